@@ -1,0 +1,42 @@
+#pragma once
+
+// The facts a BMP file's headers state, once checked against the file.
+
+#include <cstdint>
+
+namespace plotwick::platform {
+
+// The compression field, with the two OS/2 2.x methods that reuse numbers 3 and 4 told
+// apart from BI_BITFIELDS and BI_JPEG by the header they appear in.
+enum class BmpCompression {
+    Rgb,             // BI_RGB: uncompressed
+    Rle8,            // BI_RLE8
+    Rle4,            // BI_RLE4
+    Bitfields,       // BI_BITFIELDS
+    Jpeg,            // BI_JPEG
+    Png,             // BI_PNG
+    AlphaBitfields,  // BI_ALPHABITFIELDS
+    Huffman1D,       // OS/2 2.x method 3
+    Rle24,           // OS/2 2.x method 4
+    Other,           // any other value (CMYK kinds and beyond)
+};
+
+struct BmpFormat {
+    std::uint32_t headerSize = 0;  // 12, 16..64 (OS/2 2.x), 40, 52, 56, 108 or 124
+    std::int32_t width = 0;        // pixels
+    std::int32_t height = 0;       // pixels, always >= 0
+    bool topDown = false;          // the first stored row is the top one
+    std::uint16_t bitCount = 0;    // bits per pixel
+    BmpCompression compression = BmpCompression::Rgb;
+    std::uint32_t compressionCode = 0;  // the raw field, for messages
+    std::uint32_t pixelOffset = 0;      // where the pixel data starts in the file
+    std::uint32_t paletteEntries = 0;   // colour-table entries actually in the file
+
+    // An uncompressed device-independent bitmap of one bit per pixel: the only kind the
+    // conversion takes.
+    bool isUncompressedMono() const {
+        return bitCount == 1 && compression == BmpCompression::Rgb;
+    }
+};
+
+}  // namespace plotwick::platform

@@ -1,0 +1,80 @@
+#pragma once
+
+// The picture a window shows: loaded from a file by its extension among the four picture
+// kinds (BMP, ICO, EMF, WMF). One-bit BMP pixels come from our own reader and stay packed;
+// every other BMP is decoded for display by Qt's image reader.
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "platform/core/bmp_format.h"
+#include "platform/core/mono_bitmap.h"
+
+namespace plotwick::platform {
+
+class TBitmap {
+public:
+    // The empty 0 x 0 bitmap.
+    TBitmap() = default;
+
+    int Width() const;
+    int Height() const;
+
+    // An uncompressed device-independent bitmap of one bit per pixel, whatever its colours.
+    bool isMonochromeDib() const { return mono_.has_value(); }
+    // The packed pixels; non-null exactly when isMonochromeDib().
+    const MonoBitmap* mono() const { return mono_ ? &*mono_ : nullptr; }
+    // Qt's decoding of any other BMP; a null image when there is none (or when mono() holds
+    // the pixels, or when the pixels could not be decoded and nothing can be shown).
+    const QImage& image() const { return image_; }
+    // What the file's headers said; nullopt for the empty bitmap.
+    const std::optional<BmpFormat>& format() const { return format_; }
+
+private:
+    friend class TPicture;
+    std::optional<BmpFormat> format_;
+    std::optional<MonoBitmap> mono_;
+    QImage image_;
+};
+
+class TPicture {
+public:
+    enum class Kind { Empty, Bitmap, Icon, Metafile };
+
+    // Chooses the reader by the file name's extension, compared without regard to case.
+    // Throws EInvalidGraphic, with a message that names the file and what is wrong, when the
+    // extension is none of the four kinds or the file cannot be read as its kind; the picture
+    // is then unchanged. Only a load that succeeds replaces the picture.
+    void LoadFromFile(const QString& fileName);
+
+    Kind kind() const { return kind_; }
+
+    // The picture as a bitmap. An icon or a metafile is discarded for the empty bitmap, as
+    // asking a picture for its bitmap does on the platform we stand in for.
+    TBitmap& Bitmap();
+
+    // Width and height of what is held, in pixels; 0 when empty.
+    int Width() const;
+    int Height() const;
+
+    // The file-dialog filter entries for the four kinds: all four together first, then one
+    // entry per kind.
+    static QStringList fileFilters();
+
+    // Called after every change of the picture, so that a display can repaint.
+    void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+
+private:
+    void changed();
+
+    Kind kind_ = Kind::Empty;
+    TBitmap bitmap_;
+    QImage icon_;  // an icon's first image while it is held as an icon
+    QSize metafileSize_;
+    std::function<void()> onChange_;
+};
+
+}  // namespace plotwick::platform
