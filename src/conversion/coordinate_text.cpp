@@ -1,1 +1,128 @@
-// Placeholder: being written.
+#include "conversion/coordinate_text.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "platform/core/errors.h"
+#include "platform/core/number_text.h"
+
+namespace plotwick::conversion {
+namespace {
+
+constexpr std::string_view kZeroCoordinate = "0000";
+// Distances from here on would be written with an exponent.
+constexpr double kFirstUnwritableMillimetres = 1e18;
+
+std::string notAFloatMessage(const std::string& pitchText) {
+    return "'" + pitchText + "' は浮動小数点数ではありません";
+}
+
+std::string outOfRangeMessage(const std::string& pitchText) {
+    return "'" + pitchText + "' のピッチでは座標が範囲外になります";
+}
+
+// The plain form the pitch field writes itself: one to three digits, no leading zero.
+bool isPlainFieldText(std::string_view text) {
+    if (text.empty() || text.size() > 3 || text.front() == '0') {
+        return false;
+    }
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Appends digits with leading zeros up to the four places a coordinate has at least.
+void appendAtLeastFourDigits(std::string& out, std::string_view digits) {
+    if (digits.size() < kZeroCoordinate.size()) {
+        out.append(kZeroCoordinate.size() - digits.size(), '0');
+    }
+    out.append(digits);
+}
+
+}  // namespace
+
+Pitch Pitch::fromFieldText(std::string_view fieldText) {
+    Pitch pitch;
+    pitch.text_.reserve(fieldText.size() + 2);
+    pitch.text_ = "0.";
+    pitch.text_.append(fieldText);
+    if (isPlainFieldText(fieldText)) {
+        // "5" is 0.5 mm = 500 thousandths, "25" is 250, "254" is 254.
+        std::uint32_t digits = 0;
+        std::from_chars(fieldText.data(), fieldText.data() + fieldText.size(), digits);
+        constexpr std::array<std::uint32_t, 4> kScale = {0, 100, 10, 1};
+        pitch.plain_ = true;
+        pitch.digitsValue_ = digits * kScale[fieldText.size()];
+        pitch.value_ = static_cast<long double>(pitch.digitsValue_) / 1000.0L;
+        return pitch;
+    }
+    const std::optional<long double> value = platform::parseExtended(pitch.text_);
+    if (!value) {
+        throw platform::EConvertError(notAFloatMessage(pitch.text_));
+    }
+    pitch.value_ = *value;
+    return pitch;
+}
+
+bool Pitch::isZero() const {
+    return plain_ ? digitsValue_ == 0 : value_ == 0.0L;
+}
+
+const std::string& Pitch::text() const {
+    return text_;
+}
+
+void Pitch::appendCoordinate(std::string& out, std::int32_t n) const {
+    if (n <= 0) {
+        out.append(kZeroCoordinate);
+        return;
+    }
+    if (plain_) {
+        // Thousandths of a millimetre are micrometres: the product is the coordinate itself.
+        std::array<char, 24> digits{};
+        const std::uint64_t micrometres =
+            static_cast<std::uint64_t>(digitsValue_) * static_cast<std::uint64_t>(n);
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), micrometres);
+        appendAtLeastFourDigits(out, {digits.data(), end.ptr});
+        return;
+    }
+    // The product in extended precision, rounded to nearest, then stored as a double: the
+    // "0.000" pattern works on that double.
+    const long double product = value_ * static_cast<long double>(n);
+    const double millimetres = static_cast<double>(product);
+    if (!std::isfinite(millimetres) || millimetres >= kFirstUnwritableMillimetres) {
+        throw platform::EConvertError(outOfRangeMessage(text_));
+    }
+    const std::optional<platform::Fixed3Text> fixed = platform::formatFixed3(millimetres);
+    if (!fixed) {
+        throw platform::EConvertError(outOfRangeMessage(text_));
+    }
+    // "12.345" becomes "12345": the first "." goes. The pattern gives at least four digits.
+    const std::string_view text = fixed->view();
+    const std::size_t point = text.find('.');
+    out.append(text.substr(0, point));
+    out.append(text.substr(point + 1));
+}
+
+std::string Pitch::coordinate(std::int32_t n) const {
+    std::string out;
+    appendCoordinate(out, n);
+    return out;
+}
+
+std::string coordinateText(std::int32_t n, std::string_view pitchFieldText) {
+    if (n <= 0) {
+        return std::string(kZeroCoordinate);
+    }
+    return Pitch::fromFieldText(pitchFieldText).coordinate(n);
+}
+
+std::string zeroPitchMessage(const Pitch& pitch) {
+    return "'" + pitch.text() + "' のピッチは 0 です";
+}
+
+}  // namespace plotwick::conversion

@@ -12,28 +12,38 @@ namespace plotwick::conversion {
 // The size of one pixel in millimetres, read from the pitch field's text: "0." followed by
 // that text (the field holds the digits after the point; leading zeros count).
 class Pitch {
-public:
+  public:
     // Throws platform::EConvertError "'0.<text>' は浮動小数点数ではありません" when "0." and the
     // text do not make a number (digits, an optional exponent, trailing spaces).
     static Pitch fromFieldText(std::string_view fieldText);
 
+    // Whether the pitch is zero ("0." alone, "0", "000", "0E5" ...): every coordinate is
+    // then "0000".
     bool isZero() const;
 
     // The pitch as written: "0." and the field's text.
     const std::string& text() const;
 
     // Appends the coordinate text of n pixels: "0000" when n <= 0. Throws
-    // platform::EConvertError when the distance is not a plain number below 1e18 mm.
+    // platform::EConvertError "'0.<text>' のピッチでは座標が範囲外になります" when the distance
+    // is infinite, not a number, or 1e18 mm or more (a pitch text with a large exponent), for
+    // such a distance has no plain digit text. Allocates nothing beyond growing `out`.
     void appendCoordinate(std::string& out, std::int32_t n) const;
     std::string coordinate(std::int32_t n) const;
 
-private:
-    // Implementation-defined representation, chosen by coordinate_text.cpp.
+  private:
     std::string text_;
-    std::uint32_t digitsValue_ = 0;  // the plain one-to-three-digit case, in thousandths
+    // The plain field text (one to three digits, no leading zero, nothing else) as a whole
+    // number of thousandths of a millimetre: its coordinates are exact in integers.
+    std::uint32_t digitsValue_ = 0;
     bool plain_ = false;
+    // Every other text: the pitch in millimetres, correctly rounded to extended precision.
     long double value_ = 0;
 };
+
+// The message for a pitch of zero, at which every stroke would be drawn at the origin:
+// "'0.<text>' のピッチは 0 です".
+std::string zeroPitchMessage(const Pitch& pitch);
 
 // The whole rule: "0000" for n <= 0 without reading the text at all; otherwise the
 // coordinate of n pixels at the pitch the text gives.
