@@ -3,6 +3,8 @@
 // The facts a BMP file's headers state, once checked against the file.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace plotwick::platform {
 
@@ -28,15 +30,23 @@ struct BmpFormat {
     bool topDown = false;          // the first stored row is the top one
     std::uint16_t bitCount = 0;    // bits per pixel
     BmpCompression compression = BmpCompression::Rgb;
-    std::uint32_t compressionCode = 0;  // the raw field, for messages
-    std::uint32_t pixelOffset = 0;      // where the pixel data starts in the file
-    std::uint32_t paletteEntries = 0;   // colour-table entries actually in the file
+    std::uint32_t compressionCode = 0;   // the raw field, for messages
+    std::uint32_t pixelOffset = 0;       // where the pixel data starts in the file
+    std::uint32_t paletteEntries = 0;    // colour-table entries actually in the file
+    std::uint32_t paletteOffset = 0;     // where the colour table starts in the file
+    std::uint32_t paletteEntrySize = 4;  // 3 in the OS/2 1.x core format, else 4
+    std::uint64_t stride = 0;            // bytes per stored row of an uncompressed picture, else 0
 
     // An uncompressed device-independent bitmap of one bit per pixel: the only kind the
     // conversion takes.
-    bool isUncompressedMono() const {
-        return bitCount == 1 && compression == BmpCompression::Rgb;
-    }
+    bool isUncompressedMono() const { return bitCount == 1 && compression == BmpCompression::Rgb; }
 };
+
+// The compression's usual name ("none", "RLE8", "BI_BITFIELDS" ...), for messages.
+std::string_view compressionName(BmpCompression compression);
+
+// A short phrase for the user, such as "8 bits per pixel, RLE8-compressed" or "1 bit per
+// pixel, uncompressed".
+std::string describeFormat(const BmpFormat& format);
 
 }  // namespace plotwick::platform

@@ -16,7 +16,8 @@
 namespace plotwick::platform {
 
 // Why a file cannot be read: a short tag for programs and tests ("truncated",
-// "bad-header-size" ...) and a sentence for the user that says what is wrong with the file.
+// "bad-header-size" ...) and, for the user, what is wrong with the file as a clause that reads
+// after the file's name: "pal1.bmp: its height is 0 pixels" (lower case, no full stop).
 struct BmpError {
     std::string tag;
     std::string message;

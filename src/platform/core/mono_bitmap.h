@@ -16,7 +16,7 @@ using Colour = std::uint32_t;
 inline constexpr Colour kWhite = 0xFFFFFF;
 
 class MonoBitmap {
-public:
+  public:
     // The empty 0 x 0 bitmap.
     MonoBitmap() = default;
 
@@ -49,7 +49,7 @@ public:
     // The colour of pixel (x, y) as its palette entry. Checked like index().
     Colour pixel(std::int32_t x, std::int32_t y) const { return palette_[index(x, y)]; }
 
-private:
+  private:
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     std::array<Colour, 2> palette_{0, kWhite};

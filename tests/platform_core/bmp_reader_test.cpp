@@ -1,0 +1,307 @@
+// The BMP reader on byte-built files: every header version and row order it decodes, the
+// formats it reports without decoding, and the damaged headers it refuses.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cctype>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "bmp_fixture.h"
+#include "platform/core/bmp_reader.h"
+
+namespace plotwick::platform {
+namespace {
+
+using testing::BmpSpec;
+using testing::buildBmp;
+
+const std::vector<std::string> kPicture{
+    "#..#.####.#..#.#..#.#..#.#..#.#.#",  // 33 columns: a row spills into a second word
+    ".##..#..#.#..#.#..#.#..#.#..#.##.",
+    "#..#.####..##...##...##...##..#.#",
+};
+
+// The rows as the decoded bitmap gives them: '#' for index 1.
+std::vector<std::string> decodedRows(const MonoBitmap& bitmap) {
+    std::vector<std::string> rows;
+    for (std::int32_t y = 0; y < bitmap.height(); ++y) {
+        std::string row;
+        for (std::int32_t x = 0; x < bitmap.width(); ++x)
+            row += bitmap.index(x, y) ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+BmpSpec picture(std::vector<std::string> rows = kPicture) {
+    BmpSpec spec;
+    spec.rows = std::move(rows);
+    return spec;
+}
+
+struct DecodeCase {
+    std::string name;
+    BmpSpec spec;
+    std::array<Colour, 2> palette{0x000000, 0xFFFFFF};
+};
+
+std::vector<DecodeCase> decodeCases() {
+    std::vector<DecodeCase> cases;
+    auto add = [&](std::string name, auto change, std::array<Colour, 2> palette = {0, kWhite}) {
+        BmpSpec spec = picture();
+        change(spec);
+        cases.push_back({std::move(name), spec, palette});
+    };
+    add("bottom-up", [](BmpSpec&) {});
+    add("top-down", [](BmpSpec& s) { s.topDown = true; });
+    add("padding bits set", [](BmpSpec& s) { s.padding = 0xFF; });
+    add("width 1", [](BmpSpec& s) { s.rows = {"#", ".", "#"}; });
+    add("width 31", [](BmpSpec& s) { s.width = 31; });
+    add("width 32", [](BmpSpec& s) { s.width = 32; });
+    add("1 x 1", [](BmpSpec& s) { s.rows = {"#"}; });
+    add("core header, 3-byte palette", [](BmpSpec& s) { s.headerSize = 12; });
+    add("OS/2 2.x header of 16 bytes", [](BmpSpec& s) { s.headerSize = 16; });
+    add("OS/2 2.x header of 64 bytes", [](BmpSpec& s) { s.headerSize = 64; });
+    add("52-byte header", [](BmpSpec& s) { s.headerSize = 52; });
+    add("56-byte header", [](BmpSpec& s) { s.headerSize = 56; });
+    add("V4 header", [](BmpSpec& s) { s.headerSize = 108; });
+    add("V5 header, top-down", [](BmpSpec& s) {
+        s.headerSize = 124;
+        s.topDown = true;
+    });
+    add("white first, black second",
+        [](BmpSpec& s) {
+            s.palette = {0xFFFFFF, 0x000000};
+        },
+        {kWhite, 0});
+    // Stored as blue, green, red: red 0xFF0000 is 0x0000FF as 0x00BBGGRR.
+    add("red and blue", [](BmpSpec& s) { s.palette = {0xFF0000, 0x0000FF}; }, {0x0000FF, 0xFF0000});
+    add("one-entry table: index 1 is black",
+        [](BmpSpec& s) {
+            s.palette = {0x4040FF};
+            s.coloursUsed = 1;
+        },
+        {0xFF4040, 0});
+    add("no table at all: both black", [](BmpSpec& s) { s.palette = {}; }, {0, 0});
+    add("more than two entries declared",
+        [](BmpSpec& s) {
+            s.palette = {0x112233, 0x445566, 0x778899};
+            s.coloursUsed = 3;
+        },
+        {0x332211, 0x665544});
+    add("gap between table and pixels", [](BmpSpec& s) { s.pixelOffset = 14 + 40 + 8 + 20; });
+    add("file size field wrong", [](BmpSpec& s) { s.fileSizeField = 0xFFFFFFF0; });
+    add("image size field wrong", [](BmpSpec& s) { s.imageSizeField = 0x7FFFFFFF; });
+    add("absurd pixel density", [](BmpSpec& s) { s.pixelsPerMetre = -2147483647; });
+    add("last row's padding missing", [](BmpSpec& s) { s.dropFromEnd = 3; });
+    return cases;
+}
+
+class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeTest, GivesTheRowsAndColoursThatWereWritten) {
+    const DecodeCase& c = GetParam();
+    const auto result = readBmp(buildBmp(c.spec));
+    ASSERT_TRUE(std::holds_alternative<BmpPicture>(result)) << std::get<BmpError>(result).message;
+    const BmpPicture& picture = std::get<BmpPicture>(result);
+    ASSERT_TRUE(picture.format.isUncompressedMono());
+    ASSERT_TRUE(picture.mono.has_value());
+    std::vector<std::string> expected = c.spec.rows;
+    if (c.spec.width)
+        for (auto& row : expected)
+            row.resize(std::size_t(*c.spec.width));
+    EXPECT_EQ(decodedRows(*picture.mono), expected);
+    EXPECT_EQ(picture.mono->palette(), c.palette);
+    EXPECT_EQ(picture.format.topDown, c.spec.topDown);
+    EXPECT_EQ(picture.mono->stride() % 4, 0u);
+    const auto& bitmap = *picture.mono;
+    EXPECT_EQ(bitmap.pixel(0, 0), c.palette[std::size_t(bitmap.index(0, 0))]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, DecodeTest, ::testing::ValuesIn(decodeCases()),
+                         [](const auto& info) {
+                             std::string name;
+                             for (char ch : info.param.name)
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
+
+TEST(Reader, KeepsTheFileBytesWithoutACopy) {
+    auto bytes = buildBmp(picture());
+    const std::uint8_t* original = bytes.data();
+    const std::size_t offset = 14 + 40 + 8;
+    const auto result = readBmp(std::move(bytes));
+    const auto& bitmap = *std::get<BmpPicture>(result).mono;
+    // Bottom-up: the last row of the picture is the first stored one.
+    EXPECT_EQ(bitmap.rowUnchecked(bitmap.height() - 1).data(), original + offset);
+}
+
+struct FormatCase {
+    std::string name;
+    BmpSpec spec;
+    BmpCompression compression;
+};
+
+TEST(Reader, ReportsOtherDepthsAndCompressionsWithoutDecodingThem) {
+    auto spec = [](std::uint32_t header, std::uint16_t bits, std::uint32_t compression) {
+        BmpSpec s;
+        s.headerSize = header;
+        s.bitCount = bits;
+        s.compression = compression;
+        s.width = 8;
+        s.height = 2;
+        s.palette = {};
+        s.coloursUsed = 1;  // one entry's room before the pixels
+        s.pixelOffset = 14 + header + (header == 40 && compression == 3 ? 12 : 0) + 4;
+        s.rows = {"", ""};  // room for two rows of any depth up to 64 bits
+        return s;
+    };
+    const std::vector<FormatCase> cases{
+        {"4 bits", spec(40, 4, 0), BmpCompression::Rgb},
+        {"8 bits", spec(40, 8, 0), BmpCompression::Rgb},
+        {"24 bits", spec(40, 24, 0), BmpCompression::Rgb},
+        {"RLE8", spec(40, 8, 1), BmpCompression::Rle8},
+        {"RLE4", spec(40, 4, 2), BmpCompression::Rle4},
+        {"16-bit masks", spec(40, 16, 3), BmpCompression::Bitfields},
+        {"JPEG", spec(124, 0, 4), BmpCompression::Jpeg},
+        {"PNG", spec(124, 0, 5), BmpCompression::Png},
+        {"OS/2 Huffman, one bit", spec(64, 1, 3), BmpCompression::Huffman1D},
+        {"OS/2 RLE24", spec(64, 24, 4), BmpCompression::Rle24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bytes = buildBmp(c.spec);
+        bytes.resize(bytes.size() + 64, 0);  // pixel data enough for every depth
+        const auto result = readBmp(bytes);
+        ASSERT_TRUE(std::holds_alternative<BmpPicture>(result))
+            << std::get<BmpError>(result).message;
+        const BmpPicture& picture = std::get<BmpPicture>(result);
+        EXPECT_EQ(picture.format.compression, c.compression);
+        EXPECT_EQ(picture.format.bitCount, c.spec.bitCount);
+        EXPECT_FALSE(picture.format.isUncompressedMono());
+        EXPECT_FALSE(picture.mono.has_value());
+    }
+}
+
+struct RefusalCase {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    std::string tag;
+    std::string wordInMessage;
+};
+
+std::vector<RefusalCase> refusalCases() {
+    std::vector<RefusalCase> cases;
+    auto add = [&](std::string name, auto change, std::string tag, std::string word) {
+        BmpSpec spec = picture();
+        change(spec);
+        cases.push_back({std::move(name), buildBmp(spec), std::move(tag), std::move(word)});
+    };
+    cases.push_back({"empty file", {}, "not-bmp", "BM"});
+    cases.push_back({"PNG signature", {0x89, 'P', 'N', 'G', 13, 10, 26, 10}, "not-bmp", "BM"});
+    cases.push_back({"bitmap array", {'B', 'A', 0, 0}, "bitmap-array", "array"});
+    add(
+        "cut inside the file header", [](BmpSpec& s) { s.cutTo = 10; }, "truncated-header",
+        "header");
+    add(
+        "cut inside the info header", [](BmpSpec& s) { s.cutTo = 30; }, "truncated-header",
+        "40-byte");
+    add(
+        "header size 66", [](BmpSpec& s) { s.headerSize = 66; }, "bad-header-size", "66");
+    add(
+        "header size 0", [](BmpSpec& s) { s.headerSize = 0; }, "bad-header-size", "0 bytes");
+    add(
+        "two planes", [](BmpSpec& s) { s.planes = 2; }, "bad-planes", "2 colour planes");
+    add(
+        "3 bits per pixel", [](BmpSpec& s) { s.bitCount = 3; }, "bad-bit-count", "3 bits");
+    add(
+        "30000 bits per pixel", [](BmpSpec& s) { s.bitCount = 30000; }, "bad-bit-count", "30000");
+    add(
+        "RLE8 at one bit", [](BmpSpec& s) { s.compression = 1; }, "bad-bit-count", "RLE8");
+    add(
+        "unknown compression", [](BmpSpec& s) { s.compression = 77; }, "bad-compression", "77");
+    add(
+        "width 0", [](BmpSpec& s) { s.width = 0; }, "bad-width", "0 pixels");
+    add(
+        "width -127", [](BmpSpec& s) { s.width = -127; }, "bad-width", "-127");
+    add(
+        "width beyond reach",
+        [](BmpSpec& s) {
+            s.rows = {};
+            s.width = INT32_MAX;
+            s.height = 1;
+        },
+        "bad-width", "larger");
+    add(
+        "height -2^31",
+        [](BmpSpec& s) {
+            s.rows = {};
+            s.width = 1;
+            s.height = INT32_MIN;
+        },
+        "bad-height", "larger");
+    add(
+        "100000 x 100000 in a small file",
+        [](BmpSpec& s) {
+            s.rows = {};
+            s.width = 100000;
+            s.height = 100000;
+        },
+        "truncated", "rows");
+    add(
+        "pixel rows missing", [](BmpSpec& s) { s.dropFromEnd = 5; }, "truncated", "rows");
+    add(
+        "top-down RLE",
+        [](BmpSpec& s) {
+            s.bitCount = 8;
+            s.compression = 1;
+            s.topDown = true;
+        },
+        "bad-top-down", "top-down");
+    add(
+        "pixel data past the end",
+        [](BmpSpec& s) {
+            s.pixelOffset = 5000;
+            s.cutTo = 200;
+        },
+        "bad-pixel-offset", "past the end");
+    add(
+        "colour table larger than the file", [](BmpSpec& s) { s.coloursUsed = 305402420; },
+        "bad-palette", "305402420");
+    add(
+        "RLE stream missing",
+        [](BmpSpec& s) {
+            s.bitCount = 8;
+            s.compression = 1;
+            s.rows = {};
+            s.width = 4;
+            s.height = 4;
+            s.coloursUsed = 2;
+        },
+        "truncated", "pixel data");
+    auto insideHeader = buildBmp(picture());
+    testing::put32(insideHeader, 10, 20);
+    cases.push_back({"pixel data inside the header", insideHeader, "bad-pixel-offset", "inside"});
+    // Height 0 is written when neither rows nor a height are given.
+    BmpSpec zeroHeight;
+    zeroHeight.width = 4;
+    cases.push_back({"height 0", buildBmp(zeroHeight), "bad-height", "0 pixels"});
+    return cases;
+}
+
+TEST(Reader, RefusesDamagedFilesSayingWhatIsWrong) {
+    for (const auto& c : refusalCases()) {
+        SCOPED_TRACE(c.name);
+        const auto result = readBmp(c.bytes);
+        ASSERT_TRUE(std::holds_alternative<BmpError>(result));
+        const BmpError& error = std::get<BmpError>(result);
+        EXPECT_EQ(error.tag, c.tag);
+        EXPECT_NE(error.message.find(c.wordInMessage), std::string::npos) << error.message;
+    }
+}
+
+}  // namespace
+}  // namespace plotwick::platform
