@@ -1,1 +1,120 @@
-// Placeholder: being written.
+#include "conversion/gerber_writer.h"
+
+#include <charconv>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "conversion/coordinate_text.h"
+#include "conversion/record_buffer.h"
+#include "conversion/run_scanner.h"
+#include "platform/core/errors.h"
+
+namespace plotwick::conversion {
+
+namespace {
+
+// The record texts of the RS-274-D form, in one place. G71 millimetres, G90 absolute
+// coordinates, D<n> selects the aperture, G01 linear drawing; D02 moves with the light off,
+// D01 draws to the point; M02 ends the program.
+constexpr std::string_view kRecordEnd = "\r\n";
+constexpr std::string_view kHeaderStart = "G71*G90*D";
+constexpr std::string_view kHeaderEnd = "*G01*";
+constexpr std::string_view kMove = "D02*";
+constexpr std::string_view kDraw = "D01*";
+constexpr std::string_view kEnd = "X0Y0D02M02*";
+
+void appendHeader(std::string& out, int aperture) {
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, aperture);
+    out += kHeaderStart;
+    out.append(digits, result.ptr);
+    out += kHeaderEnd;
+    out += kRecordEnd;
+}
+
+// Turns each run into its move and draw records.
+class StrokeRecords final : public RunSink {
+  public:
+    StrokeRecords(RecordBuffer& buffer, std::string_view pitchFieldText)
+        : buffer_(buffer), pitchFieldText_(pitchFieldText) {}
+
+    void run(const PixelRun& run) override {
+        const Pitch& pitch = pitchAtFirstRun();
+        std::string& out = buffer_.pending();
+        out += 'X';
+        pitch.appendCoordinate(out, run.firstColumn + 1);
+        // Within a row only the first move says where the row is.
+        if (run.row != lastRowWritten_) {
+            out += 'Y';
+            pitch.appendCoordinate(out, run.row + 1);
+        }
+        out += kMove;
+        out += kRecordEnd;
+        out += 'X';
+        pitch.appendCoordinate(out, run.lastColumn + 1);
+        out += kDraw;
+        out += kRecordEnd;
+        lastRowWritten_ = run.row;
+        buffer_.flushIfFull();
+    }
+
+  private:
+    // The pitch is read when the first coordinate needs it, so a picture without runs
+    // converts whatever the field holds. A zero pitch would put every stroke at the origin.
+    const Pitch& pitchAtFirstRun() {
+        if (!pitch_) {
+            Pitch pitch = Pitch::fromFieldText(pitchFieldText_);
+            if (pitch.isZero())
+                throw platform::EConvertError(zeroPitchMessage(pitch));
+            pitch_ = std::move(pitch);
+        }
+        return *pitch_;
+    }
+
+    RecordBuffer& buffer_;
+    std::string_view pitchFieldText_;
+    std::optional<Pitch> pitch_;
+    std::int32_t lastRowWritten_ = -1;
+};
+
+std::filesystem::path pathFromUtf8(std::string_view utf8) {
+    return std::filesystem::path(
+        std::u8string_view(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+}  // namespace
+
+void writeGerber(platform::TextOutput& output, const platform::MonoBitmap& picture, int aperture,
+                 std::string_view pitchFieldText) {
+    RecordBuffer buffer(output);
+    appendHeader(buffer.pending(), aperture);
+    StrokeRecords strokes(buffer, pitchFieldText);
+    scanRuns(picture, strokes);
+    buffer.pending() += kEnd;
+    buffer.pending() += kRecordEnd;
+    buffer.flush();
+}
+
+bool WriteGerberFile(std::string_view fileNameUtf8, const platform::MonoBitmap& picture,
+                     int aperture, std::string_view pitchFieldText) {
+    if (countCodePoints(fileNameUtf8) > kMaxFileNameLength)
+        return false;
+    std::optional<platform::TextFile> file = platform::TextFile::create(pathFromUtf8(fileNameUtf8));
+    if (!file)
+        return false;
+    writeGerber(*file, picture, aperture, pitchFieldText);
+    file->commit();
+    return true;
+}
+
+std::size_t countCodePoints(std::string_view utf8) {
+    std::size_t count = 0;
+    for (const char c : utf8) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++count;
+    }
+    return count;
+}
+
+}  // namespace plotwick::conversion

@@ -1,0 +1,45 @@
+#pragma once
+
+// The Gerber photoplot program in its RS-274-D form: no format statement and no aperture
+// definitions, millimetres, absolute coordinates, and one straight stroke of a single
+// aperture for every run of dark pixels. Coordinates are micrometres, three implied decimals.
+
+#include <cstddef>
+#include <string_view>
+
+#include "platform/core/mono_bitmap.h"
+#include "platform/core/text_file.h"
+
+namespace plotwick::conversion {
+
+// The longest output name the writer accepts, counted in characters (code points).
+inline constexpr std::size_t kMaxFileNameLength = 259;
+
+// Writes the whole program for `picture` to `output`, each record followed by CR LF:
+//   the header  "G71*G90*D<aperture>*G01*";
+//   per run, from the bottom row up and left to right, a move "X<start>Y<y>D02*" (or
+//   "X<start>D02*" when the run is in the same row as the run before it) and a draw
+//   "X<end>D01*", with start = first column + 1, end = last column + 1 and y = row + 1
+//   pitches (row 1 being the bottom row), so the top of the picture has the largest Y;
+//   the end record "X0Y0D02M02*".
+// The pitch is read from `pitchFieldText` once, at the first run; a picture without runs
+// never reads it. Throws platform::EConvertError at the first run when the text is not a
+// number or gives a zero pitch, or when a coordinate is out of range, and
+// platform::EInOutError when the output fails; what was handed to the output before stays.
+void writeGerber(platform::TextOutput& output, const platform::MonoBitmap& picture, int aperture,
+                 std::string_view pitchFieldText);
+
+// Writes the program above to the file named by `fileNameUtf8`. The file that was there
+// before is replaced only once the whole program is written and closed.
+// Returns true when the file was written whole; false, touching nothing, when the name is
+// longer than kMaxFileNameLength characters or the file cannot be created (a missing folder,
+// a folder of that name, a file that may not be written). Later failures propagate as
+// writeGerber's exceptions and leave the file that was there before untouched.
+bool WriteGerberFile(std::string_view fileNameUtf8, const platform::MonoBitmap& picture,
+                     int aperture, std::string_view pitchFieldText);
+
+// The number of code points in `utf8`: every byte that does not continue a sequence counts
+// one, so a damaged sequence still counts rather than vanishing.
+std::size_t countCodePoints(std::string_view utf8);
+
+}  // namespace plotwick::conversion

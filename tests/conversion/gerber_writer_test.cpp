@@ -1,0 +1,388 @@
+#include "conversion/gerber_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "conversion/coordinate_text.h"
+#include "platform/core/errors.h"
+#include "test_pictures.h"
+
+namespace plotwick::conversion {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::kWhite;
+using testing::kBlack;
+using testing::pictureFromRows;
+
+// Collects what the writer hands over; fails at a chosen write to stand for a full disk.
+class MemoryOutput : public platform::TextOutput {
+  public:
+    void write(std::string_view text) override {
+        if (failAtWrite && writes.size() == *failAtWrite)
+            throw platform::EInOutError("no space left on the device");
+        text_.append(text);
+        writes.push_back(text.size());
+    }
+    const std::string& text() const { return text_; }
+
+    std::optional<std::size_t> failAtWrite;
+    std::vector<std::size_t> writes;
+
+  private:
+    std::string text_;
+};
+
+// The records given, each followed by CR LF.
+std::string records(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& line : lines)
+        out += line + "\r\n";
+    return out;
+}
+
+// Compares two outputs that may be megabytes long: a failure shows where they part, not
+// both texts whole.
+::testing::AssertionResult sameText(const std::string& actual, const std::string& expected) {
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    const std::size_t from = at < 40 ? 0 : at - 40;
+    return ::testing::AssertionFailure()
+           << "texts part at byte " << at << " (lengths " << actual.size() << " and "
+           << expected.size() << "):\n  actual:   ..." << actual.substr(from, 80)
+           << "\n  expected: ..." << expected.substr(from, 80);
+}
+
+std::string written(const platform::MonoBitmap& picture, int aperture, std::string_view pitchText) {
+    MemoryOutput out;
+    writeGerber(out, picture, aperture, pitchText);
+    return out.text();
+}
+
+struct RecordCase {
+    std::string name;
+    std::vector<std::string> rows;  // top row first; '#' dark
+    int aperture;
+    std::string pitchText;
+    std::vector<std::string> expected;
+    friend void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Records : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(Records, AreWrittenAsTheProgramOfThePicture) {
+    const RecordCase& c = GetParam();
+    EXPECT_EQ(written(pictureFromRows(c.rows), c.aperture, c.pitchText), records(c.expected));
+}
+
+const std::string kHeader10 = "G71*G90*D10*G01*";
+const std::string kEnd = "X0Y0D02M02*";
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, Records,
+    ::testing::Values(
+        RecordCase{"WorkedExample",
+                   {".....", ".##..", "#...#"},
+                   10,
+                   "254",
+                   {kHeader10, "X0254Y0508D02*", "X0254D01*", "X1270D02*", "X1270D01*",
+                    "X0508Y0762D02*", "X0762D01*", kEnd}},
+        RecordCase{"AllWhite", {"...", "..."}, 10, "254", {kHeader10, kEnd}},
+        RecordCase{"HeightZero", {}, 10, "254", {kHeader10, kEnd}},
+        RecordCase{"WidthZero", {"", "", ""}, 10, "254", {kHeader10, kEnd}},
+        RecordCase{"OnePixel", {"#"}, 10, "254", {kHeader10, "X0254Y0508D02*", "X0254D01*", kEnd}},
+        RecordCase{
+            "FullRow", {"####"}, 10, "254", {kHeader10, "X0254Y0508D02*", "X1016D01*", kEnd}},
+        RecordCase{"RunTouchingTheRightEdge",
+                   {"..###"},
+                   10,
+                   "254",
+                   {kHeader10, "X0762Y0508D02*", "X1270D01*", kEnd}},
+        RecordCase{"LastColumnOfTheTopRow",
+                   {"...#", "....", "...."},
+                   10,
+                   "254",
+                   {kHeader10, "X1016Y1016D02*", "X1016D01*", kEnd}},
+        RecordCase{"TwoRunsInARowOmitTheSecondY",
+                   {"#.##"},
+                   10,
+                   "254",
+                   {kHeader10, "X0254Y0508D02*", "X0254D01*", "X0762D02*", "X1016D01*", kEnd}},
+        RecordCase{"ConsecutiveRowsEachGiveY",
+                   {"#.", "#."},
+                   10,
+                   "254",
+                   {kHeader10, "X0254Y0508D02*", "X0254D01*", "X0254Y0762D02*", "X0254D01*", kEnd}},
+        RecordCase{"Aperture999",
+                   {"#"},
+                   999,
+                   "254",
+                   {"G71*G90*D999*G01*", "X0254Y0508D02*", "X0254D01*", kEnd}},
+        RecordCase{"PitchWithLeadingZero",
+                   {"##."},
+                   10,
+                   "05",
+                   {kHeader10, "X0050Y0100D02*", "X0100D01*", kEnd}},
+        RecordCase{"LargeCoordinatesKeepTheirDigits",
+                   {std::string(3999, '.') + "#"},
+                   10,
+                   "254",
+                   {kHeader10, "X1016000Y0508D02*", "X1016000D01*", kEnd}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(RecordPalettes, EveryColourButPureWhiteIsDark) {
+    const auto redBlue = pictureFromRows({"#.", ".."}, {0x0000FF, 0xFF0000});
+    EXPECT_EQ(written(redBlue, 10, "254"), records({kHeader10, "X0254Y0508D02*", "X0508D01*",
+                                                    "X0254Y0762D02*", "X0508D01*", kEnd}));
+    EXPECT_EQ(written(pictureFromRows({"#."}, {kWhite, kWhite}), 10, "254"),
+              records({kHeader10, kEnd}));
+}
+
+// The whole program against one written from the per-pixel reading, record by record, with
+// every coordinate made by the coordinate text alone.
+std::string writtenPixelByPixel(const platform::MonoBitmap& picture, int aperture,
+                                const std::string& pitchText) {
+    std::string out = "G71*G90*D" + std::to_string(aperture) + "*G01*\r\n";
+    std::int32_t lastRow = -1;
+    const std::int32_t w = picture.width();
+    const std::int32_t h = picture.height();
+    for (std::int32_t r = 1; r <= h; ++r) {
+        std::int32_t start = -1;
+        for (std::int32_t x = 0; x <= w; ++x) {
+            const bool dark = x < w && picture.pixel(x, h - r) != kWhite;
+            if (start < 0 && dark) {
+                start = x;
+            } else if (start >= 0 && !dark) {
+                out += "X" + coordinateText(start + 1, pitchText);
+                if (lastRow != r)
+                    out += "Y" + coordinateText(r + 1, pitchText);
+                out += "D02*\r\nX" + coordinateText(x, pitchText) + "D01*\r\n";
+                lastRow = r;
+                start = -1;
+            }
+        }
+    }
+    return out + "X0Y0D02M02*\r\n";
+}
+
+TEST(RecordsAgainstPixels, RandomPicturesGiveTheSameBytes) {
+    std::mt19937 random(7);
+    for (const std::string pitch : {"254", "05", "0254", "1e-1", "999"}) {
+        for (std::int32_t width : {1, 33, 64, 65, 300}) {
+            const auto picture = testing::randomPicture(width, 9, {kBlack, kWhite}, random);
+            SCOPED_TRACE("pitch " + pitch + ", width " + std::to_string(width));
+            EXPECT_TRUE(
+                sameText(written(picture, 123, pitch), writtenPixelByPixel(picture, 123, pitch)));
+        }
+    }
+}
+
+struct PitchCase {
+    std::string name;
+    std::string pitchText;
+    std::string message;
+    friend void PrintTo(const PitchCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class UnusablePitch : public ::testing::TestWithParam<PitchCase> {};
+
+TEST_P(UnusablePitch, StopsAtTheFirstRun) {
+    const PitchCase& c = GetParam();
+    MemoryOutput out;
+    try {
+        writeGerber(out, pictureFromRows({"..", ".#"}), 10, c.pitchText);
+        FAIL() << "no error for pitch text '" << c.pitchText << "'";
+    } catch (const platform::EConvertError& e) {
+        EXPECT_EQ(std::string(e.what()), c.message);
+    }
+    EXPECT_EQ(out.text().find("D02*"), std::string::npos) << "a stroke was written";
+}
+
+TEST_P(UnusablePitch, IsNeverReadForAPictureWithoutRuns) {
+    EXPECT_EQ(written(pictureFromRows({"..", ".."}), 10, GetParam().pitchText),
+              records({kHeader10, kEnd}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, UnusablePitch,
+    ::testing::Values(
+        PitchCase{"Sign", "+254", "'0.+254' は浮動小数点数ではありません"},
+        PitchCase{"DecimalSeparator", "2.54", "'0.2.54' は浮動小数点数ではありません"},
+        PitchCase{"Empty", "", zeroPitchMessage(Pitch::fromFieldText(""))},
+        PitchCase{"ZeroWithExponent", "0e5", zeroPitchMessage(Pitch::fromFieldText("0e5"))}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(RecordOutput, GoesToTheOutputInLargeChunks) {
+    // 2000 single-pixel runs per row: about 30 kB of records per row.
+    std::string row;
+    for (int i = 0; i < 1000; ++i)
+        row += "#.";
+    const auto picture = pictureFromRows(std::vector<std::string>(40, row));
+    MemoryOutput out;
+    writeGerber(out, picture, 10, "254");
+    ASSERT_GT(out.writes.size(), 2u);
+    for (std::size_t i = 0; i + 1 < out.writes.size(); ++i)
+        EXPECT_GE(out.writes[i], 64u * 1024) << "write " << i;
+    EXPECT_EQ(out.text().size(), written(picture, 10, "254").size());
+}
+
+TEST(RecordOutput, AFailedWriteEndsTheProgram) {
+    // About 150 kB of records: three chunks.
+    const auto picture = pictureFromRows(std::vector<std::string>(5000, std::string(99, '#')));
+    for (std::size_t failAt : {0u, 1u, 2u}) {
+        SCOPED_TRACE("failing write " + std::to_string(failAt));
+        MemoryOutput out;
+        out.failAtWrite = failAt;
+        EXPECT_THROW(writeGerber(out, picture, 10, "254"), platform::EInOutError);
+        EXPECT_EQ(out.writes.size(), failAt);
+    }
+}
+
+TEST(FileNames, CountCharactersNotBytes) {
+    EXPECT_EQ(countCodePoints(""), 0u);
+    EXPECT_EQ(countCodePoints("out.grb"), 7u);
+    EXPECT_EQ(countCodePoints("\xE5\x87\xBA\xE5\x8A\x9B.grb"), 6u);  // 出力.grb
+}
+
+// File tests: each in a folder of its own, removed afterwards.
+class GerberFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("plotwick-writer-" + std::to_string(std::random_device{}()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+    static std::string contents(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static void put(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    const platform::MonoBitmap picture_ = pictureFromRows({".....", ".##..", "#...#"});
+    fs::path folder_;
+};
+
+TEST_F(GerberFile, IsWrittenWholeAndReplacesTheOldOne) {
+    put(path("out.grb"), "old contents");
+    ASSERT_TRUE(WriteGerberFile(path("out.grb"), picture_, 10, "254"));
+    EXPECT_TRUE(sameText(contents(path("out.grb")), written(picture_, 10, "254")));
+    EXPECT_EQ(entries(), std::vector<std::string>{"out.grb"});
+}
+
+TEST_F(GerberFile, TakesANameOfExactlyTheLongestLength) {
+    const std::string prefix = (folder_ / "").string();
+    ASSERT_LT(prefix.size(), kMaxFileNameLength - 8);
+    const std::string name = std::string(kMaxFileNameLength - prefix.size() - 4, 'n') + ".grb";
+    ASSERT_EQ(countCodePoints(prefix + name), kMaxFileNameLength);
+    EXPECT_TRUE(WriteGerberFile(prefix + name, picture_, 10, "254"));
+    EXPECT_EQ(entries(), std::vector<std::string>{name});
+}
+
+struct UncreatableCase {
+    std::string name;
+    std::string target;  // relative to the test's folder
+    friend void PrintTo(const UncreatableCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class UncreatableFile : public GerberFile, public ::testing::WithParamInterface<UncreatableCase> {};
+
+// Running as root, file modes are no barrier; these paths fail for everyone.
+TEST_P(UncreatableFile, GivesFalseAndTouchesNothing) {
+    fs::create_directories(folder_ / "a folder");
+    put(path("a file"), "old contents");
+    const auto before = entries();
+    EXPECT_FALSE(WriteGerberFile(path(GetParam().target), picture_, 10, "254"));
+    EXPECT_EQ(entries(), before);
+    EXPECT_EQ(contents(path("a file")), "old contents");
+    EXPECT_TRUE(fs::is_empty(folder_ / "a folder"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, UncreatableFile,
+    ::testing::Values(UncreatableCase{"MissingFolder", "no such folder/out.grb"},
+                      UncreatableCase{"FolderAsTarget", "a folder"},
+                      UncreatableCase{"FileWhereAFolderShouldBe", "a file/out.grb"},
+                      UncreatableCase{"NameTooLong", std::string(kMaxFileNameLength, 'n')},
+                      UncreatableCase{"EmptyName", ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(GerberFile, AnUnreadablePitchLeavesTheOldFileUntouched) {
+    put(path("out.grb"), "old contents");
+    EXPECT_THROW(WriteGerberFile(path("out.grb"), picture_, 10, "2.54"), platform::EConvertError);
+    EXPECT_THROW(WriteGerberFile(path("out.grb"), picture_, 10, ""), platform::EConvertError);
+    EXPECT_EQ(contents(path("out.grb")), "old contents");
+    EXPECT_EQ(entries(), std::vector<std::string>{"out.grb"});
+}
+
+TEST_F(GerberFile, AnUnreadablePitchCreatesNoNewFile) {
+    EXPECT_THROW(WriteGerberFile(path("new.grb"), picture_, 10, "x"), platform::EConvertError);
+    EXPECT_TRUE(entries().empty());
+}
+
+// A file output that gives up after some writes, as a disk that fills up would: the file
+// that was there before must survive the failure whole.
+class FailingAfter : public platform::TextOutput {
+  public:
+    FailingAfter(platform::TextOutput& file, int writesAllowed)
+        : file_(file), writesLeft_(writesAllowed) {}
+    void write(std::string_view text) override {
+        if (writesLeft_-- == 0)
+            throw platform::EInOutError("no space left on the device");
+        file_.write(text);
+    }
+
+  private:
+    platform::TextOutput& file_;
+    int writesLeft_;
+};
+
+TEST_F(GerberFile, AWriteThatFailsMidwayLeavesTheOldFileUntouched) {
+    put(path("out.grb"), "old contents");
+    const auto big = pictureFromRows(std::vector<std::string>(5000, std::string(50, '#') + "."));
+    {
+        auto file = platform::TextFile::create(path("out.grb"));
+        ASSERT_TRUE(file.has_value());
+        FailingAfter failing(*file, 1);
+        EXPECT_THROW(writeGerber(failing, big, 10, "254"), platform::EInOutError);
+    }  // dropped without a commit, as WriteGerberFile drops it when an error passes
+    EXPECT_TRUE(sameText(contents(path("out.grb")), "old contents"));
+    EXPECT_EQ(entries(), std::vector<std::string>{"out.grb"});
+}
+
+#ifdef __linux__
+TEST(GerberDevice, AFullDeviceRaisesAnInOutError) {
+    // /dev/full takes no byte: the writer cannot put a file in its place and must write to it
+    // in place, where every write fails.
+    EXPECT_THROW(WriteGerberFile("/dev/full", pictureFromRows({"#"}), 10, "254"),
+                 platform::EInOutError);
+}
+#endif
+
+}  // namespace
+}  // namespace plotwick::conversion
