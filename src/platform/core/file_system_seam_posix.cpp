@@ -1,1 +1,193 @@
-// Placeholder: being written.
+// POSIX side of the file-system seam: the project's only POSIX calls live here.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+#include "platform/core/file_system_seam.h"
+
+namespace plotwick::platform::seam {
+namespace {
+
+FaultInjection gFaults;
+
+std::error_code lastError() {
+    return {errno, std::generic_category()};
+}
+
+int fd(const WriteHandle& handle) {
+    return static_cast<int>(handle.native());
+}
+
+// Linux gives up on a chain of links after 40 as well.
+constexpr int kMaxLinks = 40;
+
+}  // namespace
+
+WriteHandle& WriteHandle::operator=(WriteHandle&& other) noexcept {
+    if (this != &other) {
+        if (isOpen()) {
+            ::close(static_cast<int>(native_));
+        }
+        native_ = other.release();
+    }
+    return *this;
+}
+
+WriteHandle::~WriteHandle() {
+    if (isOpen()) {
+        ::close(static_cast<int>(native_));
+    }
+}
+
+TargetInfo inspectTarget(const std::filesystem::path& target) {
+    TargetInfo info;
+    if (target.empty()) {
+        return info;
+    }
+    std::filesystem::path path = target;
+    struct stat st {};
+    for (int links = 0;; ++links) {
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (errno != ENOENT) {
+                return info;  // ENOTDIR: a file where a folder should be; ELOOP, EACCES ...
+            }
+            // Nothing there: fine when its folder exists (a dangling link names a new file).
+            const std::filesystem::path folder =
+                path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+            struct stat folderStat {};
+            if (::stat(folder.c_str(), &folderStat) == 0 && S_ISDIR(folderStat.st_mode)) {
+                info.kind = TargetKind::missing;
+                info.path = path;
+            }
+            return info;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            break;
+        }
+        if (links == kMaxLinks) {
+            return info;
+        }
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096), '\0');
+        const ssize_t size = ::readlink(path.c_str(), link.data(), link.size());
+        if (size < 0) {
+            return info;
+        }
+        link.resize(static_cast<std::size_t>(size));
+        const std::filesystem::path next(link);
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    info.path = path;
+    if (S_ISDIR(st.st_mode)) {
+        info.kind = TargetKind::directory;
+    } else {
+        info.kind = S_ISREG(st.st_mode) ? TargetKind::regular : TargetKind::special;
+        // rename() replaces even a read-only file, so ask about the file itself.
+        info.writable = ::access(path.c_str(), W_OK) == 0;
+    }
+    return info;
+}
+
+std::error_code createExclusive(const std::filesystem::path& path, WriteHandle& handle) {
+    if (gFaults.refuseCreation) {
+        return std::make_error_code(std::errc::permission_denied);
+    }
+    // 0666: the kernel takes the umask off, as for any plain creation.
+    const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (created < 0) {
+        return lastError();
+    }
+    handle = WriteHandle(created);
+    return {};
+}
+
+void copyModeAndOwner(const std::filesystem::path& model, WriteHandle& handle) {
+    struct stat st {};
+    if (::stat(model.c_str(), &st) != 0) {
+        return;
+    }
+    // The owner first: changing it may clear set-id bits that the mode then restores.
+    [[maybe_unused]] const int owned = ::fchown(fd(handle), st.st_uid, st.st_gid);
+    [[maybe_unused]] const int moded = ::fchmod(fd(handle), st.st_mode & 07777);
+}
+
+std::error_code openInPlace(const std::filesystem::path& path, WriteHandle& handle) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return lastError();
+    }
+    const bool regular = S_ISREG(st.st_mode);
+    // O_NONBLOCK so that a FIFO nobody reads fails (ENXIO) instead of hanging.
+    const int flags = O_WRONLY | O_CLOEXEC | (regular ? O_TRUNC : O_NONBLOCK);
+    const int opened = ::open(path.c_str(), flags);
+    if (opened < 0) {
+        return lastError();
+    }
+    handle = WriteHandle(opened);
+    if (!regular) {
+        const int current = ::fcntl(opened, F_GETFL);
+        if (current < 0 || ::fcntl(opened, F_SETFL, current & ~O_NONBLOCK) < 0) {
+            const std::error_code error = lastError();
+            handle = WriteHandle();
+            return error;
+        }
+    }
+    return {};
+}
+
+std::error_code writeAll(WriteHandle& handle, const char* data, std::size_t size) {
+    while (size > 0) {
+        std::size_t chunk = size;
+        if (gFaults.writableBytes) {
+            if (*gFaults.writableBytes == 0) {
+                return std::make_error_code(std::errc::no_space_on_device);
+            }
+            chunk =
+                static_cast<std::size_t>(std::min<std::uint64_t>(chunk, *gFaults.writableBytes));
+        }
+        const ssize_t written = ::write(fd(handle), data, chunk);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return lastError();
+        }
+        if (gFaults.writableBytes) {
+            *gFaults.writableBytes -= static_cast<std::uint64_t>(written);
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return {};
+}
+
+std::error_code close(WriteHandle& handle) {
+    const int closing = static_cast<int>(handle.release());
+    const int result = ::close(closing);
+    if (gFaults.failClose) {
+        return std::make_error_code(std::errc::io_error);
+    }
+    // After EINTR the descriptor is gone on Linux all the same; nothing more can be known.
+    return result != 0 && errno != EINTR ? lastError() : std::error_code{};
+}
+
+std::error_code replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (gFaults.failReplace) {
+        return std::make_error_code(std::errc::io_error);
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code{} : lastError();
+}
+
+void removeQuietly(const std::filesystem::path& path) {
+    ::unlink(path.c_str());
+}
+
+void setFaultInjectionForTesting(const FaultInjection& faults) {
+    gFaults = faults;
+}
+
+}  // namespace plotwick::platform::seam
