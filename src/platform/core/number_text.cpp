@@ -184,6 +184,9 @@ std::optional<Fixed3Text> formatFixed3(double value) {
     if (!(value >= 0.0 && value < 1e18)) {
         return std::nullopt;
     }
+    if (value == 0.0) {
+        value = 0.0;  // -0.0 is written as zero, without a sign
+    }
     // d.ddddddddddddddddde±XX: 18 significant digits, ties to even on the exact value.
     std::array<char, 32> sci{};
     const auto written = std::to_chars(sci.data(), sci.data() + sci.size(), value,
