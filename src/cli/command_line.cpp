@@ -1,0 +1,123 @@
+#include "cli/command_line.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <vector>
+
+#include "conversion/coordinate_text.h"
+#include "platform/core/errors.h"
+
+namespace plotwick::cli {
+
+namespace {
+
+// The window's aperture field takes 10..999; the converter takes the same numbers.
+constexpr int kMinAperture = 10;
+constexpr int kMaxAperture = 999;
+
+std::optional<int> parseAperture(std::string_view text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || text.front() == '-' || error != std::errc() || ptr != end ||
+        value < kMinAperture || value > kMaxAperture)
+        return std::nullopt;
+    return value;
+}
+
+// Why the pitch digits cannot be used, or nothing when they can.
+std::optional<std::string> pitchProblem(std::string_view digits) {
+    try {
+        const auto pitch = conversion::Pitch::fromFieldText(digits);
+        if (pitch.isZero())
+            return conversion::zeroPitchMessage(pitch);
+    } catch (const platform::EConvertError& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
+}
+
+UsageError usageError(std::string message) {
+    return {std::move(message) + " (see plotwick-convert --help)"};
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(std::span<const std::string_view> args) {
+    if (std::find(args.begin(), args.end(), "--help") != args.end())
+        return HelpRequest{};
+    if (std::find(args.begin(), args.end(), "--version") != args.end())
+        return VersionRequest{};
+
+    ConvertRequest request;
+    std::vector<std::string_view> files;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg.front() != '-') {
+            files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "-f") {
+            request.overwrite = true;
+            continue;
+        }
+        const std::string_view option = arg.substr(0, 2);
+        if (option != "-a" && option != "-p")
+            return usageError("unknown option '" + std::string(arg) + "'");
+        std::string_view value = arg.substr(2);
+        if (value.empty()) {
+            if (i + 1 == args.size())
+                return usageError("option " + std::string(option) + " needs a value");
+            value = args[++i];
+        }
+        if (option == "-a") {
+            const auto aperture = parseAperture(value);
+            if (!aperture)
+                return usageError("the aperture must be a whole number from 10 to 999, not '" +
+                                  std::string(value) + "'");
+            request.aperture = *aperture;
+        } else {
+            if (const auto problem = pitchProblem(value))
+                return usageError("unusable pitch digits '" + std::string(value) +
+                                  "': " + *problem);
+            request.pitchDigits = std::string(value);
+        }
+    }
+
+    if (files.empty())
+        return usageError("no input picture given");
+    if (files.size() > 2)
+        return usageError("too many file names: give one input picture and at most one output");
+    request.input = std::string(files[0]);
+    if (files.size() == 2)
+        request.output = std::string(files[1]);
+    return request;
+}
+
+std::string usageText() {
+    return "Usage: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] INPUT.bmp [OUTPUT]\n"
+           "\n"
+           "Turns a one-bit uncompressed BMP picture into a Gerber photoplot file (RS-274-D):\n"
+           "every run of dark pixels in a row becomes one stroke of the aperture.\n"
+           "\n"
+           "  -a APERTURE      the aperture (D-code) to draw with, 10 to 999 (default 10)\n"
+           "  -p PITCH_DIGITS  the size of one pixel in millimetres, as the digits after \"0.\"\n"
+           "                   (default 254, that is 0.254 mm; 5 is 0.5 mm, 05 is 0.05 mm)\n"
+           "  -f               overwrite OUTPUT if it exists\n"
+           "  --help           show this help and exit\n"
+           "  --version        show the version and exit\n"
+           "\n"
+           "OUTPUT defaults to INPUT with the extension \".grb\". An existing OUTPUT is replaced\n"
+           "only once the new file is written whole; on any failure it stays as it was.\n"
+           "\n"
+           "Exit status: 0 when the file was written whole, 1 when the conversion failed,\n"
+           "2 for a command line that cannot be followed.\n";
+}
+
+}  // namespace plotwick::cli

@@ -1,0 +1,43 @@
+#pragma once
+
+// The command line of plotwick-convert:
+//   plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] INPUT.bmp [OUTPUT]
+// read into what the conversion needs, before any file is looked at.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace plotwick::cli {
+
+// What one conversion is asked to do. The pitch digits are the text after "0." of the size of
+// one pixel in millimetres, as the window's pitch field holds them.
+struct ConvertRequest {
+    int aperture = 10;
+    std::string pitchDigits = "254";
+    bool overwrite = false;  // -f: replace an existing output
+    std::string input;
+    std::string output;  // empty: the input with the extension ".grb"
+};
+
+struct HelpRequest {};
+struct VersionRequest {};
+
+// A command line that cannot be followed, with the sentence that says why.
+struct UsageError {
+    std::string message;
+};
+
+using CommandLine = std::variant<ConvertRequest, HelpRequest, VersionRequest, UsageError>;
+
+// Reads the arguments after the program's name. Options may come before or after the file
+// names, as "-a 12" or "-a12"; "--" ends the options. The aperture must be a decimal integer
+// 10..999 and the pitch digits a text the coordinate text can read whose pitch is not zero;
+// anything else is a UsageError. --help or --version anywhere wins over the rest.
+CommandLine parseCommandLine(std::span<const std::string_view> args);
+
+// The text --help prints.
+std::string usageText();
+
+}  // namespace plotwick::cli

@@ -1,0 +1,113 @@
+#include "cli/convert_command.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <type_traits>
+#include <variant>
+
+#include "conversion/gerber_writer.h"
+#include "platform/core/bmp_reader.h"
+#include "platform/core/errors.h"
+
+#ifndef PLOTWICK_VERSION
+#define PLOTWICK_VERSION "unknown"
+#endif
+
+namespace plotwick::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Names on the command line are taken as UTF-8, the engine's own encoding of file names.
+fs::path pathFromUtf8(std::string_view utf8) {
+    return fs::path(std::u8string_view(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+std::string utf8FromPath(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string defaultOutputFor(std::string_view input) {
+    return utf8FromPath(pathFromUtf8(input).replace_extension(".grb"));
+}
+
+int fail(std::ostream& errors, std::string_view file, std::string_view reason) {
+    errors << "plotwick-convert: " << file << ": " << reason << '\n';
+    return kExitFailed;
+}
+
+// Why the writer could not create `output`, as far as the file system tells.
+std::string creationProblem(const std::string& output) {
+    std::error_code error;
+    const fs::path path = pathFromUtf8(output);
+    if (conversion::countCodePoints(output) > conversion::kMaxFileNameLength)
+        return "the name is longer than " + std::to_string(conversion::kMaxFileNameLength) +
+               " characters";
+    if (fs::is_directory(path, error))
+        return "it is a folder";
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, error))
+        return fs::exists(folder, error) ? "its folder is a file" : "its folder does not exist";
+    return "it cannot be written";
+}
+
+}  // namespace
+
+int runConversion(const ConvertRequest& request, std::ostream& errors) {
+    const std::string output =
+        request.output.empty() ? defaultOutputFor(request.input) : request.output;
+
+    platform::BmpReadResult read = platform::loadBmpFile(pathFromUtf8(request.input));
+    if (const auto* error = std::get_if<platform::BmpError>(&read))
+        return fail(errors, request.input, error->message);
+    const platform::BmpPicture& picture = std::get<platform::BmpPicture>(read);
+    if (!picture.mono)
+        return fail(errors, request.input,
+                    "not a one-bit uncompressed BMP (" + platform::describeFormat(picture.format) +
+                        "); nothing was written");
+
+    std::error_code error;
+    const fs::path outputPath = pathFromUtf8(output);
+    if (fs::exists(outputPath, error) && !fs::is_directory(outputPath, error)) {
+        if (fs::equivalent(outputPath, pathFromUtf8(request.input), error))
+            return fail(errors, output, "is the input picture itself; give another output");
+        if (!request.overwrite)
+            return fail(errors, output, "exists; give -f to overwrite it");
+    }
+
+    try {
+        if (!conversion::WriteGerberFile(output, *picture.mono, request.aperture,
+                                         request.pitchDigits))
+            return fail(errors, output, "cannot be created: " + creationProblem(output));
+    } catch (const platform::Exception& e) {
+        return fail(errors, output, std::string(e.what()) + "; the output was not replaced");
+    }
+    return kExitWritten;
+}
+
+int runCommandLine(std::span<const std::string_view> args, std::ostream& out,
+                   std::ostream& errors) {
+    const CommandLine commandLine = parseCommandLine(args);
+    return std::visit(
+        [&](const auto& request) {
+            using Request = std::decay_t<decltype(request)>;
+            if constexpr (std::is_same_v<Request, HelpRequest>) {
+                out << usageText();
+                return kExitWritten;
+            } else if constexpr (std::is_same_v<Request, VersionRequest>) {
+                out << "plotwick-convert " << PLOTWICK_VERSION << '\n';
+                return kExitWritten;
+            } else if constexpr (std::is_same_v<Request, UsageError>) {
+                errors << "plotwick-convert: " << request.message << '\n';
+                return kExitUsage;
+            } else {
+                return runConversion(request, errors);
+            }
+        },
+        commandLine);
+}
+
+}  // namespace plotwick::cli

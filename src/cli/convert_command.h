@@ -1,0 +1,31 @@
+#pragma once
+
+// One run of plotwick-convert: every check that can be made before a file is touched, then the
+// conversion, with a message naming the file for every way it can fail.
+
+#include <ostream>
+#include <span>
+#include <string_view>
+
+#include "cli/command_line.h"
+
+namespace plotwick::cli {
+
+// Exit statuses.
+inline constexpr int kExitWritten = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// Converts the picture `request` names. Returns kExitWritten when the output was written
+// whole; otherwise writes one line "plotwick-convert: <file>: <reason>" to `errors` and
+// returns kExitFailed, with any existing output exactly as it was (the picture cannot be read
+// or is not an uncompressed one-bit BMP, the output exists and -f was not given, the output
+// cannot be created, or the conversion raised an error).
+int runConversion(const ConvertRequest& request, std::ostream& errors);
+
+// The whole program: reads the command line, prints the help or version to `out`, or runs
+// the conversion. Returns the exit status; a command line that cannot be followed prints its
+// message to `errors` and returns kExitUsage.
+int runCommandLine(std::span<const std::string_view> args, std::ostream& out, std::ostream& errors);
+
+}  // namespace plotwick::cli

@@ -1,0 +1,13 @@
+// plotwick-convert: a one-bit BMP picture to a Gerber photoplot file, from the command line,
+// through the same engine as the window.
+
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "cli/convert_command.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    return plotwick::cli::runCommandLine(args, std::cout, std::cerr);
+}

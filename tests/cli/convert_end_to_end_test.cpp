@@ -1,0 +1,270 @@
+// plotwick-convert run as a process, as a user runs it: the exit status, the messages on
+// stderr and the files it leaves.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace plotwick::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kData = PLOTWICK_TEST_DATA;
+const fs::path kSuite = kData / "bmpsuite";
+const fs::path kGolden = kData / "golden";
+const fs::path kExamples = kData / ".." / ".." / "examples";
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void put(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string quoted(const std::string& arg) {
+    std::string out = "'";
+    for (const char c : arg)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string errors;
+};
+
+// Each test in a folder of its own, removed afterwards.
+class Converter : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("plotwick-convert-" + std::to_string(std::random_device{}()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    Outcome run(const std::vector<std::string>& args) const {
+        std::string command = quoted(PLOTWICK_CONVERT);
+        for (const auto& arg : args)
+            command += " " + quoted(arg);
+        const fs::path out = folder_ / ".stdout";
+        const fs::path errors = folder_ / ".stderr";
+        command += " >" + quoted(out.string()) + " 2>" + quoted(errors.string());
+        const int raw = std::system(command.c_str());
+        Outcome outcome;
+#ifdef _WIN32
+        outcome.status = raw;
+#else
+        outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+        outcome.out = contents(out);
+        outcome.errors = contents(errors);
+        fs::remove(out);
+        fs::remove(errors);
+        return outcome;
+    }
+
+    std::string inFolder(const std::string& name) const {
+        return (folder_ / name).string();
+    }
+
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path folder_;
+};
+
+// Golden outputs: tests/data/golden/README.md says how they were made and how to remake them.
+struct GoldenCase {
+    std::string name;
+    fs::path input;
+    std::vector<std::string> options;
+    std::string golden;
+    bool mustMatch;  // false: a row that proves the comparison can fail
+    friend void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Goldens : public Converter, public ::testing::WithParamInterface<GoldenCase> {};
+
+TEST_P(Goldens, OutputIsByteForByteTheGolden) {
+    const GoldenCase& c = GetParam();
+    std::vector<std::string> args = c.options;
+    args.push_back(c.input.string());
+    args.push_back(inFolder("out.grb"));
+    const Outcome outcome = run(args);
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_EQ(outcome.errors, "");
+    const std::string written = contents(folder_ / "out.grb");
+
+    const fs::path golden = kGolden / c.golden;
+    if (c.mustMatch && std::getenv("PLOTWICK_REGENERATE_GOLDENS") != nullptr) {
+        put(golden, written);
+        GTEST_SKIP() << "regenerated " << golden;
+    }
+    ASSERT_TRUE(fs::exists(golden)) << golden;
+    if (c.mustMatch)
+        EXPECT_TRUE(written == contents(golden)) << "differs from " << golden;
+    else
+        EXPECT_FALSE(written == contents(golden)) << "must differ from " << golden;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BmpSuite, Goldens,
+    ::testing::Values(
+        GoldenCase{"Pal1", kSuite / "g" / "pal1.bmp", {}, "pal1.grb", true},
+        GoldenCase{"Pal1WhiteBlack", kSuite / "g" / "pal1wb.bmp", {}, "pal1wb.grb", true},
+        GoldenCase{"Pal1TwoColours", kSuite / "g" / "pal1bg.bmp", {}, "pal1bg.grb", true},
+        GoldenCase{"Pal1Aperture999Pitch05",
+                   kSuite / "g" / "pal1.bmp",
+                   {"-a", "999", "-p", "05"},
+                   "pal1-a999-p05.grb",
+                   true},
+        GoldenCase{"SampleLogo", kExamples / "plotwick-logo.bmp", {}, "plotwick-logo.grb", true},
+        // Rows that must not match: a pitch one micrometre smaller moves every stroke, another
+        // aperture changes the header alone.
+        GoldenCase{
+            "OtherPitchDiffers", kSuite / "g" / "pal1.bmp", {"-p", "253"}, "pal1.grb", false},
+        GoldenCase{
+            "OtherApertureDiffers", kSuite / "g" / "pal1.bmp", {"-a", "11"}, "pal1.grb", false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(Converter, WritesBesideTheInputByDefault) {
+    fs::copy_file(kSuite / "g" / "pal1.bmp", folder_ / "picture.bmp");
+    const Outcome outcome = run({inFolder("picture.bmp")});
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_TRUE(contents(folder_ / "picture.grb") == contents(kGolden / "pal1.grb"));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"picture.bmp", "picture.grb"}));
+}
+
+TEST_F(Converter, OverwritesOnlyWithF) {
+    put(folder_ / "out.grb", "old contents");
+    const std::string input = (kSuite / "g" / "pal1.bmp").string();
+
+    Outcome outcome = run({input, inFolder("out.grb")});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.errors.find("out.grb: exists; give -f to overwrite it"), std::string::npos)
+        << outcome.errors;
+    EXPECT_EQ(contents(folder_ / "out.grb"), "old contents");
+
+    outcome = run({"-f", input, inFolder("out.grb")});
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_TRUE(contents(folder_ / "out.grb") == contents(kGolden / "pal1.grb"));
+}
+
+struct RefusalCase {
+    std::string name;
+    std::vector<std::string> args;  // "@" stands for the test's folder
+    int status;
+    std::string messagePart;
+    friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Refusals : public Converter, public ::testing::WithParamInterface<RefusalCase> {};
+
+// Every refusal names its reason and leaves the folder exactly as it was: the existing
+// output keeps its bytes and no other file appears.
+TEST_P(Refusals, SayWhyAndTouchNothing) {
+    put(folder_ / "old.grb", "old contents");
+    fs::create_directories(folder_ / "a folder");
+    put(folder_ / "a file", "not a folder");
+    const auto before = entries();
+
+    std::vector<std::string> args;
+    for (std::string arg : GetParam().args) {
+        if (const auto at = arg.find('@'); at != std::string::npos)
+            arg.replace(at, 1, folder_.string());
+        args.push_back(arg);
+    }
+    const Outcome outcome = run(args);
+    EXPECT_EQ(outcome.status, GetParam().status);
+    EXPECT_NE(outcome.errors.find(GetParam().messagePart), std::string::npos) << outcome.errors;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(entries(), before);
+    EXPECT_EQ(contents(folder_ / "old.grb"), "old contents");
+}
+
+const std::string kPal1 = (kSuite / "g" / "pal1.bmp").string();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Refusals,
+    ::testing::Values(
+        RefusalCase{"EightBitPicture",
+                    {(kSuite / "g" / "pal8.bmp").string(), "@/old.grb", "-f"},
+                    1,
+                    "pal8.bmp: not a one-bit uncompressed BMP (8 bits per pixel"},
+        RefusalCase{"DamagedPicture",
+                    {(kSuite / "b" / "badbitcount.bmp").string(), "@/old.grb", "-f"},
+                    1,
+                    "badbitcount.bmp: "},
+        RefusalCase{"MissingPicture", {"@/no such.bmp", "@/old.grb", "-f"}, 1, "no such.bmp: "},
+        RefusalCase{"MissingFolder",
+                    {kPal1, "@/no such folder/out.grb"},
+                    1,
+                    "out.grb: cannot be created: its folder does not exist"},
+        RefusalCase{
+            "FolderAsTarget", {kPal1, "@/a folder"}, 1, "cannot be created: it is a folder"},
+        RefusalCase{"FileWhereAFolderShouldBe",
+                    {kPal1, "@/a file/out.grb"},
+                    1,
+                    "cannot be created: its folder is a file"},
+        RefusalCase{"NameTooLong",
+                    {kPal1, "@/" + std::string(300, 'n')},
+                    1,
+                    "the name is longer than 259 characters"},
+        RefusalCase{"BadAperture", {"-a", "5", kPal1, "@/old.grb", "-f"}, 2, "not '5'"},
+        RefusalCase{"UnreadablePitch",
+                    {"-p", "2.54", kPal1, "@/old.grb", "-f"},
+                    2,
+                    "'0.2.54' は浮動小数点数ではありません"},
+        // Unlike the window, the converter refuses a zero pitch even where no run needs it.
+        RefusalCase{"ZeroPitch",
+                    {"-p", "0", (kSuite / "g" / "pal1.bmp").string(), "@/old.grb", "-f"},
+                    2,
+                    "unusable pitch digits '0'"},
+        RefusalCase{"PitchOutOfRange", {"-p", "1e30", kPal1, "@/old.grb", "-f"}, 1, "old.grb: "},
+        RefusalCase{"UnknownOption", {"--fast", kPal1}, 2, "unknown option '--fast'"},
+        RefusalCase{"NoInput", {}, 2, "no input picture given"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(Converter, PrintsHelpAndVersion) {
+    Outcome outcome = run({"--help"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_NE(outcome.out.find("Usage: plotwick-convert"), std::string::npos);
+    outcome = run({"--version"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out.rfind("plotwick-convert ", 0), 0u) << outcome.out;
+    EXPECT_EQ(outcome.errors, "");
+}
+
+#ifdef __linux__
+TEST_F(Converter, AWriteErrorIsReportedAndFails) {
+    // /dev/full takes no byte: written in place, every write fails.
+    const Outcome outcome = run({"-f", kPal1, "/dev/full"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.errors.find("/dev/full: "), std::string::npos) << outcome.errors;
+}
+#endif
+
+}  // namespace
+}  // namespace plotwick::cli
