@@ -1,1 +1,61 @@
-// Placeholder: being written.
+#include "platform/qt/application.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "platform/core/errors.h"
+#include "platform/qt/modal_host.h"
+
+namespace plotwick::platform {
+
+QString applicationTitleFor(const QString& executablePath) {
+    QString name = QFileInfo(executablePath).fileName();
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot >= 0)
+        name.truncate(dot);
+    if (name.isEmpty())
+        return name;
+    // The first character stays as it is, even when it takes two UTF-16 units.
+    const qsizetype first = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
+    return name.left(first) + name.mid(first).toLower();
+}
+
+QString applicationTitle() {
+    return applicationTitleFor(QCoreApplication::applicationFilePath());
+}
+
+std::string defaultErrorBoxText(std::string_view message) {
+    std::string text(message);
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
+        text += '.';
+    return text;
+}
+
+void ShowException(const std::exception& error) {
+    // No parent: the box is centred on the screen and is modal to the whole application.
+    QMessageBox box(QMessageBox::Critical, applicationTitle(),
+                    QString::fromStdString(defaultErrorBoxText(error.what())), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    modalHost().exec(box);
+}
+
+bool runGuarded(const std::function<void()>& handler) {
+    try {
+        handler();
+        return true;
+    } catch (const Exception& error) {
+        ShowException(error);
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
+    return false;
+}
+
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(argc, argv), title_(applicationTitle()) {}
+
+int TApplication::Run() {
+    return exec();
+}
+
+}  // namespace plotwick::platform

@@ -1,0 +1,61 @@
+#pragma once
+
+// Our application object: the application title, and the default error box where every
+// error that a command does not catch ends. Qt lets no exception cross its event dispatch,
+// so every handler is connected through guarded(): it catches the error, shows the box and
+// lets the program go on.
+
+#include <QApplication>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace plotwick::platform {
+
+// The title for an executable at `executablePath`: its file name without the folder, cut at
+// the first ".", every character after the first in lower case ("/opt/PLOTWICK.EXE" gives
+// "Plotwick"). Empty when the name starts with ".".
+QString applicationTitleFor(const QString& executablePath);
+
+// The title of the running program, from its executable's path as the system reports it.
+QString applicationTitle();
+
+// The default error box's text for an error message (UTF-8): the message, with "." added
+// when its last byte, as an unsigned byte, sorts after "."; an empty message stays empty.
+std::string defaultErrorBoxText(std::string_view message);
+
+// Shows the default error box for `error`: a modal box captioned with the application
+// title, a stop icon, an OK button and the message as plain text. Returns when it closes.
+void ShowException(const std::exception& error);
+
+// Runs handler. An error it raises (platform::Exception or any std::exception) ends it and
+// is shown by the default error box. Returns true when the handler ran to its end.
+bool runGuarded(const std::function<void()>& handler);
+
+// A slot that runs handler through runGuarded(); connect every handler through it.
+template <class Handler>
+auto guarded(Handler handler) {
+    return [handler = std::move(handler)]() { runGuarded(handler); };
+}
+
+class TApplication : public QApplication {
+    Q_OBJECT
+
+  public:
+    // argc and argv as QApplication takes them; they must outlive the object.
+    TApplication(int& argc, char** argv);
+
+    // The application title, fixed when the object is made.
+    const QString& Title() const { return title_; }
+
+    // Runs the message loop until the last window closes; returns the exit code.
+    int Run();
+
+  private:
+    QString title_;
+};
+
+}  // namespace plotwick::platform

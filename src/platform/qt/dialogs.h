@@ -1,0 +1,77 @@
+#pragma once
+
+// The modal message box with a type and a set of buttons, and the two file dialogs of the
+// main window. All of them are Qt's own widgets, never the desktop's native dialogs, so
+// that they look and behave the same everywhere; all are shown through modalHost().
+
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+
+namespace plotwick::platform {
+
+// The type fixes the caption and the icon: error "エラー" with a stop icon, confirmation
+// "確認" with a question icon, custom the application title and no icon.
+enum class TMsgDlgType { mtError, mtConfirmation, mtCustom };
+
+// "はい(&Y)", "いいえ(&N)" and "OK".
+enum class TMsgDlgBtn { mbYes, mbNo, mbOK };
+
+enum class TModalResult { mrNone, mrYes, mrNo, mrOK };
+
+// Shows `text` as plain text (a file name may hold markup) in a modal box centred on the
+// screen, with `buttons` in the order given and `defaultButton` answering Enter. Each
+// button also answers its underlined letter. Escape and the close button answer No when
+// there is a No button, and the only button when there is just one. Returns the answer;
+// mrNone when the box was closed without one.
+TModalResult MessageDlg(const QString& text, TMsgDlgType type,
+                        std::initializer_list<TMsgDlgBtn> buttons, TMsgDlgBtn defaultButton);
+
+// The three boxes of the commands.
+// The error box: "エラー", stop icon, only "はい(&Y)".
+void ShowErrorBox(const QString& text);
+// The question box: "確認", question icon, "はい(&Y)" (the default) and "いいえ(&N)".
+// Returns true only for Yes.
+bool AskYesNo(const QString& text);
+// The plain box: the application title, no icon, only "はい(&Y)".
+void ShowPlainBox(const QString& text);
+
+// An open-file dialog with a pane that previews the selected picture and gives its size.
+class TOpenPictureDialog {
+  public:
+    QString Title;
+    // The suffix added to a name typed without one, without its dot ("BMP").
+    QString DefaultExt;
+    // Name filters in Qt's form ("Bitmaps (*.bmp)"). Empty: the four picture kinds, all
+    // together first, then one entry per kind.
+    QStringList Filter;
+    QString InitialDir;
+    // The starting name before Execute(); the chosen full path after an accepted one.
+    QString FileName;
+
+    // Shows the dialog. Returns true when the user chose an existing file (FileName then
+    // holds it); false on cancel, leaving FileName as it was.
+    bool Execute();
+};
+
+// A save-file dialog. It does not ask about overwriting: the command that uses the name
+// asks when it is about to write.
+class TSaveDialog {
+  public:
+    QString Title;
+    // The suffix added to a name typed without one, without its dot ("grb").
+    QString DefaultExt;
+    // Name filters in Qt's form ("(*.GRB)ガーバーデータ (*.GRB)").
+    QStringList Filter;
+    // The folder the dialog opens in when FileName names none; empty: where the system
+    // chooses.
+    QString InitialDir;
+    // The starting name before Execute(); the chosen full path after an accepted one.
+    QString FileName;
+
+    // Shows the dialog. Returns true when the user accepted a name (FileName then holds the
+    // full path); false on cancel or close, leaving FileName as it was.
+    bool Execute();
+};
+
+}  // namespace plotwick::platform
