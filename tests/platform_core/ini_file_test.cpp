@@ -1,0 +1,352 @@
+#include "platform/core/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/core/errors.h"
+
+namespace plotwick::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeAll(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Joins lines with the given line end after each.
+std::string joined(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + end;
+    }
+    return text;
+}
+
+class IniFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::random_device random;
+        dir_ = fs::temp_directory_path() / ("plotwick-ini-file-" + std::to_string(random()));
+        fs::create_directories(dir_);
+        path_ = dir_ / "Plotwick.ini";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir_;
+    fs::path path_;
+};
+
+const std::vector<std::string> kReadingFile = {
+    "; written by hand",
+    "orphan=99",
+    "[MainForm]",
+    "Width=800",
+    "  Height = 600  ",
+    "Top=-5",
+    "Left=$10",
+    "hex0x=0x1F",
+    "hexx=x1f",
+    "negativeHex=-0x10",
+    "plus=+7",
+    "spaces=   42",
+    "tabs=\t42\t",
+    "junk=42abc",
+    "inner space=4 2",
+    "overflow=2147483648",
+    "hexOverflow=$80000000",
+    "min=-2147483648",
+    "empty=",
+    "quoted=\"17\"",
+    "singleQuoted='18'",
+    "quotedSpaces=\"  19  \"",
+    "blank=   ",
+    "dup=1",
+    "dup=2",
+    "; commented=5",
+    "text=  hello world  ",
+    "paddedText=\"  padded  \"",
+    "mixedQuotes=\"abc'",
+    "innerQuotes=a\"b\"c",
+    "loneQuote=\"",
+    "doubleQuoted=\"\"x\"\"",
+    "decimal=2.5",
+    "japanese=テスト.grb",
+    "",
+    "[DATA]",
+    "ApertureNO=20",
+    "PPM=0254",
+    "GBR_SAVE=C:\\Documents and Settings\\test.grb",
+};
+
+struct IntegerCase {
+    const char* name;
+    const char* section;
+    const char* key;
+    std::int32_t expected;  // the default is 1234
+};
+
+const std::vector<IntegerCase> kIntegerCases = {
+    {"decimal", "MainForm", "Width", 800},
+    {"blanks around key and value", "MainForm", "Height", 600},
+    {"negative", "MainForm", "Top", -5},
+    {"hex with $", "MainForm", "Left", 16},
+    {"hex with 0x", "MainForm", "hex0x", 31},
+    {"hex with x", "MainForm", "hexx", 31},
+    {"signed hex", "MainForm", "negativeHex", -16},
+    {"plus sign", "MainForm", "plus", 7},
+    {"leading spaces", "MainForm", "spaces", 42},
+    {"tabs around", "MainForm", "tabs", 42},
+    {"trailing junk", "MainForm", "junk", 1234},
+    {"space inside", "MainForm", "inner space", 1234},
+    {"overflow", "MainForm", "overflow", 1234},
+    {"hex overflow", "MainForm", "hexOverflow", 1234},
+    {"smallest", "MainForm", "min", INT32_MIN},
+    {"empty", "MainForm", "empty", 1234},
+    {"blank", "MainForm", "blank", 1234},
+    {"double quotes", "MainForm", "quoted", 17},
+    {"single quotes", "MainForm", "singleQuoted", 18},
+    {"quoted spaces", "MainForm", "quotedSpaces", 1234},
+    {"first of duplicates", "MainForm", "dup", 1},
+    {"commented out", "MainForm", "commented", 1234},
+    {"decimal point", "MainForm", "decimal", 1234},
+    {"leading zero", "DATA", "PPM", 254},
+    {"case of names", "mainform", "WIDTH", 800},
+    {"other section", "data", "apertureno", 20},
+    {"missing key", "MainForm", "Nothing", 1234},
+    {"missing section", "Nothing", "Width", 1234},
+    {"key outside any section", "", "orphan", 1234},
+    {"key of another section", "DATA", "Width", 1234},
+};
+
+struct StringCase {
+    const char* name;
+    const char* section;
+    const char* key;
+    const char* expected;  // the default is "default"
+};
+
+const std::vector<StringCase> kStringCases = {
+    {"blanks around", "MainForm", "text", "hello world"},
+    {"quotes keep blanks", "MainForm", "paddedText", "  padded  "},
+    {"quotes that do not match", "MainForm", "mixedQuotes", "\"abc'"},
+    {"quotes inside", "MainForm", "innerQuotes", "a\"b\"c"},
+    {"one quote", "MainForm", "loneQuote", "\""},
+    {"one pair only", "MainForm", "doubleQuoted", "\"x\""},
+    {"empty is not missing", "MainForm", "empty", ""},
+    {"UTF-8", "MainForm", "japanese", "テスト.grb"},
+    {"path", "DATA", "GBR_SAVE", "C:\\Documents and Settings\\test.grb"},
+    {"digits stay text", "DATA", "PPM", "0254"},
+    {"missing key", "DATA", "Nothing", "default"},
+    {"missing section", "Nothing", "PPM", "default"},
+};
+
+TEST_F(IniFileTest, ReadingRulesWithEitherLineEnd) {
+    for (const std::string end : {"\r\n", "\n"}) {
+        SCOPED_TRACE(end == "\n" ? "LF" : "CR LF");
+        writeAll(path_, joined(kReadingFile, end));
+        const TIniFile ini(path_);
+        for (const IntegerCase& row : kIntegerCases) {
+            SCOPED_TRACE(row.name);
+            EXPECT_EQ(ini.ReadInteger(row.section, row.key, 1234), row.expected);
+        }
+        for (const StringCase& row : kStringCases) {
+            SCOPED_TRACE(row.name);
+            EXPECT_EQ(ini.ReadString(row.section, row.key, "default"), row.expected);
+        }
+    }
+}
+
+TEST_F(IniFileTest, MissingOrUnreadableFileReadsDefaults) {
+    const TIniFile missing(dir_ / "missing.ini");
+    EXPECT_EQ(missing.ReadInteger("MainForm", "Width", 585), 585);
+    EXPECT_EQ(missing.ReadString("DATA", "GBR_SAVE", "test.grb"), "test.grb");
+    const TIniFile folder(dir_);
+    EXPECT_EQ(folder.ReadInteger("MainForm", "Width", 585), 585);
+    const TIniFile underAFile(path_ / "x.ini");
+    writeAll(path_, "[MainForm]\r\nWidth=1\r\n");
+    EXPECT_EQ(underAFile.ReadInteger("MainForm", "Width", 585), 585);
+    EXPECT_EQ(missing.FileName(), dir_ / "missing.ini");
+}
+
+TEST_F(IniFileTest, LongTextIsCutAtTheReadLimit) {
+    const std::string ascii(3000, 'a');
+    std::string accented;
+    for (int i = 0; i < 1500; ++i) {
+        accented += "\xC3\xA9";  // é, two bytes
+    }
+    writeAll(path_, "[S]\r\nascii=" + ascii + "\r\naccented=" + accented +
+                        "\r\nexact=" + std::string(2047, 'b') + "\r\n");
+    const TIniFile ini(path_);
+    EXPECT_EQ(ini.ReadString("S", "ascii", ""), std::string(2047, 'a'));
+    EXPECT_EQ(ini.ReadString("S", "accented", ""), accented.substr(0, 2046));
+    EXPECT_EQ(ini.ReadString("S", "exact", ""), std::string(2047, 'b'));
+}
+
+TEST_F(IniFileTest, FirstWriteCreatesFileAndSection) {
+    TIniFile ini(path_);
+    ini.WriteInteger("MainForm", "Width", 585);
+    EXPECT_EQ(readAll(path_), "[MainForm]\r\nWidth=585\r\n");
+    EXPECT_EQ(entries(), std::vector<std::string>{"Plotwick.ini"});
+}
+
+TEST_F(IniFileTest, WritesChangeOnlyTheirOwnLine) {
+    writeAll(path_, joined({"; settings", "[MainForm]", "Width = 800", "  ; keep me", "dup=1",
+                            "dup=2", "", "[Other]", "x=1", "[DATA]", "PPM=5"},
+                           "\n"));
+    TIniFile ini(path_);
+    ini.WriteInteger("mainform", "WIDTH", 640);   // existing key, its spelling kept
+    ini.WriteInteger("MainForm", "Height", 480);  // new key at the end of its section
+    ini.WriteString("MainForm", "dup", "3");      // the first of duplicates
+    ini.WriteString("DATA", "GBR_SAVE", "out.grb");
+    ini.WriteInteger("Extra", "n", -7);  // new section at the end
+    EXPECT_EQ(readAll(path_), joined({"; settings", "[MainForm]", "Width=640", "  ; keep me",
+                                      "dup=3", "dup=2", "Height=480", "", "[Other]", "x=1",
+                                      "[DATA]", "PPM=5", "GBR_SAVE=out.grb", "[Extra]", "n=-7"}));
+}
+
+TEST_F(IniFileTest, UnreadableValuesAreKeptAsTheyAre) {
+    writeAll(path_, "\xEF\xBB\xBF[MainForm]\r\nWidth=abc\r\n");
+    TIniFile ini(path_);
+    EXPECT_EQ(ini.ReadInteger("MainForm", "Width", 585), 585);
+    ini.WriteInteger("MainForm", "Height", 500);
+    EXPECT_EQ(readAll(path_), "\xEF\xBB\xBF[MainForm]\r\nWidth=abc\r\nHeight=500\r\n");
+}
+
+TEST_F(IniFileTest, ValuesReadBackAsWritten) {
+    const std::vector<std::string> values = {
+        "plain",    "  leading", "trailing ", " both ",          "\"quoted\"",
+        "'single'", "\"open",    "close'",    "in\"side",        "",
+        "\t",       "テスト",    "a=b",       "; not a comment", "[not a section]",
+    };
+    TIniFile ini(path_);
+    for (const std::string& value : values) {
+        SCOPED_TRACE(value);
+        ini.WriteString("DATA", "GBR_SAVE", value);
+        EXPECT_EQ(ini.ReadString("DATA", "GBR_SAVE", "default"), value);
+    }
+    ini.WriteString("DATA", "GBR_SAVE", " x");
+    EXPECT_EQ(readAll(path_), "[DATA]\r\nGBR_SAVE=\" x\"\r\n");
+}
+
+TEST_F(IniFileTest, RoundTripOfTheSevenKeysInTheirOrder) {
+    TIniFile ini(path_);
+    ini.WriteInteger("MainForm", "Width", 585);
+    ini.WriteInteger("MainForm", "Height", 500);
+    ini.WriteInteger("MainForm", "Top", -20);
+    ini.WriteInteger("MainForm", "Left", 667);
+    ini.WriteInteger("DATA", "ApertureNO", 10);
+    ini.WriteString("DATA", "PPM", "0254");
+    ini.WriteString("DATA", "GBR_SAVE", "/home/user/Documents/test.grb");
+    EXPECT_EQ(readAll(path_),
+              joined({"[MainForm]", "Width=585", "Height=500", "Top=-20", "Left=667", "[DATA]",
+                      "ApertureNO=10", "PPM=0254", "GBR_SAVE=/home/user/Documents/test.grb"}));
+    const TIniFile again(path_);
+    EXPECT_EQ(again.ReadInteger("MainForm", "Width", 0), 585);
+    EXPECT_EQ(again.ReadInteger("MainForm", "Height", 0), 500);
+    EXPECT_EQ(again.ReadInteger("MainForm", "Top", 0), -20);
+    EXPECT_EQ(again.ReadInteger("MainForm", "Left", 0), 667);
+    EXPECT_EQ(again.ReadInteger("DATA", "ApertureNO", 0), 10);
+    EXPECT_EQ(again.ReadString("DATA", "PPM", ""), "0254");
+    EXPECT_EQ(again.ReadString("DATA", "GBR_SAVE", ""), "/home/user/Documents/test.grb");
+}
+
+TEST_F(IniFileTest, RewriteKeepsTheFileMode) {
+    writeAll(path_, "[DATA]\r\nPPM=254\r\n");
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(path_, mode);
+    TIniFile(path_).WriteInteger("DATA", "PPM", 5);
+    EXPECT_EQ(fs::status(path_).permissions(), mode);
+    EXPECT_EQ(entries(), std::vector<std::string>{"Plotwick.ini"});
+}
+
+// The message names the full path; a relative name is made absolute for it.
+void expectWriteFails(TIniFile& ini, const fs::path& path, std::string_view value = "1") {
+    const std::string message = fs::absolute(path).string() + " に書き込めません";
+    try {
+        ini.WriteString("DATA", "PPM", value);
+        ADD_FAILURE() << "no error";
+    } catch (const EIniFileException& error) {
+        EXPECT_EQ(error.what(), message);
+    }
+}
+
+// As root file modes are no barrier: a folder where the file should be, or a regular file
+// where its folder should be.
+TEST_F(IniFileTest, UnwritableFileRaisesTheWriteError) {
+    fs::create_directory(dir_ / "folder.ini");
+    TIniFile folder(dir_ / "folder.ini");
+    expectWriteFails(folder, dir_ / "folder.ini");
+    EXPECT_TRUE(fs::is_empty(dir_ / "folder.ini"));
+
+    writeAll(dir_ / "file", "kept");
+    TIniFile underAFile(dir_ / "file" / "Plotwick.ini");
+    expectWriteFails(underAFile, dir_ / "file" / "Plotwick.ini");
+    EXPECT_EQ(readAll(dir_ / "file"), "kept");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"file", "folder.ini"}));
+}
+
+TEST_F(IniFileTest, LineBreakCannotBeStored) {
+    writeAll(path_, "[DATA]\r\nPPM=254\r\n");
+    TIniFile ini(path_);
+    for (const char* value : {"a\nb", "a\r\nb", "\r"}) {
+        SCOPED_TRACE(value);
+        expectWriteFails(ini, path_, value);
+    }
+    EXPECT_EQ(readAll(path_), "[DATA]\r\nPPM=254\r\n");
+}
+
+TEST_F(IniFileTest, UnreadableExistingFileIsNotOverwritten) {
+    writeAll(path_, "[DATA]\r\nPPM=254\r\n");
+    fs::permissions(path_, fs::perms::none);
+    if (std::ifstream(path_)) {
+        GTEST_SKIP() << "running with privileges for which file modes are no barrier";
+    }
+    TIniFile ini(path_);
+    EXPECT_EQ(ini.ReadInteger("DATA", "PPM", 7), 7);
+    expectWriteFails(ini, path_);
+    fs::permissions(path_, fs::perms::owner_read);
+    EXPECT_EQ(readAll(path_), "[DATA]\r\nPPM=254\r\n");
+}
+
+struct PathCase {
+    const char* executable;
+    const char* expected;
+};
+
+TEST(SettingsFilePath, ReplacesTheLastExtension) {
+    const std::vector<PathCase> cases = {
+        {"/opt/plotwick/Plotwick.exe", "/opt/plotwick/Plotwick.ini"},
+        {"/usr/bin/plotwick", "/usr/bin/plotwick.ini"},
+        {"/opt/a.b/plotwick", "/opt/a.b/plotwick.ini"},
+        {"/opt/plotwick.tar.gz", "/opt/plotwick.tar.ini"},
+        {"plotwick", "plotwick.ini"},
+    };
+    for (const PathCase& row : cases) {
+        SCOPED_TRACE(row.executable);
+        EXPECT_EQ(settingsFilePath(row.executable), fs::path(row.expected));
+    }
+}
+
+}  // namespace
+}  // namespace plotwick::platform
