@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/bmp_reader.h"
+#include "platform/core/file_bytes.h"
 
 namespace plotwick::platform {
 namespace {
@@ -170,6 +173,43 @@ TEST(Suite, OneEntryPaletteGivesBlackForTheMissingEntry) {
     const BmpPicture& picture = std::get<BmpPicture>(result);
     EXPECT_EQ(picture.format.paletteEntries, 1u);
     EXPECT_EQ(picture.mono->palette(), (std::array<Colour, 2>{0xFF4040, 0}));
+}
+
+// The plain-header rewrite, used where a displaying reader knows only the common headers,
+// keeps what the headers say and, for one-bit pictures, every pixel.
+TEST(Suite, PlainHeaderKeepsThePicture) {
+    std::size_t rewritten = 0;
+    for (const auto& name : suiteFiles()) {
+        auto bytes = std::get<std::vector<std::uint8_t>>(readFileBytes(kSuite / name));
+        const auto original = readBmp(bytes);
+        if (!std::holds_alternative<BmpPicture>(original))
+            continue;
+        const BmpFormat& f = std::get<BmpPicture>(original).format;
+        const auto plain = withPlainHeader(f, bytes);
+        const bool plainKind =
+            f.compression == BmpCompression::Rgb || f.compression == BmpCompression::Rle8 ||
+            f.compression == BmpCompression::Rle4 || f.compression == BmpCompression::Bitfields ||
+            f.compression == BmpCompression::AlphaBitfields;
+        SCOPED_TRACE(name);
+        ASSERT_EQ(plain.has_value(), plainKind);
+        if (!plain)
+            continue;
+        const auto again = readBmp(*plain);
+        ASSERT_TRUE(std::holds_alternative<BmpPicture>(again));
+        const BmpFormat& g = std::get<BmpPicture>(again).format;
+        EXPECT_TRUE(g.headerSize == 40 || g.headerSize == 108);
+        EXPECT_EQ(g.width, f.width);
+        EXPECT_EQ(g.height, f.height);
+        EXPECT_EQ(g.topDown, f.topDown);
+        EXPECT_EQ(g.bitCount, f.bitCount);
+        EXPECT_EQ(g.pixelOffset + (bytes.size() - f.pixelOffset), plain->size());
+        if (f.isUncompressedMono()) {
+            EXPECT_EQ(colours(*std::get<BmpPicture>(again).mono),
+                      colours(*std::get<BmpPicture>(original).mono));
+        }
+        ++rewritten;
+    }
+    EXPECT_GT(rewritten, 60u);
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 // The facts a BMP file's headers state, once checked against the file.
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plotwick::platform {
 
@@ -41,6 +44,15 @@ struct BmpFormat {
     // conversion takes.
     bool isUncompressedMono() const { return bitCount == 1 && compression == BmpCompression::Rgb; }
 };
+
+// The same picture as `bytes` (a file whose headers gave `format`) with the plain Windows
+// header that every reader knows: 40 bytes, colour masks after it for BI_BITFIELDS, or the
+// 108-byte V4 header where an alpha mask is given; 4-byte palette entries, no more of them
+// than the depth can index, and the pixel data right after them. Handles uncompressed,
+// RLE4 and RLE8 pictures; returns nullopt for every other compression, whose data a plain
+// header cannot describe.
+std::optional<std::vector<std::uint8_t>> withPlainHeader(const BmpFormat& format,
+                                                         std::span<const std::uint8_t> bytes);
 
 // The compression's usual name ("none", "RLE8", "BI_BITFIELDS" ...), for messages.
 std::string_view compressionName(BmpCompression compression);

@@ -285,10 +285,12 @@ BmpReadResult readBmp(std::vector<std::uint8_t> bytes) {
     auto parsed = parseFormat(bytes);
     if (auto* error = std::get_if<BmpError>(&parsed))
         return std::move(*error);
-    BmpPicture picture{std::get<BmpFormat>(parsed), std::nullopt};
+    BmpPicture picture{std::get<BmpFormat>(parsed), std::nullopt, {}};
     const BmpFormat& f = picture.format;
-    if (!f.isUncompressedMono())
+    if (!f.isUncompressedMono()) {
+        picture.undecoded = std::move(bytes);
         return picture;
+    }
 
     const auto palette = monoPalette(bytes, f);
     // Pad a final row that lacks its padding, so that every row is a whole stride; the

@@ -28,6 +28,9 @@ struct BmpPicture {
     // Set exactly when format.isUncompressedMono(): the decoded pixels, holding the file's
     // bytes without a copy.
     std::optional<MonoBitmap> mono;
+    // The file's bytes when `mono` does not hold them, for whoever shows the picture; empty
+    // when `mono` is set.
+    std::vector<std::uint8_t> undecoded;
 };
 
 using BmpReadResult = std::variant<BmpPicture, BmpError>;

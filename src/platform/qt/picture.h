@@ -16,7 +16,7 @@
 namespace plotwick::platform {
 
 class TBitmap {
-public:
+  public:
     // The empty 0 x 0 bitmap.
     TBitmap() = default;
 
@@ -33,7 +33,7 @@ public:
     // What the file's headers said; nullopt for the empty bitmap.
     const std::optional<BmpFormat>& format() const { return format_; }
 
-private:
+  private:
     friend class TPicture;
     std::optional<BmpFormat> format_;
     std::optional<MonoBitmap> mono_;
@@ -41,7 +41,7 @@ private:
 };
 
 class TPicture {
-public:
+  public:
     enum class Kind { Empty, Bitmap, Icon, Metafile };
 
     // Chooses the reader by the file name's extension, compared without regard to case.
@@ -67,7 +67,7 @@ public:
     // Called after every change of the picture, so that a display can repaint.
     void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
 
-private:
+  private:
     void changed();
 
     Kind kind_ = Kind::Empty;
