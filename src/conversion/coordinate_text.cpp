@@ -35,12 +35,16 @@ bool isPlainFieldText(std::string_view text) {
     return true;
 }
 
-// Appends digits with leading zeros up to the four places a coordinate has at least.
-void appendAtLeastFourDigits(std::string& out, std::string_view digits) {
-    if (digits.size() < kZeroCoordinate.size()) {
-        out.append(kZeroCoordinate.size() - digits.size(), '0');
+// Appends a count of micrometres with leading zeros up to the four places a coordinate has
+// at least ("0051").
+void appendMicrometres(std::string& out, std::uint64_t micrometres) {
+    std::array<char, 24> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), micrometres);
+    const auto size = static_cast<std::size_t>(end.ptr - digits.data());
+    if (size < kZeroCoordinate.size()) {
+        out.append(kZeroCoordinate.size() - size, '0');
     }
-    out.append(digits);
+    out.append(digits.data(), size);
 }
 
 }  // namespace
@@ -83,11 +87,8 @@ void Pitch::appendCoordinate(std::string& out, std::int32_t n) const {
     }
     if (plain_) {
         // Thousandths of a millimetre are micrometres: the product is the coordinate itself.
-        std::array<char, 24> digits{};
-        const std::uint64_t micrometres =
-            static_cast<std::uint64_t>(digitsValue_) * static_cast<std::uint64_t>(n);
-        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), micrometres);
-        appendAtLeastFourDigits(out, {digits.data(), end.ptr});
+        appendMicrometres(out,
+                          static_cast<std::uint64_t>(digitsValue_) * static_cast<std::uint64_t>(n));
         return;
     }
     // The product in extended precision, rounded to nearest, then stored as a double: the
@@ -97,6 +98,11 @@ void Pitch::appendCoordinate(std::string& out, std::int32_t n) const {
     if (!std::isfinite(millimetres) || millimetres >= kFirstUnwritableMillimetres) {
         throw platform::EConvertError(outOfRangeMessage(text_));
     }
+    if (const std::optional<std::uint64_t> micrometres = platform::fixed3Thousandths(millimetres)) {
+        appendMicrometres(out, *micrometres);
+        return;
+    }
+    // Beyond 1e15 mm: the pattern's text itself.
     const std::optional<platform::Fixed3Text> fixed = platform::formatFixed3(millimetres);
     if (!fixed) {
         throw platform::EConvertError(outOfRangeMessage(text_));

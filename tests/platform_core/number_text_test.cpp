@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 #include <vector>
 
 namespace plotwick::platform {
@@ -153,6 +154,43 @@ TEST(FormatFixed3, RefusesWhatThePatternCannotHold) {
         SCOPED_TRACE(value);
         EXPECT_EQ(formatFixed3(value), std::nullopt);
     }
+}
+
+// The digits of formatFixed3's text as a number.
+std::uint64_t digitsOf(const Fixed3Text& text) {
+    std::uint64_t value = 0;
+    for (char c : text.view()) {
+        if (c != '.') {
+            value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+    }
+    return value;
+}
+
+// The integer shortcut must agree with the pattern's text everywhere, above all next to the
+// halves where the 18-digit step decides.
+TEST(Fixed3Thousandths, AgreesWithThePatternText) {
+    std::vector<double> values = {
+        0.0,    5e-324, 1e-300, 0.0001,   0.0003, 0.0005, 0.1245,    0.0195,
+        0.2185, 1.0005, 2.0005, 999.9995, 9.9995, 0.9995, 1234.5675, 999999999999999.875};
+    for (int k = 0; k < 200000; k += 7) {
+        const double half = k / 1000.0 + 0.0005;
+        values.push_back(half);
+        values.push_back(std::nextafter(half, 0.0));
+        values.push_back(std::nextafter(half, 1e300));
+    }
+    std::mt19937_64 random(42);
+    std::uniform_real_distribution<double> exponents(-12.0, 15.0);
+    for (int i = 0; i < 100000; ++i) {
+        values.push_back(std::pow(10.0, exponents(random)));
+    }
+    for (double value : values) {
+        const std::optional<Fixed3Text> text = formatFixed3(value);
+        ASSERT_TRUE(text) << value;
+        ASSERT_EQ(fixed3Thousandths(value), digitsOf(*text)) << text->view();
+    }
+    EXPECT_EQ(fixed3Thousandths(1e15), std::nullopt);
+    EXPECT_EQ(fixed3Thousandths(-1.0), std::nullopt);
 }
 
 }  // namespace

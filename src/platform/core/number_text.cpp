@@ -1,6 +1,7 @@
 #include "platform/core/number_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -236,6 +237,49 @@ std::optional<Fixed3Text> formatFixed3(double value) {
     }
     text.size_ = n;
     return text;
+}
+
+std::optional<std::uint64_t> fixed3Thousandths(double value) {
+    if (!(value >= 0.0 && value < 1e15)) {
+        return std::nullopt;
+    }
+    // value = mantissa * 2^exponent exactly, so the thousandths are scaled * 2^exponent with
+    // scaled = mantissa * 1000 below 2^63: whole part and fraction in plain integers.
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto biased = static_cast<int>(bits >> 52);
+    constexpr std::uint64_t kFractionBits = (std::uint64_t{1} << 52) - 1;
+    const std::uint64_t mantissa =
+        biased == 0 ? bits & kFractionBits : (bits & kFractionBits) | (std::uint64_t{1} << 52);
+    const int exponent = (biased == 0 ? 1 : biased) - 1075;
+    const std::uint64_t scaled = mantissa * 1000;
+    if (exponent >= 0) {
+        return scaled << exponent;  // a whole number, below 1e18
+    }
+    const int shift = -exponent;
+    if (shift > 64) {
+        return 0;  // below a quarter of a thousandth
+    }
+    const std::uint64_t whole = shift == 64 ? 0 : scaled >> shift;
+    const std::uint64_t fraction =
+        shift == 64 ? scaled : scaled & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    // Writing 18 significant digits moves the value by less than thousandths * 1e-17, which
+    // is scaled / 1e17 units of the fraction; the margin is ten times that. Farther than
+    // that from the half, the digit string rounds at the third decimal as the exact value
+    // does.
+    const std::uint64_t margin = scaled / 10'000'000'000'000'000 + 1;
+    const std::uint64_t distance = fraction > half ? fraction - half : half - fraction;
+    if (distance > margin) {
+        return whole + (fraction > half ? 1 : 0);
+    }
+    const std::optional<Fixed3Text> text = formatFixed3(value);
+    std::uint64_t result = 0;
+    for (char c : text->view()) {
+        if (c != '.') {
+            result = result * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+    }
+    return result;
 }
 
 }  // namespace plotwick::platform

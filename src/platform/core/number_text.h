@@ -48,4 +48,10 @@ class Fixed3Text {
 // need an exponent, which the pattern cannot hold.
 std::optional<Fixed3Text> formatFixed3(double value);
 
+// The text formatFixed3 gives, read without its point as a whole number of thousandths:
+// formatFixed3(12.3456) is "12.346", so this is 12346. Decided on the exact value where the
+// 18-digit step cannot matter, which is nearly always, and by formatFixed3 otherwise.
+// Returns std::nullopt unless 0 <= value < 1e15.
+std::optional<std::uint64_t> fixed3Thousandths(double value);
+
 }  // namespace plotwick::platform
