@@ -239,7 +239,9 @@ std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view ke
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    const std::string failure = std::filesystem::absolute(fileName_).string() + " に書き込めません";
+    std::error_code noFolder;
+    const std::filesystem::path fullPath = std::filesystem::absolute(fileName_, noFolder);
+    const std::string failure = (noFolder ? fileName_ : fullPath).string() + " に書き込めません";
     if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value)) {
         throw EIniFileException(failure);
     }
