@@ -21,7 +21,7 @@ struct CoordinateCase {
     const char* expected;
 };
 
-// Every row of the worked-values table of the coordinate rule, and its edge cases.
+// The worked values of the coordinate rule, and its edge cases.
 const std::vector<CoordinateCase> kWorkedValues = {
     {"254 at 0", "254", 0, "0000"},
     {"254 at 1", "254", 1, "0254"},
