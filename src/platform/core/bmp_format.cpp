@@ -60,9 +60,11 @@ std::optional<std::vector<std::uint8_t>> withPlainHeader(const BmpFormat& f,
     const bool v4 = masks[3] != 0;
     const std::uint32_t headerSize = v4 ? 108 : 40;
     const std::uint32_t masksAfter = masked && !v4 ? 12 : 0;
-    const std::uint32_t entries = f.bitCount <= 8
-                                      ? std::min(f.paletteEntries, std::uint32_t(1) << f.bitCount)
-                                      : f.paletteEntries;
+    // A count of 0 would mean the full table to the next reader; a picture whose table is
+    // missing gets one black entry instead, the colour a missing entry has.
+    const std::uint32_t entries =
+        f.bitCount <= 8 ? std::max(std::min(f.paletteEntries, std::uint32_t(1) << f.bitCount), 1u)
+                        : f.paletteEntries;
     const std::size_t paletteAt = 14 + headerSize + masksAfter;
     const std::size_t pixelOffset = paletteAt + std::size_t(entries) * 4;
 
@@ -82,7 +84,7 @@ std::optional<std::vector<std::uint8_t>> withPlainHeader(const BmpFormat& f,
         put32(out, 54 + 4 * std::size_t(i), masks[i]);
     if (v4)
         put32(out, 70, 0x73524742);  // colour space "sRGB"
-    for (std::uint32_t i = 0; i < entries; ++i) {
+    for (std::uint32_t i = 0; i < std::min(entries, f.paletteEntries); ++i) {
         const std::size_t from = f.paletteOffset + std::size_t(i) * f.paletteEntrySize;
         std::copy_n(bytes.begin() + std::ptrdiff_t(from), 3,
                     out.begin() + std::ptrdiff_t(paletteAt + std::size_t(i) * 4));

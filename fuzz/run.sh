@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# fuzz/run.sh [SECONDS]: builds the BMP reader's fuzz target with clang 14 in build/fuzz and
+# runs it for SECONDS (60 by default), seeded from the BMP suite and the kept fixtures.
+# Fails on a crash, a hang, a leak or an allocation the input cannot justify; the input that
+# did it is left in build/fuzz/crashes and must be kept under tests/data/bmp as a
+# regression case (the reader's tests read every file there).
+set -euo pipefail
+seconds=${1:-60}
+cd "$(dirname "$0")/.."
+
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++-14 -DPLOTWICK_WERROR=ON \
+    -DPLOTWICK_GUI=OFF -DPLOTWICK_TESTS=OFF -DPLOTWICK_BENCH=OFF -DPLOTWICK_FUZZ=ON >/dev/null
+cmake --build build/fuzz --target bmp_reader_fuzz -j 2
+
+corpus=build/fuzz/corpus
+crashes=build/fuzz/crashes
+mkdir -p "$corpus" "$crashes"
+# New inputs go to the working corpus; the seeds in the tree are only read.
+# Inputs are at most 64 KiB, so no single allocation needs more than a few MiB: 32 MiB is
+# a generous cap that still catches a size taken from a header instead of the file.
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+ASAN_OPTIONS=detect_leaks=1 \
+    build/fuzz/fuzz/bmp_reader_fuzz "$corpus" tests/data/bmpsuite tests/data/bmp \
+    -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+    -rss_limit_mb=2048 -malloc_limit_mb=32 \
+    -artifact_prefix="$crashes/" -print_final_stats=1
