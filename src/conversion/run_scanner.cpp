@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstring>
 #include <span>
 
 namespace plotwick::conversion {
@@ -31,20 +32,54 @@ Word loadWordBigEndian(std::span<const std::uint8_t> row, std::size_t offset) {
     return word;
 }
 
+Word loadWord(const std::uint8_t* bytes) {
+    Word word;
+    std::memcpy(&word, bytes, kWordBytes);
+    return word;
+}
+
+// The first byte offset from `from`, in steps of whole words, whose word is not `uniform`
+// (all light or all dark as stored), or `end` when every whole word up to `end` is. Pictures
+// are mostly wide stretches of one value, and this is where the scan spends its time on them:
+// four words a time, in the machine's byte order, which cannot matter for a uniform word.
+std::size_t skipUniformWords(const std::uint8_t* row, std::size_t from, std::size_t end,
+                             Word uniform) {
+    constexpr std::size_t kBlock = 4 * kWordBytes;
+    while (from + kBlock <= end) {
+        const std::uint8_t* block = row + from;
+        const Word differ = (loadWord(block) ^ uniform) | (loadWord(block + 8) ^ uniform) |
+                            (loadWord(block + 16) ^ uniform) | (loadWord(block + 24) ^ uniform);
+        if (differ != 0)
+            break;
+        from += kBlock;
+    }
+    while (from + kWordBytes <= end && loadWord(row + from) == uniform)
+        from += kWordBytes;
+    return from;
+}
+
 // Finds the runs of one row whose dark pixels are the bits equal to `darkBit`. `open` and
 // `start` carry a run across word boundaries: a run only ends at a light pixel or at the
 // right edge.
 void scanRow(std::span<const std::uint8_t> row, std::int32_t width, std::int32_t rowNumber,
              bool darkBit, RunSink& sink) {
+    // Stored words: all light is `flip`, all dark is `~flip`.
     const Word flip = darkBit ? Word{0} : ~Word{0};
     const std::size_t pixels = std::size_t(width);
     const std::size_t bytesUsed = (pixels + 7) / 8;
+    // Words wholly inside the width need no mask, so they may be skipped unread.
+    const std::size_t wholeWordsEnd = pixels / kWordBits * kWordBytes;
+    const auto used = row.first(bytesUsed);
     bool open = false;
     std::int32_t start = 0;
 
-    for (std::size_t byte = 0; byte < bytesUsed; byte += kWordBytes) {
+    std::size_t byte = 0;
+    while (true) {
+        byte = skipUniformWords(used.data(), byte, wholeWordsEnd, open ? ~flip : flip);
+        if (byte >= bytesUsed)
+            break;
         const std::size_t base = byte * 8;
-        Word dark = loadWordBigEndian(row.first(bytesUsed), byte) ^ flip;
+        Word dark = loadWordBigEndian(used, byte) ^ flip;
         const std::size_t inWord = std::min<std::size_t>(kWordBits, pixels - base);
         if (inWord < kWordBits)
             dark &= ~Word{0} << (kWordBits - inWord);  // the padding past the width is light
@@ -66,9 +101,24 @@ void scanRow(std::span<const std::uint8_t> row, std::int32_t width, std::int32_t
                 }
             }
         }
+        byte += kWordBytes;
     }
     if (open)
         sink.run({rowNumber, start, width - 1});
+}
+
+// Asks for the bytes of the row scanned next while this one is scanned. The scan goes from the
+// bottom row up, which for top-down files is backwards through memory, a pattern the
+// processor's own prefetching does not follow; without this such files scan several times
+// slower. Only a hint: compilers without the built-in skip it.
+void prefetchRow(std::span<const std::uint8_t> row) {
+#if defined(__GNUC__) || defined(__clang__)
+    constexpr std::size_t kCacheLine = 64;
+    for (std::size_t offset = 0; offset < row.size(); offset += kCacheLine)
+        __builtin_prefetch(row.data() + offset);
+#else
+    (void)row;
+#endif
 }
 
 }  // namespace
@@ -92,13 +142,20 @@ void scanRuns(const platform::MonoBitmap& picture, RunSink& sink) {
     if (width <= 0 || height <= 0 || dark == DarkIndices::None)
         return;
 
+    // Top-down storage: the scan walks backwards through memory (see prefetchRow). Forwards,
+    // the processor's prefetching does better alone.
+    const bool backwards =
+        height > 1 && picture.rowUnchecked(0).data() < picture.rowUnchecked(1).data();
     for (std::int32_t row = 1; row <= height; ++row) {
         // Row 1 is the bottom row of the picture, which the bitmap numbers height - 1.
         const std::int32_t y = height - row;
-        if (dark == DarkIndices::Both)
+        if (dark == DarkIndices::Both) {
             sink.run({row, 0, width - 1});
-        else
-            scanRow(picture.rowUnchecked(y), width, row, dark == DarkIndices::One, sink);
+            continue;
+        }
+        if (backwards && y > 0)
+            prefetchRow(picture.rowUnchecked(y - 1));
+        scanRow(picture.rowUnchecked(y), width, row, dark == DarkIndices::One, sink);
     }
 }
 
