@@ -20,6 +20,8 @@ class TBitmap {
     // The empty 0 x 0 bitmap.
     TBitmap() = default;
 
+    // The size of the pixels held, the one-bit picture's or Qt's decoding; 0 for the empty
+    // bitmap and for a BMP whose pixels could not be decoded (format() still gives its size).
     int Width() const;
     int Height() const;
 
