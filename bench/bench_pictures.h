@@ -1,0 +1,30 @@
+#pragma once
+
+// The pictures the benchmarks measure, drawn in memory: a realistic drawing (lettering,
+// traces, pads, filled areas), the worst case for output (alternating pixels), and pictures
+// all dark or all white. Every one has a black and a white palette entry, so the scan does
+// its real work on the bits.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/core/mono_bitmap.h"
+
+namespace plotwick::bench {
+
+// Lettering, traces in three directions, round pads and filled rectangles, about a fifth of
+// the area dark: what a board picture looks like.
+platform::MonoBitmap realisticDrawing(std::int32_t size);
+
+// Every other pixel dark, shifted by one in every row: one run per two pixels.
+platform::MonoBitmap alternatingPixels(std::int32_t size);
+
+// Every pixel dark, or every pixel white; stored bottom-up as most BMP files are, or top-down.
+platform::MonoBitmap uniformPicture(std::int32_t size, bool dark, bool bottomUp = true);
+
+// Writes `picture` as an uncompressed one-bit BMP file (BITMAPINFOHEADER, bottom-up rows).
+// Returns false when the file cannot be written.
+bool writeBmpFile(const std::filesystem::path& path, const platform::MonoBitmap& picture);
+
+}  // namespace plotwick::bench
