@@ -1,0 +1,149 @@
+#include "Unit1.h"
+
+#include <QCloseEvent>
+#include <QResizeEvent>
+#include <algorithm>
+
+#include "platform/qt/application.h"
+
+namespace plotwick {
+
+namespace {
+
+constexpr int kPanelHeight = 106;
+constexpr QSize kDesignOuterSize(585, 500);
+
+template <class Control>
+Control* named(Control* control, const char* name) {
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
+platform::TLabel* label(QWidget* parent, const char* name, const QString& text) {
+    auto* control = named(new platform::TLabel(text, parent), name);
+    control->setTextFormat(Qt::PlainText);
+    control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return control;
+}
+
+platform::TButton* button(QWidget* parent, const char* name, const QString& text) {
+    auto* control = named(new platform::TButton(text, parent), name);
+    // A click moves the focus here first, so a spin edit's focus rule runs before the command.
+    control->setFocusPolicy(Qt::StrongFocus);
+    control->setAutoDefault(false);
+    return control;
+}
+
+platform::TSpinEdit* spinEdit(QWidget* parent, const char* name, std::int32_t minValue,
+                              std::int32_t maxValue, std::int32_t value) {
+    auto* control = named(new platform::TSpinEdit(parent), name);
+    control->setMinValue(minValue);
+    control->setMaxValue(maxValue);
+    control->setValue(value);
+    return control;
+}
+
+// Labels size themselves to their text: at the designed place and height, as wide as the
+// face in use needs when that is wider than the design (a face of other metrics than the
+// designed one would otherwise cut "mm" short).
+void placeLabel(platform::TLabel* control, const QRect& design) {
+    control->setGeometry(design.x(), design.y(),
+                         std::max(design.width(), control->sizeHint().width()), design.height());
+}
+
+}  // namespace
+
+TMainForm::TMainForm(QWidget* parent) : platform::TForm(parent) {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Plotwick"));
+    setFont(platform::japaneseGothicFont(12));
+    createControls();
+    placeControls();
+    connectHandlers();
+    setOuterSize(kDesignOuterSize);
+    SpinEdit1->setFocus();
+    platform::runGuarded([this] { FormCreate(); });
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::createControls() {
+    Image1 = named(new platform::TImage(this), "Image1");
+    Panel1 = named(new platform::TPanel(this), "Panel1");
+    SpinEdit1 = spinEdit(Panel1, "SpinEdit1", 10, 999, 10);
+    Label1 = label(Panel1, "Label1", QStringLiteral("使用アパーチャ"));
+    Button1 = button(Panel1, "Button1", QStringLiteral("BMPファイルを開く"));
+    Button2 = button(Panel1, "Button2", QStringLiteral("変換開始"));
+    Button2->setEnabled(false);
+    Edit1 = named(new platform::TEdit(Panel1), "Edit1");
+    Label2 = label(Panel1, "Label2", QStringLiteral("出力ガーバーファイル名"));
+
+    OpenPictureDialog1 = std::make_unique<platform::TOpenPictureDialog>();
+    OpenPictureDialog1->Title = QStringLiteral("BMPファイルを選択してください");
+    OpenPictureDialog1->DefaultExt = QStringLiteral("BMP");
+    SaveDialog1 = std::make_unique<platform::TSaveDialog>();
+    SaveDialog1->DefaultExt = QStringLiteral("grb");
+    SaveDialog1->Filter = {QStringLiteral("(*.GRB)ガーバーデータ (*.GRB)")};
+
+    Button3 = button(Panel1, "Button3", QStringLiteral("参照"));
+    Label3 = label(Panel1, "Label3", QStringLiteral("1Pix/mm"));
+    SpinEdit2 = spinEdit(Panel1, "SpinEdit2", 1, 999, 254);
+    Label4 = label(Panel1, "Label4", QStringLiteral("0."));
+    QFont bold = platform::japaneseGothicFont(15);
+    bold.setBold(true);
+    Label4->setFont(bold);
+    Label5 = label(Panel1, "Label5", QStringLiteral("mm"));
+}
+
+void TMainForm::placeControls() {
+    alignToClient();
+    placeLabel(Label1, QRect(16, 8, 80, 12));
+    SpinEdit1->setGeometry(16, 24, 81, 21);
+    placeLabel(Label3, QRect(112, 8, 46, 12));
+    placeLabel(Label4, QRect(105, 26, 13, 15));
+    SpinEdit2->setGeometry(120, 24, 65, 21);
+    placeLabel(Label5, QRect(188, 28, 18, 12));
+    Button1->setGeometry(241, 22, 145, 25);
+    Button2->setGeometry(421, 22, 137, 25);
+    placeLabel(Label2, QRect(16, 80, 124, 12));
+    Edit1->setGeometry(144, 77, 385, 20);
+    Button3->setGeometry(532, 79, 32, 18);
+
+    setTabOrder(SpinEdit1, Button1);
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, Edit1);
+    setTabOrder(Edit1, Button3);
+    setTabOrder(Button3, SpinEdit2);
+}
+
+void TMainForm::alignToClient() {
+    // The panel keeps its height at the bottom, over the full width, and its controls keep
+    // their places from its top-left corner; the picture takes all the room above it. A
+    // window lower than the panel shows the panel's lower part, as a bottom-aligned panel
+    // does.
+    const QSize client = size();
+    Panel1->setGeometry(0, client.height() - kPanelHeight, client.width(), kPanelHeight);
+    Image1->setGeometry(0, 0, client.width(), std::max(0, client.height() - kPanelHeight));
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+    platform::TForm::resizeEvent(event);
+    alignToClient();
+}
+
+void TMainForm::connectHandlers() {
+    // Every handler goes through the default error box, so that an error ends the command
+    // and the program goes on.
+    connect(Button1, &QPushButton::clicked, this, platform::guarded([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, platform::guarded([this] { Button2Click(); }));
+    connect(Button3, &QPushButton::clicked, this, platform::guarded([this] { Button3Click(); }));
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (platform::runGuarded([this] { FormClose(); }))
+        event->accept();
+    else
+        event->ignore();
+}
+
+}  // namespace plotwick

@@ -1,0 +1,85 @@
+#pragma once
+
+// The main window: the opened picture above a panel with the aperture, the pitch, the
+// buttons and the output file name.
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/qt/controls.h"
+#include "platform/qt/dialogs.h"
+#include "platform/qt/form.h"
+#include "platform/qt/image.h"
+#include "platform/qt/spin_edit.h"
+
+class QCloseEvent;
+class QResizeEvent;
+
+namespace plotwick {
+
+class TMainForm : public platform::TForm {
+    Q_OBJECT
+
+  public:
+    // Builds every control in its place, then runs FormCreate before the window is first
+    // shown. An error FormCreate raises goes to the default error box; the window is still
+    // made.
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The controls, in the order of the form's field table. The window owns them all.
+    platform::TImage* Image1;
+    platform::TPanel* Panel1;
+    platform::TSpinEdit* SpinEdit1;  // aperture number, 10..999
+    platform::TLabel* Label1;
+    platform::TButton* Button1;  // open a picture
+    platform::TButton* Button2;  // convert; enabled only for a one-bit picture
+    platform::TEdit* Edit1;      // output file name
+    platform::TLabel* Label2;
+    std::unique_ptr<platform::TOpenPictureDialog> OpenPictureDialog1;
+    std::unique_ptr<platform::TSaveDialog> SaveDialog1;
+    platform::TButton* Button3;  // browse for the output file
+    platform::TLabel* Label3;
+    platform::TSpinEdit* SpinEdit2;  // pitch digits: the pitch is "0." and this text, in mm
+    platform::TLabel* Label4;
+    platform::TLabel* Label5;
+
+  public slots:
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    // Keeps the window's bounds and the conversion settings for the next run. Raising
+    // keeps the window open.
+    void FormClose();
+    // Restores what FormClose kept.
+    void FormCreate();
+
+  protected:
+    // Runs FormClose through the default error box; the window closes only when it ends
+    // without an error.
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    friend struct TMainFormProbe;  // lets the window's tests reach the conversion members
+
+    // The Gerber coordinate text of n pixels at the pitch SpinEdit2's text gives at this
+    // moment: "0000" for n <= 0, without reading the field. Throws platform::EConvertError
+    // when the text is not a number.
+    std::string CoordinateText(std::int32_t n);
+    // Writes Image1's picture to FileName (UTF-16, as the user typed it) with SpinEdit1's
+    // Value as the aperture and SpinEdit2's text as the pitch. Returns true when the file
+    // was written whole, false when it could not be created; later failures raise
+    // platform::EInOutError or platform::EConvertError. A picture that is not a one-bit
+    // bitmap is written as the empty picture: header and end record only.
+    bool WriteGerberFile(const QString& FileName);
+
+    void createControls();
+    void placeControls();
+    void alignToClient();
+    void connectHandlers();
+};
+
+}  // namespace plotwick

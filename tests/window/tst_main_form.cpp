@@ -1,0 +1,361 @@
+// The main window: every control in its place with its name, kind, parent, size, text, tab
+// order and state; the font; the resize behaviour; the focus rule running before a button's
+// command; the conversion members reading the controls; the program's title and start.
+
+#include <QFontInfo>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "Unit1.h"
+#include "mono_bmp.h"
+#include "platform/core/errors.h"
+#include "platform/qt/application.h"
+#include "scripted_modal_host.h"
+#include "window_screenshot.h"
+
+namespace plotwick {
+
+// Reaches the window's private conversion members.
+struct TMainFormProbe {
+    static std::string coordinateText(TMainForm& form, std::int32_t n) {
+        return form.CoordinateText(n);
+    }
+    static bool writeGerberFile(TMainForm& form, const QString& fileName) {
+        return form.WriteGerberFile(fileName);
+    }
+};
+
+}  // namespace plotwick
+
+using namespace plotwick;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+    void controls_data();
+    void controls();
+    void fieldsAreTheNamedControls();
+    void windowAtDesign();
+    void resizeKeepsPanelAtTheBottom_data();
+    void resizeKeepsPanelAtTheBottom();
+    void tabOrder();
+    void japaneseFont();
+    void focusRuleRunsBeforeTheCommand();
+    void coordinateTextReadsThePitchField_data();
+    void coordinateTextReadsThePitchField();
+    void writeGerberFileReadsTheControls_data();
+    void writeGerberFileReadsTheControls();
+    void screenshot();
+    void programTitle();
+    void programStarts();
+
+  private:
+    TMainForm* form_ = nullptr;
+    QTemporaryDir dir_;
+};
+
+void TestMainForm::init() {
+    form_ = new TMainForm;
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_));
+}
+
+void TestMainForm::cleanup() {
+    delete form_;
+    form_ = nullptr;
+}
+
+void TestMainForm::controls_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("enabled");
+    const QString panel = "Panel1";
+    const QString label = "QLabel";
+    const QString button = "QPushButton";
+    const QString spin = "plotwick::platform::TSpinEdit";
+    QTest::newRow("Label1") << "Label1" << label << panel << QRect(16, 8, 80, 12)
+                            << "使用アパーチャ" << true;
+    QTest::newRow("SpinEdit1") << "SpinEdit1" << spin << panel << QRect(16, 24, 81, 21) << "10"
+                               << true;
+    QTest::newRow("Label3") << "Label3" << label << panel << QRect(112, 8, 46, 12) << "1Pix/mm"
+                            << true;
+    QTest::newRow("Label4") << "Label4" << label << panel << QRect(105, 26, 13, 15) << "0." << true;
+    QTest::newRow("SpinEdit2") << "SpinEdit2" << spin << panel << QRect(120, 24, 65, 21) << "254"
+                               << true;
+    QTest::newRow("Label5") << "Label5" << label << panel << QRect(188, 28, 18, 12) << "mm" << true;
+    QTest::newRow("Button1") << "Button1" << button << panel << QRect(241, 22, 145, 25)
+                             << "BMPファイルを開く" << true;
+    QTest::newRow("Button2") << "Button2" << button << panel << QRect(421, 22, 137, 25)
+                             << "変換開始" << false;
+    QTest::newRow("Label2") << "Label2" << label << panel << QRect(16, 80, 124, 12)
+                            << "出力ガーバーファイル名" << true;
+    QTest::newRow("Edit1") << "Edit1"
+                           << "QLineEdit" << panel << QRect(144, 77, 385, 20) << "" << true;
+    QTest::newRow("Button3") << "Button3" << button << panel << QRect(532, 79, 32, 18) << "参照"
+                             << true;
+}
+
+void TestMainForm::controls() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(bool, enabled);
+    auto* control = form_->findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
+    QCOMPARE(control->parentWidget()->objectName(), parent);
+    if (kind == "QLabel") {
+        // A label is as wide as its text needs when the face in use is wider than the
+        // designed one.
+        QCOMPARE(control->pos(), geometry.topLeft());
+        QCOMPARE(control->height(), geometry.height());
+        QCOMPARE(control->width(), std::max(geometry.width(), control->sizeHint().width()));
+    } else {
+        QCOMPARE(control->geometry(), geometry);
+    }
+    QCOMPARE(control->isEnabled(), enabled);
+    QCOMPARE(control->isVisible(), true);
+    QString shown;
+    if (auto* l = qobject_cast<QLabel*>(control))
+        shown = l->text();
+    if (auto* b = qobject_cast<QPushButton*>(control))
+        shown = b->text();
+    if (auto* e = qobject_cast<QLineEdit*>(control))
+        shown = e->text();
+    if (auto* s = qobject_cast<platform::TSpinEdit*>(control))
+        shown = s->Text();
+    QCOMPARE(shown, text);
+}
+
+void TestMainForm::fieldsAreTheNamedControls() {
+    const std::vector<std::pair<QWidget*, const char*>> fields = {
+        {form_->Image1, "Image1"}, {form_->Panel1, "Panel1"},       {form_->SpinEdit1, "SpinEdit1"},
+        {form_->Label1, "Label1"}, {form_->Button1, "Button1"},     {form_->Button2, "Button2"},
+        {form_->Edit1, "Edit1"},   {form_->Label2, "Label2"},       {form_->Button3, "Button3"},
+        {form_->Label3, "Label3"}, {form_->SpinEdit2, "SpinEdit2"}, {form_->Label4, "Label4"},
+        {form_->Label5, "Label5"}};
+    for (const auto& [widget, name] : fields)
+        QCOMPARE(widget->objectName(), QString(name));
+    QCOMPARE(form_->objectName(), QStringLiteral("MainForm"));
+    QCOMPARE(QString(form_->Image1->metaObject()->className()),
+             QStringLiteral("plotwick::platform::TImage"));
+    QCOMPARE(QString(form_->Panel1->metaObject()->className()),
+             QStringLiteral("plotwick::platform::TPanel"));
+    QCOMPARE(form_->OpenPictureDialog1->Title, QStringLiteral("BMPファイルを選択してください"));
+    QCOMPARE(form_->OpenPictureDialog1->DefaultExt, QStringLiteral("BMP"));
+    QVERIFY(form_->OpenPictureDialog1->Filter.isEmpty());  // the four picture kinds
+    QCOMPARE(form_->SaveDialog1->DefaultExt, QStringLiteral("grb"));
+    QCOMPARE(form_->SaveDialog1->Filter,
+             QStringList{QStringLiteral("(*.GRB)ガーバーデータ (*.GRB)")});
+    QCOMPARE(form_->SpinEdit1->MinValue(), 10);
+    QCOMPARE(form_->SpinEdit1->MaxValue(), 999);
+    QCOMPARE(form_->SpinEdit2->MinValue(), 1);
+    QCOMPARE(form_->SpinEdit2->MaxValue(), 999);
+}
+
+void TestMainForm::windowAtDesign() {
+    QCOMPARE(form_->windowTitle(), QStringLiteral("Plotwick"));
+    // The outer size, frame included; the client area is what the frame leaves.
+    QCOMPARE(form_->outerBounds().size(), QSize(585, 500));
+    const QSize client = form_->size();
+    QCOMPARE(form_->Image1->geometry(), QRect(0, 0, client.width(), client.height() - 106));
+    QCOMPARE(form_->Panel1->geometry(), QRect(0, client.height() - 106, client.width(), 106));
+    QCOMPARE(form_->Image1->Picture().Width(), 0);
+    QCOMPARE(form_->palette().color(QPalette::Window), form_->palette().color(QPalette::Button));
+    const Qt::WindowFlags flags = form_->windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
+}
+
+void TestMainForm::resizeKeepsPanelAtTheBottom_data() {
+    QTest::addColumn<QSize>("client");
+    QTest::newRow("larger") << QSize(900, 700);
+    QTest::newRow("smaller") << QSize(300, 200);
+    QTest::newRow("shorter than the panel") << QSize(400, 80);
+}
+
+void TestMainForm::resizeKeepsPanelAtTheBottom() {
+    QFETCH(QSize, client);
+    const QRect button3 = form_->Button3->geometry();
+    form_->resize(client);
+    QTRY_COMPARE(form_->size(), client);
+    const int panelTop = client.height() - 106;
+    QCOMPARE(form_->Panel1->geometry(), QRect(0, panelTop, client.width(), 106));
+    QCOMPARE(form_->Image1->geometry(), QRect(0, 0, client.width(), std::max(0, panelTop)));
+    QCOMPARE(form_->Button3->geometry(), button3);
+}
+
+void TestMainForm::tabOrder() {
+    const QList<QWidget*> expected = {form_->SpinEdit1, form_->Button1, form_->Edit1,
+                                      form_->Button3, form_->SpinEdit2};
+    // Tab from each control moves to the next enabled one (Button2 is disabled at start).
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_));
+    form_->SpinEdit1->setFocus();
+    QTRY_VERIFY(form_->SpinEdit1->hasFocus());
+    QList<QWidget*> visited = {form_->SpinEdit1};
+    for (int i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        while (focused && !expected.contains(focused) && focused->parentWidget() &&
+               focused->parentWidget() != form_->Panel1)
+            focused = focused->parentWidget();
+        visited << focused;
+    }
+    QCOMPARE(visited, expected);
+    // With Button2 enabled it takes its place after Button1.
+    form_->Button2->setEnabled(true);
+    form_->Button1->setFocus();
+    QTest::keyClick(form_->Button1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form_->Button2);
+}
+
+void TestMainForm::japaneseFont() {
+    const QFont font = form_->font();
+    QCOMPARE(font.families().value(0), QStringLiteral("ＭＳ Ｐゴシック"));
+    QVERIFY(font.families().contains(QStringLiteral("IPAPGothic")));
+    QCOMPARE(font.pixelSize(), 12);
+    QCOMPARE(form_->Label1->font().pixelSize(), 12);
+    QVERIFY(!form_->Label1->font().bold());
+    QCOMPARE(form_->Label4->font().pixelSize(), 15);
+    QVERIFY(form_->Label4->font().bold());
+    // The face actually used is one of the list, and it has the window's characters.
+    const QFontInfo used(form_->Label2->font());
+    QVERIFY2(platform::japaneseGothicFamilies().contains(used.family()), qPrintable(used.family()));
+    const QFontMetrics metrics(form_->Label2->font());
+    for (QChar c : QStringLiteral("使用アパーチャ出力ガーバーファイル名変換開始参照"))
+        QVERIFY(metrics.inFont(c));
+}
+
+void TestMainForm::focusRuleRunsBeforeTheCommand() {
+    // Typing 5 into the aperture and clicking a button: the field shows 10 before the
+    // command runs.
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_));
+    int seenValue = 0;
+    QString seenText;
+    connect(form_->Button1, &QPushButton::clicked, form_, [&] {
+        seenValue = form_->SpinEdit1->Value();
+        seenText = form_->SpinEdit1->Text();
+    });
+    form_->SpinEdit1->setFocus();
+    form_->SpinEdit1->setText(QString());
+    QTest::keyClicks(form_->SpinEdit1, "5");
+    QCOMPARE(form_->SpinEdit1->Value(), 5);
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QCOMPARE(seenText, QStringLiteral("10"));
+    QCOMPARE(seenValue, 10);
+}
+
+void TestMainForm::coordinateTextReadsThePitchField_data() {
+    QTest::addColumn<QString>("pitch");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("text");  // empty: the conversion error
+    QTest::newRow("254 x 4") << "254" << 4 << "1016";
+    QTest::newRow("leading zero counts") << "05" << 3 << "0150";
+    QTest::newRow("empty field") << "" << 5 << "0000";
+    QTest::newRow("zero never reads the field") << "+254" << 0 << "0000";
+    QTest::newRow("sign is not a number") << "+254" << 1 << "";
+}
+
+void TestMainForm::coordinateTextReadsThePitchField() {
+    QFETCH(QString, pitch);
+    QFETCH(int, n);
+    QFETCH(QString, text);
+    form_->SpinEdit2->setText(pitch);
+    if (text.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(platform::EConvertError,
+                                 TMainFormProbe::coordinateText(*form_, n));
+        return;
+    }
+    QCOMPARE(QString::fromStdString(TMainFormProbe::coordinateText(*form_, n)), text);
+}
+
+void TestMainForm::writeGerberFileReadsTheControls_data() {
+    QTest::addColumn<QString>("aperture");
+    QTest::addColumn<QByteArray>("header");
+    QTest::newRow("aperture value") << "10" << QByteArray("G71*G90*D10*G01*\r\n");
+    QTest::newRow("largest aperture") << "999" << QByteArray("G71*G90*D999*G01*\r\n");
+    // The focus rule, not the writer, keeps the aperture in range.
+    QTest::newRow("value as the field holds it") << "5" << QByteArray("G71*G90*D5*G01*\r\n");
+    QTest::newRow("not an integer reads as minimum") << "abc" << QByteArray("G71*G90*D10*G01*\r\n");
+}
+
+void TestMainForm::writeGerberFileReadsTheControls() {
+    QFETCH(QString, aperture);
+    QFETCH(QByteArray, header);
+    // 5 x 3: white top row; middle row dark at 1 and 2; bottom row dark at 0 and 4.
+    const QString picture = dir_.filePath("example.bmp");
+    QVERIFY(testing::writeFile(picture, testing::monoBmp(5, 3, {0, 0xFFFFFF}, [](int x, int y) {
+                                   if (y == 1)
+                                       return (x == 1 || x == 2) ? 0 : 1;
+                                   if (y == 2)
+                                       return (x == 0 || x == 4) ? 0 : 1;
+                                   return 1;
+                               })));
+    form_->Image1->Picture().LoadFromFile(picture);
+    form_->SpinEdit1->setText(aperture);
+    form_->SpinEdit2->setText("254");
+    // The name exactly as typed, Japanese included.
+    const QString output = dir_.filePath("出力.grb");
+    QVERIFY(TMainFormProbe::writeGerberFile(*form_, output));
+    QCOMPARE(readAll(output), header +
+                                  "X0254Y0508D02*\r\nX0254D01*\r\nX1270D02*\r\nX1270D01*\r\n"
+                                  "X0508Y0762D02*\r\nX0762D01*\r\nX0Y0D02M02*\r\n");
+    QVERIFY(!TMainFormProbe::writeGerberFile(*form_, dir_.filePath("missing/out.grb")));
+}
+
+void TestMainForm::screenshot() {
+    const QString path = QStringLiteral(PLOTWICK_SCREENSHOT_DIR "/window.png");
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    const QImage shot = windowScreenshot(*form_);
+    QCOMPARE(shot.size(), form_->size());
+    QVERIFY(shot.save(path));
+    // The panel's texts are drawn: a label's area holds more than its background colour.
+    const QImage label = shot.copy(form_->Label2->geometry().translated(form_->Panel1->pos()));
+    QSet<QRgb> colours;
+    for (int y = 0; y < label.height(); ++y)
+        for (int x = 0; x < label.width(); ++x)
+            colours.insert(label.pixel(x, y));
+    QVERIFY(colours.size() > 1);
+}
+
+void TestMainForm::programTitle() {
+    QCOMPARE(platform::applicationTitleFor(QStringLiteral(PLOTWICK_EXECUTABLE)),
+             QStringLiteral("Plotwick"));
+}
+
+void TestMainForm::programStarts() {
+    // The program shows its window and runs its message loop until it is closed.
+    QProcess program;
+    program.setProgram(QStringLiteral(PLOTWICK_EXECUTABLE));
+    program.start();
+    QVERIFY(program.waitForStarted(10000));
+    QVERIFY(!program.waitForFinished(1500));
+    QCOMPARE(program.state(), QProcess::Running);
+    program.kill();
+    QVERIFY(program.waitForFinished(10000));
+}
+
+QTEST_MAIN(TestMainForm)
+#include "tst_main_form.moc"
