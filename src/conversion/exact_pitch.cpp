@@ -1,0 +1,126 @@
+#include "conversion/exact_pitch.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+
+#include "conversion/coordinate_text.h"
+#include "platform/core/errors.h"
+
+namespace plotwick::conversion {
+
+namespace {
+
+// Exponents beyond this put the pitch far outside the 6.6 format either way; reading them
+// saturated keeps the arithmetic in range.
+constexpr std::int64_t kExponentLimit = 1'000'000;
+// Significant digits of a pitch whose half fits the format: at most 12 of half a pitch, so
+// at most 13 of the pitch. More can never fit; stopping there keeps every product in 64 bits.
+constexpr std::size_t kMaxSignificantDigits = 15;
+constexpr int kDecimals = 6;
+
+std::string outOfRangeMessage(std::string_view pitchText) {
+    return "'" + std::string(pitchText) + "' のピッチでは座標が範囲外になります";
+}
+
+// The field's text split as the number rule reads it: the digits after "0.", then an
+// optional exponent. The text has passed Pitch::fromFieldText, so it is digits, an optional
+// E or e with an optional sign and digits, then spaces.
+struct DecimalParts {
+    std::string_view digits;
+    std::int64_t exponent = 0;
+};
+
+DecimalParts splitFieldText(std::string_view text) {
+    while (text.ends_with(' '))
+        text.remove_suffix(1);
+    DecimalParts parts;
+    const std::size_t e = std::min(text.find_first_of("Ee"), text.size());
+    parts.digits = text.substr(0, e);
+    if (e == text.size())
+        return parts;
+    std::string_view exponent = text.substr(e + 1);
+    const bool negative = exponent.starts_with('-');
+    if (negative || exponent.starts_with('+'))
+        exponent.remove_prefix(1);
+    for (const char c : exponent) {
+        parts.exponent = std::min(parts.exponent * 10 + (c - '0'), kExponentLimit);
+    }
+    if (negative)
+        parts.exponent = -parts.exponent;
+    return parts;
+}
+
+}  // namespace
+
+ExactPitch ExactPitch::fromFieldText(std::string_view fieldText) {
+    // The old form's reading decides what is a number and what is zero, with its messages.
+    const Pitch checked = Pitch::fromFieldText(fieldText);
+    if (checked.isZero())
+        throw platform::EConvertError(zeroPitchMessage(checked));
+
+    ExactPitch pitch;
+    pitch.text_ = checked.text();
+
+    // 0.<digits> E<exponent> is the whole number `significant` times 10^power.
+    const DecimalParts parts = splitFieldText(fieldText);
+    std::string_view significant = parts.digits;
+    std::int64_t power = parts.exponent - std::int64_t(significant.size());
+    significant.remove_prefix(std::min(significant.find_first_not_of('0'), significant.size()));
+    while (significant.ends_with('0')) {
+        significant.remove_suffix(1);
+        ++power;
+    }
+
+    // Half of m * 10^q: (m / 2) * 10^q for an even m, (5 m) * 10^(q - 1) for an odd one; its
+    // last digit is then not a zero, so `power` says how many decimals the half needs.
+    const bool even = (significant.back() - '0') % 2 == 0;
+    if (!even)
+        --power;
+    if (power < -kDecimals)
+        throw platform::EConvertError(halfPitchTooFineMessage(pitch.text_));
+    if (significant.size() > kMaxSignificantDigits)
+        throw platform::EConvertError(outOfRangeMessage(pitch.text_));
+    std::uint64_t m = 0;
+    std::from_chars(significant.data(), significant.data() + significant.size(), m);
+    std::uint64_t half = even ? m / 2 : m * 5;
+    for (std::int64_t scale = power + kDecimals; scale > 0; --scale) {
+        if (half > kMaxNanometreCoordinate)
+            break;
+        half *= 10;
+    }
+    if (half > kMaxNanometreCoordinate)
+        throw platform::EConvertError(outOfRangeMessage(pitch.text_));
+
+    pitch.halfPitch_ = half;
+    pitch.maxHalfSteps_ = kMaxNanometreCoordinate / half;
+    return pitch;
+}
+
+std::string ExactPitch::millimetreText() const {
+    constexpr std::uint64_t kPerMillimetre = 1'000'000;
+    const std::uint64_t nanometres = halfPitch_ * 2;
+    std::string text = std::to_string(nanometres / kPerMillimetre);
+    std::string fraction = std::to_string(nanometres % kPerMillimetre);
+    fraction.insert(0, std::size_t(kDecimals) - fraction.size(), '0');
+    while (fraction.ends_with('0'))
+        fraction.pop_back();
+    if (!fraction.empty())
+        text += '.' + fraction;
+    return text;
+}
+
+void ExactPitch::appendCoordinate(std::string& out, std::uint64_t oddHalfSteps) const {
+    if (oddHalfSteps > maxHalfSteps_)
+        throw platform::EConvertError(outOfRangeMessage(text_));
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, oddHalfSteps * halfPitch_);
+    out.append(digits, end.ptr);
+}
+
+std::string halfPitchTooFineMessage(std::string_view pitchText) {
+    return "'" + std::string(pitchText) +
+           "' のピッチは半分が 0.000001 mm 単位で表せないため RS-274X 形式では書けません";
+}
+
+}  // namespace plotwick::conversion

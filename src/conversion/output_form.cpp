@@ -1,0 +1,105 @@
+#include "conversion/output_form.h"
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+
+#include "conversion/coordinate_text.h"
+#include "conversion/exact_pitch.h"
+#include "conversion/gerber_writer.h"
+#include "conversion/gerber_x_writer.h"
+#include "platform/core/errors.h"
+
+namespace plotwick::conversion {
+
+namespace {
+
+void writeStrokes(platform::TextOutput& output, const GerberJob& job) {
+    writeGerber(output, job.picture, job.aperture, job.pitchFieldText);
+}
+
+void writeRegions(platform::TextOutput& output, const GerberJob& job) {
+    writeGerberX(output, job.picture, job.aperture, job.pitchFieldText, job.pictureName);
+}
+
+std::optional<std::string> strokePitchProblem(std::string_view fieldText) {
+    try {
+        const Pitch pitch = Pitch::fromFieldText(fieldText);
+        if (pitch.isZero())
+            return zeroPitchMessage(pitch);
+    } catch (const platform::EConvertError& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> regionPitchProblem(std::string_view fieldText) {
+    try {
+        ExactPitch::fromFieldText(fieldText);
+    } catch (const platform::EConvertError& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
+}
+
+struct FormTraits {
+    OutputForm form;
+    std::string_view letter;
+    std::string_view extension;
+    void (*write)(platform::TextOutput&, const GerberJob&);
+    std::optional<std::string> (*pitchProblem)(std::string_view);
+};
+
+// Indexed by the form's value.
+constexpr std::array<FormTraits, 2> kForms = {{
+    {OutputForm::Rs274D, "d", ".grb", writeStrokes, strokePitchProblem},
+    {OutputForm::Rs274X, "x", ".gbr", writeRegions, regionPitchProblem},
+}};
+
+const FormTraits& traitsOf(OutputForm form) {
+    return kForms[static_cast<std::size_t>(form)];
+}
+
+std::filesystem::path pathFromUtf8(std::string_view utf8) {
+    return std::filesystem::path(
+        std::u8string_view(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+}  // namespace
+
+std::string_view letterOf(OutputForm form) {
+    return traitsOf(form).letter;
+}
+
+std::optional<OutputForm> outputFormOfLetter(std::string_view letter) {
+    for (const FormTraits& traits : kForms) {
+        if (traits.letter == letter)
+            return traits.form;
+    }
+    return std::nullopt;
+}
+
+std::string_view defaultExtension(OutputForm form) {
+    return traitsOf(form).extension;
+}
+
+std::optional<std::string> pitchProblem(OutputForm form, std::string_view pitchFieldText) {
+    return traitsOf(form).pitchProblem(pitchFieldText);
+}
+
+void writeGerberIn(OutputForm form, platform::TextOutput& output, const GerberJob& job) {
+    traitsOf(form).write(output, job);
+}
+
+bool writeGerberFileIn(OutputForm form, std::string_view fileNameUtf8, const GerberJob& job) {
+    if (countCodePoints(fileNameUtf8) > kMaxFileNameLength)
+        return false;
+    std::optional<platform::TextFile> file = platform::TextFile::create(pathFromUtf8(fileNameUtf8));
+    if (!file)
+        return false;
+    writeGerberIn(form, *file, job);
+    file->commit();
+    return true;
+}
+
+}  // namespace plotwick::conversion
