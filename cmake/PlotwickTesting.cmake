@@ -11,7 +11,7 @@ function(plotwick_add_test name)
                                           plotwick_warnings)
     target_compile_definitions(${name} PRIVATE
         PLOTWICK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
