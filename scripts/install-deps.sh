@@ -10,7 +10,7 @@ packages=(
     clang libclang-rt-14-dev clang-format-14
     fonts-ipafont-gothic
     xvfb xauth xdotool openbox x11-utils imagemagick
-    gerbv
+    gerbv libpng-dev
 )
 
 missing=()
