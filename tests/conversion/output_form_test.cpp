@@ -1,0 +1,157 @@
+#include "conversion/output_form.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "conversion/exact_pitch.h"
+#include "conversion/gerber_writer.h"
+#include "conversion/gerber_x_writer.h"
+#include "platform/core/errors.h"
+#include "test_pictures.h"
+
+namespace plotwick::conversion {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::kWhite;
+using testing::kBlack;
+using testing::pictureFromRows;
+
+class MemoryOutput : public platform::TextOutput {
+  public:
+    void write(std::string_view text) override { text_.append(text); }
+    const std::string& text() const { return text_; }
+
+  private:
+    std::string text_;
+};
+
+TEST(OutputFormNames, AreOneLetterEachAndNothingElse) {
+    for (const OutputForm form : {OutputForm::Rs274D, OutputForm::Rs274X})
+        EXPECT_EQ(outputFormOfLetter(letterOf(form)), form);
+    EXPECT_EQ(letterOf(OutputForm::Rs274D), "d");
+    EXPECT_EQ(letterOf(OutputForm::Rs274X), "x");
+    for (const std::string_view other : {"", "X", "D", "dx", "274x", " x"})
+        EXPECT_EQ(outputFormOfLetter(other), std::nullopt) << "'" << other << "'";
+}
+
+TEST(OutputFormExtensions, AreTheOldOneAndTheCurrentOne) {
+    EXPECT_EQ(defaultExtension(OutputForm::Rs274D), ".grb");
+    EXPECT_EQ(defaultExtension(OutputForm::Rs274X), ".gbr");
+}
+
+struct PitchProblemCase {
+    std::string name;
+    OutputForm form;
+    std::string pitchText;
+    std::optional<std::string> problem;
+    friend void PrintTo(const PitchProblemCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PitchProblems : public ::testing::TestWithParam<PitchProblemCase> {};
+
+TEST_P(PitchProblems, AreTheMessagesTheConversionWouldRaise) {
+    const PitchProblemCase& c = GetParam();
+    EXPECT_EQ(pitchProblem(c.form, c.pitchText), c.problem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PitchProblems,
+    ::testing::Values(
+        PitchProblemCase{"StrokesPlain", OutputForm::Rs274D, "254", std::nullopt},
+        PitchProblemCase{"StrokesTakeAnyFinePitch", OutputForm::Rs274D, "000001", std::nullopt},
+        PitchProblemCase{"StrokesRefuseText", OutputForm::Rs274D, "2.54",
+                         "'0.2.54' は浮動小数点数ではありません"},
+        PitchProblemCase{"StrokesRefuseZero", OutputForm::Rs274D, "", "'0.' のピッチは 0 です"},
+        PitchProblemCase{"RegionsPlain", OutputForm::Rs274X, "254", std::nullopt},
+        PitchProblemCase{"RegionsRefuseText", OutputForm::Rs274X, "2.54",
+                         "'0.2.54' は浮動小数点数ではありません"},
+        PitchProblemCase{"RegionsRefuseZero", OutputForm::Rs274X, "0", "'0.0' のピッチは 0 です"},
+        PitchProblemCase{"RegionsRefuseTooFineAHalf", OutputForm::Rs274X, "000001",
+                         halfPitchTooFineMessage("0.000001")}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(OutputFormWriters, AreTheWritersOfEachForm) {
+    std::mt19937 random(2);
+    const auto picture = testing::randomPicture(70, 12, {kBlack, kWhite}, random);
+    const GerberJob job{picture, 12, "0254", "random.bmp"};
+
+    MemoryOutput strokes, expectedStrokes;
+    writeGerberIn(OutputForm::Rs274D, strokes, job);
+    writeGerber(expectedStrokes, picture, 12, "0254");
+    EXPECT_EQ(strokes.text(), expectedStrokes.text());
+
+    MemoryOutput regions, expectedRegions;
+    writeGerberIn(OutputForm::Rs274X, regions, job);
+    writeGerberX(expectedRegions, picture, 12, "0254", "random.bmp");
+    EXPECT_EQ(regions.text(), expectedRegions.text());
+    EXPECT_NE(regions.text(), strokes.text());
+}
+
+class FormFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ =
+            fs::temp_directory_path() / ("plotwick-form-" + std::to_string(std::random_device{}()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+    static std::string contents(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static void put(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    const platform::MonoBitmap picture_ = pictureFromRows({".....", ".##..", "#...#"});
+    fs::path folder_;
+};
+
+TEST_F(FormFile, EachFormIsWrittenWholeInPlaceOfTheOldFile) {
+    for (const OutputForm form : {OutputForm::Rs274D, OutputForm::Rs274X}) {
+        SCOPED_TRACE(std::string(letterOf(form)));
+        put(path("out"), "old contents");
+        const GerberJob job{picture_, 10, "254", "picture.bmp"};
+        ASSERT_TRUE(writeGerberFileIn(form, path("out"), job));
+        MemoryOutput expected;
+        writeGerberIn(form, expected, job);
+        EXPECT_EQ(contents(path("out")), expected.text());
+        EXPECT_EQ(entries(), std::vector<std::string>{"out"});
+    }
+}
+
+TEST_F(FormFile, ARefusedPitchLeavesTheOldFileUntouched) {
+    put(path("out.gbr"), "old contents");
+    const GerberJob job{picture_, 10, "000001", "picture.bmp"};
+    EXPECT_THROW(writeGerberFileIn(OutputForm::Rs274X, path("out.gbr"), job),
+                 platform::EConvertError);
+    EXPECT_EQ(contents(path("out.gbr")), "old contents");
+    EXPECT_EQ(entries(), std::vector<std::string>{"out.gbr"});
+}
+
+TEST_F(FormFile, AnUncreatableFileGivesFalseAndTouchesNothing) {
+    const GerberJob job{picture_, 10, "254", "picture.bmp"};
+    EXPECT_FALSE(writeGerberFileIn(OutputForm::Rs274X, path("no such folder/out.gbr"), job));
+    EXPECT_FALSE(
+        writeGerberFileIn(OutputForm::Rs274X, path(std::string(kMaxFileNameLength, 'n')), job));
+    EXPECT_TRUE(entries().empty());
+}
+
+}  // namespace
+}  // namespace plotwick::conversion
