@@ -6,6 +6,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/core/file_system_seam.h"
+
 namespace plotwick::platform {
 
 namespace {
@@ -50,6 +52,7 @@ std::variant<std::vector<std::uint8_t>, std::string> readFileBytes(
     std::vector<std::uint8_t> bytes;
     try {
         bytes.reserve(std::size_t(size) + kSlack);
+        seam::adviseLargePages(bytes.data(), bytes.capacity());
         bytes.resize(std::size_t(size));
     } catch (const std::bad_alloc&) {
         return std::string("there is not enough memory to read the file");

@@ -80,6 +80,12 @@ std::error_code replace(const std::filesystem::path& from, const std::filesystem
 // Removes a file, ignoring every error: used to clean up after a failure.
 void removeQuietly(const std::filesystem::path& path);
 
+// Asks the system to back the untouched memory [data, data + size) with large pages where it
+// can. A picture of tens of megabytes otherwise costs one page fault per 4 KiB when it is
+// read in, and on a virtual machine those faults take longer than reading the file itself.
+// Advice only: nothing changes where the system has no such pages.
+void adviseLargePages(void* data, std::size_t size);
+
 // Failures that tests inject below the portable code, as a full disk or a read-only folder
 // would cause them. The default is no fault at all.
 struct FaultInjection {

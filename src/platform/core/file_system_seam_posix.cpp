@@ -1,6 +1,7 @@
 // POSIX side of the file-system seam: the project's only POSIX calls live here.
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,6 +185,21 @@ std::error_code replace(const std::filesystem::path& from, const std::filesystem
 
 void removeQuietly(const std::filesystem::path& path) {
     ::unlink(path.c_str());
+}
+
+void adviseLargePages(void* data, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+    // Only whole large pages inside the block can be advised.
+    constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t last = (begin + size) & ~(kLargePage - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)size;
+#endif
 }
 
 void setFaultInjectionForTesting(const FaultInjection& faults) {
