@@ -11,7 +11,7 @@
 
 namespace plotwick::platform::testing {
 
-struct BmpSpec {
+struct BmpLayout {
     std::uint32_t headerSize = 40;  // 12 writes the OS/2 1.x core header
     std::int32_t height = 0;        // 0: the number of rows; negated when topDown
     bool topDown = false;
@@ -44,7 +44,7 @@ inline void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
 }
 
 // The file's bytes. The pixel rows are written bottom-up unless topDown.
-inline std::vector<std::uint8_t> buildBmp(const BmpSpec& s) {
+inline std::vector<std::uint8_t> buildBmp(const BmpLayout& s) {
     const bool core = s.headerSize == 12;
     const std::int32_t width =
         s.width ? *s.width : (s.rows.empty() ? 0 : std::int32_t(s.rows[0].size()));

@@ -15,7 +15,7 @@
 namespace plotwick::platform {
 namespace {
 
-using testing::BmpSpec;
+using testing::BmpLayout;
 using testing::buildBmp;
 
 const std::vector<std::string> kPicture{
@@ -36,67 +36,71 @@ std::vector<std::string> decodedRows(const MonoBitmap& bitmap) {
     return rows;
 }
 
-BmpSpec picture(std::vector<std::string> rows = kPicture) {
-    BmpSpec spec;
-    spec.rows = std::move(rows);
-    return spec;
+BmpLayout picture(std::vector<std::string> rows = kPicture) {
+    BmpLayout layout;
+    layout.rows = std::move(rows);
+    return layout;
 }
 
 struct DecodeCase {
     std::string name;
-    BmpSpec spec;
+    BmpLayout layout;
     std::array<Colour, 2> palette{0x000000, 0xFFFFFF};
 };
 
 std::vector<DecodeCase> decodeCases() {
     std::vector<DecodeCase> cases;
     auto add = [&](std::string name, auto change, std::array<Colour, 2> palette = {0, kWhite}) {
-        BmpSpec spec = picture();
-        change(spec);
-        cases.push_back({std::move(name), spec, palette});
+        BmpLayout layout = picture();
+        change(layout);
+        cases.push_back({std::move(name), layout, palette});
     };
-    add("bottom-up", [](BmpSpec&) {});
-    add("top-down", [](BmpSpec& s) { s.topDown = true; });
-    add("padding bits set", [](BmpSpec& s) { s.padding = 0xFF; });
-    add("width 1", [](BmpSpec& s) { s.rows = {"#", ".", "#"}; });
-    add("width 31", [](BmpSpec& s) { s.width = 31; });
-    add("width 32", [](BmpSpec& s) { s.width = 32; });
-    add("1 x 1", [](BmpSpec& s) { s.rows = {"#"}; });
-    add("core header, 3-byte palette", [](BmpSpec& s) { s.headerSize = 12; });
-    add("OS/2 2.x header of 16 bytes", [](BmpSpec& s) { s.headerSize = 16; });
-    add("OS/2 2.x header of 64 bytes", [](BmpSpec& s) { s.headerSize = 64; });
-    add("52-byte header", [](BmpSpec& s) { s.headerSize = 52; });
-    add("56-byte header", [](BmpSpec& s) { s.headerSize = 56; });
-    add("V4 header", [](BmpSpec& s) { s.headerSize = 108; });
-    add("V5 header, top-down", [](BmpSpec& s) {
+    add("bottom-up", [](BmpLayout&) {});
+    add("top-down", [](BmpLayout& s) { s.topDown = true; });
+    add("padding bits set", [](BmpLayout& s) { s.padding = 0xFF; });
+    add("width 1", [](BmpLayout& s) { s.rows = {"#", ".", "#"}; });
+    add("width 31", [](BmpLayout& s) { s.width = 31; });
+    add("width 32", [](BmpLayout& s) { s.width = 32; });
+    add("1 x 1", [](BmpLayout& s) { s.rows = {"#"}; });
+    add("core header, 3-byte palette", [](BmpLayout& s) { s.headerSize = 12; });
+    add("OS/2 2.x header of 16 bytes", [](BmpLayout& s) { s.headerSize = 16; });
+    add("OS/2 2.x header of 64 bytes", [](BmpLayout& s) { s.headerSize = 64; });
+    add("52-byte header", [](BmpLayout& s) { s.headerSize = 52; });
+    add("56-byte header", [](BmpLayout& s) { s.headerSize = 56; });
+    add("V4 header", [](BmpLayout& s) { s.headerSize = 108; });
+    add("V5 header, top-down", [](BmpLayout& s) {
         s.headerSize = 124;
         s.topDown = true;
     });
     add("white first, black second",
-        [](BmpSpec& s) {
+        [](BmpLayout& s) {
             s.palette = {0xFFFFFF, 0x000000};
         },
         {kWhite, 0});
     // Stored as blue, green, red: red 0xFF0000 is 0x0000FF as 0x00BBGGRR.
-    add("red and blue", [](BmpSpec& s) { s.palette = {0xFF0000, 0x0000FF}; }, {0x0000FF, 0xFF0000});
+    add("red and blue",
+        [](BmpLayout& s) {
+            s.palette = {0xFF0000, 0x0000FF};
+        },
+        {0x0000FF, 0xFF0000});
     add("one-entry table: index 1 is black",
-        [](BmpSpec& s) {
+        [](BmpLayout& s) {
             s.palette = {0x4040FF};
             s.coloursUsed = 1;
         },
         {0xFF4040, 0});
-    add("no table at all: both black", [](BmpSpec& s) { s.palette = {}; }, {0, 0});
+    add("no table at all: both black", [](BmpLayout& s) { s.palette = {}; }, {0, 0});
     add("more than two entries declared",
-        [](BmpSpec& s) {
+        [](BmpLayout& s) {
             s.palette = {0x112233, 0x445566, 0x778899};
             s.coloursUsed = 3;
         },
         {0x332211, 0x665544});
-    add("gap between table and pixels", [](BmpSpec& s) { s.pixelOffset = 14 + 40 + 8 + 20; });
-    add("file size field wrong", [](BmpSpec& s) { s.fileSizeField = 0xFFFFFFF0; });
-    add("image size field wrong", [](BmpSpec& s) { s.imageSizeField = 0x7FFFFFFF; });
-    add("absurd pixel density", [](BmpSpec& s) { s.pixelsPerMetre = -2147483647; });
-    add("last row's padding missing", [](BmpSpec& s) { s.dropFromEnd = 3; });
+    add("gap between table and pixels", [](BmpLayout& s) { s.pixelOffset = 14 + 40 + 8 + 20; });
+    add("file size field wrong", [](BmpLayout& s) { s.fileSizeField = 0xFFFFFFF0; });
+    add("image size field wrong", [](BmpLayout& s) { s.imageSizeField = 0x7FFFFFFF; });
+    add("absurd pixel density", [](BmpLayout& s) { s.pixelsPerMetre = -2147483647; });
+    add("last row's padding missing", [](BmpLayout& s) { s.dropFromEnd = 3; });
     return cases;
 }
 
@@ -104,18 +108,18 @@ class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeTest, GivesTheRowsAndColoursThatWereWritten) {
     const DecodeCase& c = GetParam();
-    const auto result = readBmp(buildBmp(c.spec));
+    const auto result = readBmp(buildBmp(c.layout));
     ASSERT_TRUE(std::holds_alternative<BmpPicture>(result)) << std::get<BmpError>(result).message;
     const BmpPicture& picture = std::get<BmpPicture>(result);
     ASSERT_TRUE(picture.format.isUncompressedMono());
     ASSERT_TRUE(picture.mono.has_value());
-    std::vector<std::string> expected = c.spec.rows;
-    if (c.spec.width)
+    std::vector<std::string> expected = c.layout.rows;
+    if (c.layout.width)
         for (auto& row : expected)
-            row.resize(std::size_t(*c.spec.width));
+            row.resize(std::size_t(*c.layout.width));
     EXPECT_EQ(decodedRows(*picture.mono), expected);
     EXPECT_EQ(picture.mono->palette(), c.palette);
-    EXPECT_EQ(picture.format.topDown, c.spec.topDown);
+    EXPECT_EQ(picture.format.topDown, c.layout.topDown);
     EXPECT_EQ(picture.mono->stride() % 4, 0u);
     const auto& bitmap = *picture.mono;
     EXPECT_EQ(bitmap.pixel(0, 0), c.palette[std::size_t(bitmap.index(0, 0))]);
@@ -141,13 +145,13 @@ TEST(Reader, KeepsTheFileBytesWithoutACopy) {
 
 struct FormatCase {
     std::string name;
-    BmpSpec spec;
+    BmpLayout layout;
     BmpCompression compression;
 };
 
 TEST(Reader, ReportsOtherDepthsAndCompressionsWithoutDecodingThem) {
-    auto spec = [](std::uint32_t header, std::uint16_t bits, std::uint32_t compression) {
-        BmpSpec s;
+    auto layout = [](std::uint32_t header, std::uint16_t bits, std::uint32_t compression) {
+        BmpLayout s;
         s.headerSize = header;
         s.bitCount = bits;
         s.compression = compression;
@@ -160,27 +164,27 @@ TEST(Reader, ReportsOtherDepthsAndCompressionsWithoutDecodingThem) {
         return s;
     };
     const std::vector<FormatCase> cases{
-        {"4 bits", spec(40, 4, 0), BmpCompression::Rgb},
-        {"8 bits", spec(40, 8, 0), BmpCompression::Rgb},
-        {"24 bits", spec(40, 24, 0), BmpCompression::Rgb},
-        {"RLE8", spec(40, 8, 1), BmpCompression::Rle8},
-        {"RLE4", spec(40, 4, 2), BmpCompression::Rle4},
-        {"16-bit masks", spec(40, 16, 3), BmpCompression::Bitfields},
-        {"JPEG", spec(124, 0, 4), BmpCompression::Jpeg},
-        {"PNG", spec(124, 0, 5), BmpCompression::Png},
-        {"OS/2 Huffman, one bit", spec(64, 1, 3), BmpCompression::Huffman1D},
-        {"OS/2 RLE24", spec(64, 24, 4), BmpCompression::Rle24},
+        {"4 bits", layout(40, 4, 0), BmpCompression::Rgb},
+        {"8 bits", layout(40, 8, 0), BmpCompression::Rgb},
+        {"24 bits", layout(40, 24, 0), BmpCompression::Rgb},
+        {"RLE8", layout(40, 8, 1), BmpCompression::Rle8},
+        {"RLE4", layout(40, 4, 2), BmpCompression::Rle4},
+        {"16-bit masks", layout(40, 16, 3), BmpCompression::Bitfields},
+        {"JPEG", layout(124, 0, 4), BmpCompression::Jpeg},
+        {"PNG", layout(124, 0, 5), BmpCompression::Png},
+        {"OS/2 Huffman, one bit", layout(64, 1, 3), BmpCompression::Huffman1D},
+        {"OS/2 RLE24", layout(64, 24, 4), BmpCompression::Rle24},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto bytes = buildBmp(c.spec);
+        auto bytes = buildBmp(c.layout);
         bytes.resize(bytes.size() + 64, 0);  // pixel data enough for every depth
         const auto result = readBmp(bytes);
         ASSERT_TRUE(std::holds_alternative<BmpPicture>(result))
             << std::get<BmpError>(result).message;
         const BmpPicture& picture = std::get<BmpPicture>(result);
         EXPECT_EQ(picture.format.compression, c.compression);
-        EXPECT_EQ(picture.format.bitCount, c.spec.bitCount);
+        EXPECT_EQ(picture.format.bitCount, c.layout.bitCount);
         EXPECT_FALSE(picture.format.isUncompressedMono());
         EXPECT_FALSE(picture.mono.has_value());
     }
@@ -196,40 +200,40 @@ struct RefusalCase {
 std::vector<RefusalCase> refusalCases() {
     std::vector<RefusalCase> cases;
     auto add = [&](std::string name, auto change, std::string tag, std::string word) {
-        BmpSpec spec = picture();
-        change(spec);
-        cases.push_back({std::move(name), buildBmp(spec), std::move(tag), std::move(word)});
+        BmpLayout layout = picture();
+        change(layout);
+        cases.push_back({std::move(name), buildBmp(layout), std::move(tag), std::move(word)});
     };
     cases.push_back({"empty file", {}, "not-bmp", "BM"});
     cases.push_back({"PNG signature", {0x89, 'P', 'N', 'G', 13, 10, 26, 10}, "not-bmp", "BM"});
     cases.push_back({"bitmap array", {'B', 'A', 0, 0}, "bitmap-array", "array"});
     add(
-        "cut inside the file header", [](BmpSpec& s) { s.cutTo = 10; }, "truncated-header",
+        "cut inside the file header", [](BmpLayout& s) { s.cutTo = 10; }, "truncated-header",
         "header");
     add(
-        "cut inside the info header", [](BmpSpec& s) { s.cutTo = 30; }, "truncated-header",
+        "cut inside the info header", [](BmpLayout& s) { s.cutTo = 30; }, "truncated-header",
         "40-byte");
     add(
-        "header size 66", [](BmpSpec& s) { s.headerSize = 66; }, "bad-header-size", "66");
+        "header size 66", [](BmpLayout& s) { s.headerSize = 66; }, "bad-header-size", "66");
     add(
-        "header size 0", [](BmpSpec& s) { s.headerSize = 0; }, "bad-header-size", "0 bytes");
+        "header size 0", [](BmpLayout& s) { s.headerSize = 0; }, "bad-header-size", "0 bytes");
     add(
-        "two planes", [](BmpSpec& s) { s.planes = 2; }, "bad-planes", "2 colour planes");
+        "two planes", [](BmpLayout& s) { s.planes = 2; }, "bad-planes", "2 colour planes");
     add(
-        "3 bits per pixel", [](BmpSpec& s) { s.bitCount = 3; }, "bad-bit-count", "3 bits");
+        "3 bits per pixel", [](BmpLayout& s) { s.bitCount = 3; }, "bad-bit-count", "3 bits");
     add(
-        "30000 bits per pixel", [](BmpSpec& s) { s.bitCount = 30000; }, "bad-bit-count", "30000");
+        "30000 bits per pixel", [](BmpLayout& s) { s.bitCount = 30000; }, "bad-bit-count", "30000");
     add(
-        "RLE8 at one bit", [](BmpSpec& s) { s.compression = 1; }, "bad-bit-count", "RLE8");
+        "RLE8 at one bit", [](BmpLayout& s) { s.compression = 1; }, "bad-bit-count", "RLE8");
     add(
-        "unknown compression", [](BmpSpec& s) { s.compression = 77; }, "bad-compression", "77");
+        "unknown compression", [](BmpLayout& s) { s.compression = 77; }, "bad-compression", "77");
     add(
-        "width 0", [](BmpSpec& s) { s.width = 0; }, "bad-width", "0 pixels");
+        "width 0", [](BmpLayout& s) { s.width = 0; }, "bad-width", "0 pixels");
     add(
-        "width -127", [](BmpSpec& s) { s.width = -127; }, "bad-width", "-127");
+        "width -127", [](BmpLayout& s) { s.width = -127; }, "bad-width", "-127");
     add(
         "width beyond reach",
-        [](BmpSpec& s) {
+        [](BmpLayout& s) {
             s.rows = {};
             s.width = INT32_MAX;
             s.height = 1;
@@ -237,7 +241,7 @@ std::vector<RefusalCase> refusalCases() {
         "bad-width", "larger");
     add(
         "height -2^31",
-        [](BmpSpec& s) {
+        [](BmpLayout& s) {
             s.rows = {};
             s.width = 1;
             s.height = INT32_MIN;
@@ -245,17 +249,17 @@ std::vector<RefusalCase> refusalCases() {
         "bad-height", "larger");
     add(
         "100000 x 100000 in a small file",
-        [](BmpSpec& s) {
+        [](BmpLayout& s) {
             s.rows = {};
             s.width = 100000;
             s.height = 100000;
         },
         "truncated", "rows");
     add(
-        "pixel rows missing", [](BmpSpec& s) { s.dropFromEnd = 5; }, "truncated", "rows");
+        "pixel rows missing", [](BmpLayout& s) { s.dropFromEnd = 5; }, "truncated", "rows");
     add(
         "top-down RLE",
-        [](BmpSpec& s) {
+        [](BmpLayout& s) {
             s.bitCount = 8;
             s.compression = 1;
             s.topDown = true;
@@ -263,17 +267,17 @@ std::vector<RefusalCase> refusalCases() {
         "bad-top-down", "top-down");
     add(
         "pixel data past the end",
-        [](BmpSpec& s) {
+        [](BmpLayout& s) {
             s.pixelOffset = 5000;
             s.cutTo = 200;
         },
         "bad-pixel-offset", "past the end");
     add(
-        "colour table larger than the file", [](BmpSpec& s) { s.coloursUsed = 305402420; },
+        "colour table larger than the file", [](BmpLayout& s) { s.coloursUsed = 305402420; },
         "bad-palette", "305402420");
     add(
         "RLE stream missing",
-        [](BmpSpec& s) {
+        [](BmpLayout& s) {
             s.bitCount = 8;
             s.compression = 1;
             s.rows = {};
@@ -286,7 +290,7 @@ std::vector<RefusalCase> refusalCases() {
     testing::put32(insideHeader, 10, 20);
     cases.push_back({"pixel data inside the header", insideHeader, "bad-pixel-offset", "inside"});
     // Height 0 is written when neither rows nor a height are given.
-    BmpSpec zeroHeight;
+    BmpLayout zeroHeight;
     zeroHeight.width = 4;
     cases.push_back({"height 0", buildBmp(zeroHeight), "bad-height", "0 pixels"});
     return cases;
