@@ -5,8 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "conversion/coordinate_text.h"
-#include "platform/core/errors.h"
+#include "conversion/output_form.h"
 
 namespace plotwick::cli {
 
@@ -24,18 +23,6 @@ std::optional<int> parseAperture(std::string_view text) {
         value < kMinAperture || value > kMaxAperture)
         return std::nullopt;
     return value;
-}
-
-// Why the pitch digits cannot be used, or nothing when they can.
-std::optional<std::string> pitchProblem(std::string_view digits) {
-    try {
-        const auto pitch = conversion::Pitch::fromFieldText(digits);
-        if (pitch.isZero())
-            return conversion::zeroPitchMessage(pitch);
-    } catch (const platform::EConvertError& e) {
-        return std::string(e.what());
-    }
-    return std::nullopt;
 }
 
 UsageError usageError(std::string message) {
@@ -67,6 +54,23 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
             request.overwrite = true;
             continue;
         }
+        if (arg == "--format" || arg.starts_with("--format=")) {
+            constexpr std::string_view kJoined = "--format=";
+            std::string_view letter;
+            if (arg.starts_with(kJoined)) {
+                letter = arg.substr(kJoined.size());
+            } else {
+                if (i + 1 == args.size())
+                    return usageError("option --format needs a value");
+                letter = args[++i];
+            }
+            const auto form = conversion::outputFormOfLetter(letter);
+            if (!form)
+                return usageError("the format must be d (RS-274-D) or x (RS-274X), not '" +
+                                  std::string(letter) + "'");
+            request.form = *form;
+            continue;
+        }
         const std::string_view option = arg.substr(0, 2);
         if (option != "-a" && option != "-p")
             return usageError("unknown option '" + std::string(arg) + "'");
@@ -83,12 +87,17 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
                                   std::string(value) + "'");
             request.aperture = *aperture;
         } else {
-            if (const auto problem = pitchProblem(value))
+            if (const auto problem =
+                    conversion::pitchProblem(conversion::OutputForm::Rs274D, value))
                 return usageError("unusable pitch digits '" + std::string(value) +
                                   "': " + *problem);
             request.pitchDigits = std::string(value);
         }
     }
+
+    // The x form asks more of the pitch; the format may come after -p, so it is checked last.
+    if (const auto problem = conversion::pitchProblem(request.form, request.pitchDigits))
+        return usageError("unusable pitch digits '" + request.pitchDigits + "': " + *problem);
 
     if (files.empty())
         return usageError("no input picture given");
@@ -101,20 +110,26 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
 }
 
 std::string usageText() {
-    return "Usage: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] INPUT.bmp [OUTPUT]\n"
+    return "Usage: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x] INPUT.bmp "
+           "[OUTPUT]\n"
            "\n"
-           "Turns a one-bit uncompressed BMP picture into a Gerber photoplot file (RS-274-D):\n"
-           "every run of dark pixels in a row becomes one stroke of the aperture.\n"
+           "Turns a one-bit uncompressed BMP picture into a Gerber photoplot file. In the\n"
+           "RS-274-D form every run of dark pixels in a row becomes one stroke of the aperture;\n"
+           "in the RS-274X form the dark pixels become filled rectangular regions.\n"
            "\n"
            "  -a APERTURE      the aperture (D-code) to draw with, 10 to 999 (default 10)\n"
            "  -p PITCH_DIGITS  the size of one pixel in millimetres, as the digits after \"0.\"\n"
            "                   (default 254, that is 0.254 mm; 5 is 0.5 mm, 05 is 0.05 mm)\n"
            "  -f               overwrite OUTPUT if it exists\n"
+           "  --format d|x     d: RS-274-D (the default); x: RS-274X, which every current\n"
+           "                   reader and fab takes (half a pitch must be a whole number of\n"
+           "                   0.000001 mm)\n"
            "  --help           show this help and exit\n"
            "  --version        show the version and exit\n"
            "\n"
-           "OUTPUT defaults to INPUT with the extension \".grb\". An existing OUTPUT is replaced\n"
-           "only once the new file is written whole; on any failure it stays as it was.\n"
+           "OUTPUT defaults to INPUT with the extension \".grb\" (\".gbr\" for --format x).\n"
+           "An existing OUTPUT is replaced only once the new file is written whole; on any\n"
+           "failure it stays as it was.\n"
            "\n"
            "Exit status: 0 when the file was written whole, 1 when the conversion failed,\n"
            "2 for a command line that cannot be followed.\n";

@@ -1,13 +1,15 @@
 #pragma once
 
 // The command line of plotwick-convert:
-//   plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] INPUT.bmp [OUTPUT]
+//   plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x] INPUT.bmp [OUTPUT]
 // read into what the conversion needs, before any file is looked at.
 
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "conversion/output_form.h"
 
 namespace plotwick::cli {
 
@@ -17,8 +19,10 @@ struct ConvertRequest {
     int aperture = 10;
     std::string pitchDigits = "254";
     bool overwrite = false;  // -f: replace an existing output
+    // --format d (the default) or x: RS-274-D strokes or RS-274X regions.
+    conversion::OutputForm form = conversion::OutputForm::Rs274D;
     std::string input;
-    std::string output;  // empty: the input with the extension ".grb"
+    std::string output;  // empty: the input with the form's extension, ".grb" or ".gbr"
 };
 
 struct HelpRequest {};
@@ -32,9 +36,11 @@ struct UsageError {
 using CommandLine = std::variant<ConvertRequest, HelpRequest, VersionRequest, UsageError>;
 
 // Reads the arguments after the program's name. Options may come before or after the file
-// names, as "-a 12" or "-a12"; "--" ends the options. The aperture must be a decimal integer
-// 10..999 and the pitch digits a text the coordinate text can read whose pitch is not zero;
-// anything else is a UsageError. --help or --version anywhere wins over the rest.
+// names, as "-a 12" or "-a12", "--format x" or "--format=x"; "--" ends the options. The
+// aperture must be a decimal integer 10..999, the pitch digits a text the coordinate text can
+// read whose pitch is not zero and, for the x form, whose half is a whole number of millionths
+// of a millimetre, and the format d or x; anything else is a UsageError. --help or --version
+// anywhere wins over the rest.
 CommandLine parseCommandLine(std::span<const std::string_view> args);
 
 // The text --help prints.

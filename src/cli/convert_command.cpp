@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "conversion/gerber_writer.h"
+#include "conversion/output_form.h"
 #include "platform/core/bmp_reader.h"
 #include "platform/core/errors.h"
 
@@ -30,8 +31,9 @@ std::string utf8FromPath(const fs::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-std::string defaultOutputFor(std::string_view input) {
-    return utf8FromPath(pathFromUtf8(input).replace_extension(".grb"));
+std::string defaultOutputFor(std::string_view input, conversion::OutputForm form) {
+    return utf8FromPath(
+        pathFromUtf8(input).replace_extension(std::string(conversion::defaultExtension(form))));
 }
 
 int fail(std::ostream& errors, std::string_view file, std::string_view reason) {
@@ -58,7 +60,7 @@ std::string creationProblem(const std::string& output) {
 
 int runConversion(const ConvertRequest& request, std::ostream& errors) {
     const std::string output =
-        request.output.empty() ? defaultOutputFor(request.input) : request.output;
+        request.output.empty() ? defaultOutputFor(request.input, request.form) : request.output;
 
     platform::BmpReadResult read = platform::loadBmpFile(pathFromUtf8(request.input));
     if (const auto* error = std::get_if<platform::BmpError>(&read))
@@ -79,8 +81,11 @@ int runConversion(const ConvertRequest& request, std::ostream& errors) {
     }
 
     try {
-        if (!conversion::WriteGerberFile(output, *picture.mono, request.aperture,
-                                         request.pitchDigits))
+        // The extended form's comment names the picture without its folder.
+        const std::string pictureName = utf8FromPath(pathFromUtf8(request.input).filename());
+        const conversion::GerberJob job{*picture.mono, request.aperture, request.pitchDigits,
+                                        pictureName};
+        if (!conversion::writeGerberFileIn(request.form, output, job))
             return fail(errors, output, "cannot be created: " + creationProblem(output));
     } catch (const platform::Exception& e) {
         return fail(errors, output, std::string(e.what()) + "; the output was not replaced");

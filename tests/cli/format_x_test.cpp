@@ -1,0 +1,156 @@
+// The --format option of plotwick-convert: the choice of output form on the command line,
+// the extension an unnamed output gets, and the file each form leaves.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/convert_command.h"
+#include "conversion/exact_pitch.h"
+#include "conversion/gerber_x_writer.h"
+#include "platform/core/bmp_reader.h"
+#include "platform/core/text_file.h"
+
+namespace plotwick::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using conversion::OutputForm;
+
+struct FormCase {
+    std::string name;
+    std::vector<std::string_view> args;
+    OutputForm form;
+    friend void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FormOption : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(FormOption, ChoosesTheOutputForm) {
+    const CommandLine line = parseCommandLine(GetParam().args);
+    const auto* request = std::get_if<ConvertRequest>(&line);
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->form, GetParam().form);
+    EXPECT_EQ(request->input, "in.bmp");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FormOption,
+    ::testing::Values(
+        FormCase{"Default", {"in.bmp"}, OutputForm::Rs274D},
+        FormCase{"Old", {"--format", "d", "in.bmp"}, OutputForm::Rs274D},
+        FormCase{"Extended", {"--format", "x", "in.bmp"}, OutputForm::Rs274X},
+        FormCase{"Joined", {"--format=x", "in.bmp"}, OutputForm::Rs274X},
+        FormCase{"AfterTheFile", {"in.bmp", "--format", "x"}, OutputForm::Rs274X},
+        FormCase{"LastWins", {"--format=x", "--format=d", "in.bmp"}, OutputForm::Rs274D},
+        FormCase{"FinePitchForStrokes", {"-p", "000001", "in.bmp"}, OutputForm::Rs274D}),
+    [](const auto& info) { return info.param.name; });
+
+struct RefusedCase {
+    std::string name;
+    std::vector<std::string_view> args;
+    std::string message;
+    friend void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RefusedFormOption : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedFormOption, IsAUsageErrorThatSaysWhy) {
+    const CommandLine line = parseCommandLine(GetParam().args);
+    const auto* error = std::get_if<UsageError>(&line);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->message, GetParam().message + " (see plotwick-convert --help)");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RefusedFormOption,
+    ::testing::Values(RefusedCase{"UnknownForm",
+                                  {"--format", "y", "in.bmp"},
+                                  "the format must be d (RS-274-D) or x (RS-274X), not 'y'"},
+                      RefusedCase{"CapitalLetter",
+                                  {"--format=X", "in.bmp"},
+                                  "the format must be d (RS-274-D) or x (RS-274X), not 'X'"},
+                      RefusedCase{"EmptyJoined",
+                                  {"--format=", "in.bmp"},
+                                  "the format must be d (RS-274-D) or x (RS-274X), not ''"},
+                      RefusedCase{
+                          "MissingValue", {"in.bmp", "--format"}, "option --format needs a value"},
+                      RefusedCase{"PitchTooFineForRegions",
+                                  {"-p", "000001", "--format", "x", "in.bmp"},
+                                  "unusable pitch digits '000001': " +
+                                      conversion::halfPitchTooFineMessage("0.000001")},
+                      RefusedCase{"PitchTooFineBeforeTheFormat",
+                                  {"--format", "x", "-p0000001", "in.bmp"},
+                                  "unusable pitch digits '0000001': " +
+                                      conversion::halfPitchTooFineMessage("0.0000001")}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(FormHelp, NamesTheOption) {
+    EXPECT_NE(usageText().find("--format d|x"), std::string::npos);
+}
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class StringOutput : public platform::TextOutput {
+  public:
+    void write(std::string_view text) override { text_.append(text); }
+    std::string text_;
+};
+
+class FormConversion : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("plotwick-format-" + std::to_string(std::random_device{}()));
+        fs::create_directories(folder_);
+        fs::copy_file(fs::path(PLOTWICK_TEST_DATA) / "bmpsuite" / "g" / "pal1.bmp",
+                      folder_ / "pal1.bmp");
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    int convert(std::vector<std::string> args) {
+        const std::string input = (folder_ / "pal1.bmp").string();
+        std::vector<std::string_view> views(args.begin(), args.end());
+        views.push_back(input);
+        std::ostringstream out;
+        return runCommandLine(views, out, errors_);
+    }
+
+    fs::path folder_;
+    std::ostringstream errors_;
+};
+
+TEST_F(FormConversion, ExtendedFormGoesToGbrAndIsTheExtendedWritersProgram) {
+    ASSERT_EQ(convert({"--format", "x", "-a", "12", "-p", "05"}), kExitWritten) << errors_.str();
+    EXPECT_FALSE(fs::exists(folder_ / "pal1.grb"));
+    platform::BmpReadResult read = platform::loadBmpFile(folder_ / "pal1.bmp");
+    const auto& picture = std::get<platform::BmpPicture>(read);
+    ASSERT_TRUE(picture.mono.has_value());
+    StringOutput expected;
+    conversion::writeGerberX(expected, *picture.mono, 12, "05", "pal1.bmp");
+    EXPECT_EQ(contents(folder_ / "pal1.gbr"), expected.text_);
+    EXPECT_TRUE(expected.text_.starts_with("G04 Plotwick, from pal1.bmp*\r\n"));
+}
+
+TEST_F(FormConversion, OldFormIsTheGoldenByteForByte) {
+    ASSERT_EQ(convert({"--format", "d"}), kExitWritten) << errors_.str();
+    EXPECT_FALSE(fs::exists(folder_ / "pal1.gbr"));
+    EXPECT_EQ(contents(folder_ / "pal1.grb"),
+              contents(fs::path(PLOTWICK_TEST_DATA) / "golden" / "pal1.grb"));
+}
+
+}  // namespace
+}  // namespace plotwick::cli
