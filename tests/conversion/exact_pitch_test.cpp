@@ -82,7 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"HalfNeedsSevenDecimals", "000001", "'0.000001' " + kTooFine},
         RefusedCase{"SevenDecimals", "0000002", "'0.0000002' " + kTooFine},
         RefusedCase{"ManyDigits", "1234567890123456789", "'0.1234567890123456789' " + kTooFine},
-        RefusedCase{"TinyExponent", "1E-999999999999", "'0.1E-999999999999' " + kTooFine},
+        RefusedCase{"SmallExponent", "1E-10", "'0.1E-10' " + kTooFine},
+        // Below the smallest extended value the old form's reading gives zero; so does this.
+        RefusedCase{"UnderflowingExponent", "1E-999999999999",
+                    "'0.1E-999999999999' のピッチは 0 です"},
         RefusedCase{"HalfPastTheLimit", "2E7", "'0.2E7' " + kTooLarge},
         RefusedCase{"HugeExponent", "1E999999999999", "'0.1E999999999999' " + kTooLarge},
         RefusedCase{"ManySignificantDigits", "12345678901234567E17",
