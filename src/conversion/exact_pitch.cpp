@@ -72,6 +72,9 @@ ExactPitch ExactPitch::fromFieldText(std::string_view fieldText) {
         ++power;
     }
 
+    if (significant.empty())  // only zero digits: the reading above has refused it already
+        throw platform::EConvertError(zeroPitchMessage(checked));
+
     // Half of m * 10^q: (m / 2) * 10^q for an even m, (5 m) * 10^(q - 1) for an odd one; its
     // last digit is then not a zero, so `power` says how many decimals the half needs.
     const bool even = (significant.back() - '0') % 2 == 0;

@@ -49,7 +49,7 @@ std::string contents(const fs::path& path) {
 std::optional<Rendering> readPng(const fs::path& path, Rendering rendering) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
+    if (!png_image_begin_read_from_file(&image, path.string().c_str()))
         return std::nullopt;
     image.format = PNG_FORMAT_RGB;
     rendering.width = std::int32_t(image.width);
