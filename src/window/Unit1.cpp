@@ -1,9 +1,12 @@
 #include "Unit1.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QResizeEvent>
 #include <algorithm>
+#include <utility>
 
+#include "platform/core/ini_file.h"
 #include "platform/qt/application.h"
 
 namespace plotwick {
@@ -53,13 +56,20 @@ void placeLabel(platform::TLabel* control, const QRect& design) {
 
 }  // namespace
 
-TMainForm::TMainForm(QWidget* parent) : platform::TForm(parent) {
+TMainForm::TMainForm(QWidget* parent)
+    : TMainForm(
+          platform::settingsFilePath(QCoreApplication::applicationFilePath().toStdU16String()),
+          parent) {}
+
+TMainForm::TMainForm(std::filesystem::path settingsFile, QWidget* parent)
+    : platform::TForm(parent), settingsFile_(std::move(settingsFile)) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Plotwick"));
     setFont(platform::japaneseGothicFont(12));
     createControls();
     placeControls();
     connectHandlers();
+    setAcceptDrops(true);
     setOuterSize(kDesignOuterSize);
     SpinEdit1->setFocus();
     platform::runGuarded([this] { FormCreate(); });
@@ -140,10 +150,8 @@ void TMainForm::connectHandlers() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (platform::runGuarded([this] { FormClose(); }))
-        event->accept();
-    else
-        event->ignore();
+    platform::runGuarded([this] { FormClose(); });
+    event->accept();
 }
 
 }  // namespace plotwick

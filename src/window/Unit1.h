@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,8 @@
 #include "platform/qt/spin_edit.h"
 
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QResizeEvent;
 
 namespace plotwick {
@@ -25,9 +28,14 @@ class TMainForm : public platform::TForm {
   public:
     // Builds every control in its place, then runs FormCreate before the window is first
     // shown. An error FormCreate raises goes to the default error box; the window is still
-    // made.
+    // made. The settings file is the one beside the executable.
     explicit TMainForm(QWidget* parent = nullptr);
+    // The same, keeping the settings in `settingsFile` instead.
+    explicit TMainForm(std::filesystem::path settingsFile, QWidget* parent = nullptr);
     ~TMainForm() override;
+
+    // Where FormCreate and FormClose keep the settings.
+    const std::filesystem::path& SettingsFileName() const { return settingsFile_; }
 
     // The controls, in the order of the form's field table. The window owns them all.
     platform::TImage* Image1;
@@ -47,20 +55,28 @@ class TMainForm : public platform::TForm {
     platform::TLabel* Label5;
 
   public slots:
+    // Open: the open-picture dialog, then the chosen picture into Image1 (OpenPicture).
     void Button1Click();
+    // Convert: refuses an empty output name, asks before overwriting a file, writes the
+    // Gerber file and reports the result.
     void Button2Click();
+    // Browse: the save dialog, starting in the folder of Edit1's name; an accepted name goes
+    // into Edit1.
     void Button3Click();
-    // Keeps the window's bounds and the conversion settings for the next run. Raising
-    // keeps the window open.
+    // Keeps the window's outer bounds and the conversion settings for the next run. A write
+    // that fails raises, and the keys after it are not stored.
     void FormClose();
-    // Restores what FormClose kept.
+    // Restores what FormClose kept; what is missing or unreadable takes its default.
     void FormCreate();
 
   protected:
-    // Runs FormClose through the default error box; the window closes only when it ends
-    // without an error.
+    // Runs FormClose through the default error box, then closes: a settings file that
+    // cannot be written is reported once and never keeps the window open.
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A single local file dragged onto the window is opened as Open opens it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     friend struct TMainFormProbe;  // lets the window's tests reach the conversion members
@@ -75,6 +91,13 @@ class TMainForm : public platform::TForm {
     // platform::EInOutError or platform::EConvertError. A picture that is not a one-bit
     // bitmap is written as the empty picture: header and end record only.
     bool WriteGerberFile(const QString& FileName);
+
+    // Loads `fileName` into Image1's picture and enables Button2 for a one-bit bitmap;
+    // anything else disables it with the monochrome error box. A file that cannot be loaded
+    // raises platform::EInvalidGraphic and changes nothing.
+    void OpenPicture(const QString& fileName);
+
+    std::filesystem::path settingsFile_;
 
     void createControls();
     void placeControls();

@@ -1,16 +1,92 @@
-// The commands behind the three buttons.
+// The commands behind the three buttons, and a picture dropped onto the window.
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 
 #include "Unit1.h"
+#include "file_names.h"
+#include "platform/qt/application.h"
+#include "platform/qt/dialogs.h"
 
 namespace plotwick {
 
-// Not yet: opening a picture comes with the window's commands.
-void TMainForm::Button1Click() {}
+namespace {
 
-// Not yet: converting comes with the window's commands.
-void TMainForm::Button2Click() {}
+// The one local file a drag carries; empty when it carries none, several, or anything
+// that is not a local file.
+QString droppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls())
+        return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return {};
+    return urls.front().toLocalFile();
+}
 
-// Not yet: browsing for the output file comes with the window's commands.
-void TMainForm::Button3Click() {}
+}  // namespace
+
+void TMainForm::Button1Click() {
+    if (!OpenPictureDialog1->Execute())
+        return;
+    OpenPicture(OpenPictureDialog1->FileName);
+}
+
+void TMainForm::OpenPicture(const QString& fileName) {
+    platform::TPicture& picture = Image1->Picture();
+    picture.LoadFromFile(fileName);
+    // Asking for the bitmap discards an icon or a metafile, so the display goes blank.
+    if (picture.Bitmap().isMonochromeDib()) {
+        Button2->setEnabled(true);
+        return;
+    }
+    Button2->setEnabled(false);
+    platform::ShowErrorBox(QStringLiteral("モノクロビットマップである必要があります！"));
+}
+
+void TMainForm::Button2Click() {
+    // The name exactly as typed or chosen: no extension is added here.
+    const QString fileName = Edit1->text();
+    if (fileName.isEmpty()) {
+        platform::ShowErrorBox(QStringLiteral("保存ガーバーファイル名が未設定です！"));
+        return;
+    }
+    // A folder of that name is not asked about: writing it fails below.
+    if (QFileInfo(fileName).isFile() &&
+        !platform::AskYesNo(QStringLiteral("ファイル") + fileName +
+                            QStringLiteral("が存在しますが、上書きしてもよろしいですか？")))
+        return;
+    if (WriteGerberFile(fileName))
+        platform::ShowPlainBox(QStringLiteral("変換完了！"));
+    else
+        platform::ShowErrorBox(QStringLiteral("変換失敗！"));
+}
+
+void TMainForm::Button3Click() {
+    SaveDialog1->InitialDir = folderPart(Edit1->text());
+    if (SaveDialog1->Execute())
+        Edit1->setText(SaveDialog1->FileName);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (droppedFile(event->mimeData()).isEmpty())
+        return;  // ignored: the cursor says that nothing can be dropped here
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    const QString fileName = droppedFile(event->mimeData());
+    if (fileName.isEmpty())
+        return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // Opened once the drop is over, so that the program the file came from is not kept
+    // waiting while a message box is up.
+    QMetaObject::invokeMethod(this, platform::guarded([this, fileName] { OpenPicture(fileName); }),
+                              Qt::QueuedConnection);
+}
 
 }  // namespace plotwick

@@ -280,12 +280,14 @@ int TPicture::Height() const {
 }
 
 QStringList TPicture::fileFilters() {
+    // In the window's language, as every text the user sees. The dialog matches the masks
+    // without regard to case, so "PICTURE.BMP" is offered too.
     return {
-        QStringLiteral("All pictures (*.bmp *.ico *.emf *.wmf)"),
-        QStringLiteral("Bitmaps (*.bmp)"),
-        QStringLiteral("Icons (*.ico)"),
-        QStringLiteral("Enhanced metafiles (*.emf)"),
-        QStringLiteral("Metafiles (*.wmf)"),
+        QStringLiteral("すべて (*.bmp *.ico *.emf *.wmf)"),
+        QStringLiteral("ビットマップ (*.bmp)"),
+        QStringLiteral("アイコン (*.ico)"),
+        QStringLiteral("拡張メタファイル (*.emf)"),
+        QStringLiteral("メタファイル (*.wmf)"),
     };
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+
+// The file names the main window works with: the folder part of an output name, where the
+// save dialog starts, and the output name a first run proposes.
+
+#include <QString>
+
+namespace plotwick {
+
+// The folder part of `path`: everything before its last path separator, without the
+// separators that end it unless they are the root itself ("/out/a.grb" gives "/out",
+// "/a.grb" gives "/"; on Windows "C:\a.grb" gives "C:\" and "C:a.grb" gives "C:"). Empty
+// when `path` has no separator. The separators are "/", and on Windows also "\" and the
+// drive's ":".
+QString folderPart(const QString& path);
+
+// The output name proposed until the user chooses one. On Windows the shared documents
+// folder's "test.grb", as it always was there. Elsewhere "test.grb" in the user's documents
+// folder, or in the home folder when the system names no documents folder or it does not
+// exist, so that a first conversion writes to a folder that is there.
+QString defaultOutputFileName();
+
+}  // namespace plotwick

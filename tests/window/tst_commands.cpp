@@ -1,0 +1,740 @@
+// The main window's commands, driven as the user drives them: Open, Browse and Convert
+// through their buttons, and a picture dropped onto the window. Every dialog is answered
+// through the scripted modal host; each test checks the boxes the user sees (kind, caption,
+// buttons, default, text), the state of Convert and the picture, and the files on disk.
+
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+
+#include "Unit1.h"
+#include "file_names.h"
+#include "mono_bmp.h"
+#include "picture_files.h"
+#include "platform/qt/application.h"
+#include "scripted_modal_host.h"
+
+namespace plotwick {
+
+// Hands a drop to the window as the drag-and-drop machinery does once the window has taken
+// the drag; a test cannot start a real drag without the platform's help.
+struct TMainFormProbe {
+    static void drop(TMainForm& form, QDropEvent& event) { form.dropEvent(&event); }
+};
+
+}  // namespace plotwick
+
+using namespace plotwick;
+using plotwick::testing::ScriptedModalHost;
+
+namespace {
+
+const QString kYes = QStringLiteral("はい(&Y)");
+const QString kNo = QStringLiteral("いいえ(&N)");
+const QString kMonochromeError = QStringLiteral("モノクロビットマップである必要があります！");
+const QString kNoNameError = QStringLiteral("保存ガーバーファイル名が未設定です！");
+const QString kConverted = QStringLiteral("変換完了！");
+const QString kFailed = QStringLiteral("変換失敗！");
+const QString kOpenTitle = QStringLiteral("BMPファイルを選択してください");
+
+// What the user sees of a dialog, apart from a message box's text.
+QString frameOf(const testing::SeenDialog& seen) {
+    if (seen.className == QLatin1String("QFileDialog"))
+        return QStringLiteral("file dialog \"%1\"").arg(seen.caption);
+    const char* icons[] = {"no icon", "information", "warning", "stop", "question"};
+    // A box with one button and no default set answers Enter with that button all the same.
+    const QString defaultButton =
+        seen.defaultButton.isEmpty() ? QString() : QStringLiteral(" default ") + seen.defaultButton;
+    return QStringLiteral("%1 \"%2\" [%3]%4%5")
+        .arg(QLatin1String(icons[seen.icon]), seen.caption, seen.buttons.join(QLatin1String(", ")),
+             defaultButton,
+             seen.textFormat == Qt::PlainText ? QString() : QStringLiteral(", rich text"));
+}
+
+QStringList framesSeen(const ScriptedModalHost& host) {
+    QStringList frames;
+    for (const testing::SeenDialog& seen : host.seen())
+        frames << frameOf(seen);
+    return frames;
+}
+
+QString lastText(const ScriptedModalHost& host) {
+    return host.seen().empty() ? QString() : host.seen().back().text;
+}
+
+// The frames of the three boxes of the commands and of the default error box.
+QString errorBox() {
+    return QStringLiteral("stop \"エラー\" [はい(&Y)] default はい(&Y)");
+}
+QString questionBox() {
+    return QStringLiteral("question \"確認\" [はい(&Y), いいえ(&N)] default はい(&Y)");
+}
+QString plainBox() {
+    return QStringLiteral("no icon \"%1\" [はい(&Y)] default はい(&Y)")
+        .arg(platform::applicationTitle());
+}
+QString defaultErrorBox() {
+    return QStringLiteral("stop \"%1\" [OK]").arg(platform::applicationTitle());
+}
+QString openDialog() {
+    return QStringLiteral("file dialog \"%1\"").arg(kOpenTitle);
+}
+// The save dialog has no title of its own: it shows the platform's.
+QString saveDialog() {
+    QFileDialog platformDefault;
+    platformDefault.setAcceptMode(QFileDialog::AcceptSave);
+    return QStringLiteral("file dialog \"%1\"").arg(platformDefault.windowTitle());
+}
+
+// Answers a file dialog with `path`, as typed into its name field and accepted.
+ScriptedModalHost::Answer choose(const QString& path) {
+    return [path](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        QVERIFY(files);
+        files->selectFile(path);
+        dialog.accept();
+    };
+}
+
+ScriptedModalHost::Answer cancel() {
+    return testing::pressKey(Qt::Key_Escape);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray suiteFile(const char* name) {
+    return readAll(QStringLiteral(PLOTWICK_TEST_DATA "/bmpsuite/g/") + QLatin1String(name));
+}
+
+// 3 x 2 pixels in red and blue, none of them white: every pixel is dark.
+QByteArray redAndBlue() {
+    return testing::monoBmp(3, 2, {0x0000FF, 0xFF0000}, [](int x, int y) { return (x + y) % 2; });
+}
+
+// The Gerber program of redAndBlue() with aperture 10 at 0.254 mm: one run over each row.
+const QByteArray kRedAndBlueProgram =
+    "G71*G90*D10*G01*\r\nX0254Y0508D02*\r\nX0762D01*\r\nX0254Y0762D02*\r\nX0762D01*\r\n"
+    "X0Y0D02M02*\r\n";
+
+// The names in `folder`, sorted.
+QStringList entriesOf(const QString& folder) {
+    QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    names.sort();
+    return names;
+}
+
+QStringList sorted(QStringList names) {
+    names.sort();
+    return names;
+}
+
+}  // namespace
+
+class TestCommands : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void openOutcomes_data();
+    void openOutcomes();
+    void failedOpenChangesNothing_data();
+    void failedOpenChangesNothing();
+    void cancelledOpenChangesNothing();
+    void openDialogOffersTheFourKinds();
+
+    void emptyNameShowsOnlyTheNameError();
+    void convertWritesTheNameAsTyped_data();
+    void convertWritesTheNameAsTyped();
+    void overwriteOnlyAfterYes_data();
+    void overwriteOnlyAfterYes();
+    void convertFailures_data();
+    void convertFailures();
+    void pitchNotANumberGoesToTheDefaultErrorBox_data();
+    void pitchNotANumberGoesToTheDefaultErrorBox();
+    void fieldsAreLimitedBeforeConvertRuns();
+
+    void folderPartOfTheName_data();
+    void folderPartOfTheName();
+    void browseStartsInTheFolderOfTheName_data();
+    void browseStartsInTheFolderOfTheName();
+    void browseKeepsTheChosenName();
+
+    void dragAcceptsOneLocalFile_data();
+    void dragAcceptsOneLocalFile();
+    void dropOpensAsOpenDoes_data();
+    void dropOpensAsOpenDoes();
+
+  private:
+    QString write(const QString& name, const QByteArray& bytes);
+    // Opens `path` through Button1 and the dialog; the boxes it shows are answered with
+    // Enter.
+    void openThroughButton(const QString& path, int boxes = 0);
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TMainForm> form_;
+};
+
+void TestCommands::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    // The settings stay in this test's own folder, away from the test program's.
+    form_ = std::make_unique<TMainForm>(
+        std::filesystem::path(dir_->filePath("settings/Plotwick.ini").toStdU16String()));
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+}
+
+void TestCommands::cleanup() {
+    form_.reset();
+    dir_.reset();
+}
+
+QString TestCommands::write(const QString& name, const QByteArray& bytes) {
+    const QString path = dir_->filePath(name);
+    if (!testing::writeFile(path, bytes))
+        qFatal("cannot write the fixture %s", qPrintable(path));
+    return path;
+}
+
+void TestCommands::openThroughButton(const QString& path, int boxes) {
+    ScriptedModalHost host;
+    host.expect(choose(path));
+    for (int i = 0; i < boxes; ++i)
+        host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button1->click();
+    QCOMPARE(host.unanswered(), 0);
+    QCOMPARE(host.answersLeft(), 0);
+}
+
+void TestCommands::openOutcomes_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("before");  // the suite picture opened first; empty: none
+    QTest::addColumn<bool>("convertible");
+    QTest::addColumn<int>("shownWidth");  // 0: the display is blank
+
+    const QByteArray pal1 = suiteFile("pal1.bmp");
+    const QString oneBit = QStringLiteral("pal1.bmp");
+    QTest::newRow("one-bit") << "pal1.bmp" << pal1 << "" << true << 127;
+    QTest::newRow("one-bit, extension in capitals") << "PAL1.BMP" << pal1 << "" << true << 127;
+    QTest::newRow("one-bit in red and blue") << "colours.bmp" << redAndBlue() << "" << true << 3;
+    QTest::newRow("one-bit after a 4-bit") << "pal1.bmp" << pal1 << "pal4.bmp" << true << 127;
+    QTest::newRow("4-bit after one-bit")
+        << "pal4.bmp" << suiteFile("pal4.bmp") << oneBit << false << 127;
+    QTest::newRow("8-bit after one-bit")
+        << "pal8.bmp" << suiteFile("pal8.bmp") << oneBit << false << 127;
+    QTest::newRow("24-bit after one-bit")
+        << "rgb24.bmp" << suiteFile("rgb24.bmp") << oneBit << false << 127;
+    QTest::newRow("run-length compressed after one-bit")
+        << "pal8rle.bmp" << suiteFile("pal8rle.bmp") << oneBit << false << 127;
+    QTest::newRow("icon after one-bit")
+        << "picture.ico" << testing::iconFile() << oneBit << false << 0;
+    QTest::newRow("enhanced metafile after one-bit")
+        << "drawing.emf" << testing::enhancedMetafileFile() << oneBit << false << 0;
+    QTest::newRow("metafile after one-bit")
+        << "drawing.WMF" << testing::metafileFile() << oneBit << false << 0;
+}
+
+void TestCommands::openOutcomes() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, before);
+    QFETCH(bool, convertible);
+    QFETCH(int, shownWidth);
+    QVERIFY(!bytes.isEmpty());
+    if (!before.isEmpty()) {
+        const bool oneBit = before == QLatin1String("pal1.bmp");
+        openThroughButton(write("before.bmp", suiteFile(qPrintable(before))), oneBit ? 0 : 1);
+        QCOMPARE(form_->Button2->isEnabled(), oneBit);
+    }
+
+    ScriptedModalHost host;
+    host.expect(choose(write(name, bytes)));
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button1->click();
+
+    if (convertible) {
+        QCOMPARE(framesSeen(host), QStringList{openDialog()});
+    } else {
+        QCOMPARE(framesSeen(host), (QStringList{openDialog(), errorBox()}));
+        QCOMPARE(lastText(host), kMonochromeError);
+    }
+    QCOMPARE(form_->Button2->isEnabled(), convertible);
+    // A refused bitmap stays on display; an icon or a metafile leaves the empty bitmap.
+    QCOMPARE(form_->Image1->Picture().Width(), shownWidth);
+    QCOMPARE(form_->Image1->Picture().kind(), platform::TPicture::Kind::Bitmap);
+    QCOMPARE(form_->Image1->Picture().Bitmap().isMonochromeDib(), convertible);
+}
+
+void TestCommands::failedOpenChangesNothing_data() {
+    QTest::addColumn<QString>("before");  // the picture opened first
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray pal1 = suiteFile("pal1.bmp");
+    QTest::newRow("another extension after one-bit") << "pal1.bmp"
+                                                     << "notes.txt" << pal1;
+    QTest::newRow("damaged BMP after one-bit") << "pal1.bmp"
+                                               << "damaged.bmp" << pal1.left(40);
+    QTest::newRow("damaged icon after one-bit") << "pal1.bmp"
+                                                << "damaged.ico" << QByteArray("not an icon");
+    QTest::newRow("another extension after 8-bit") << "pal8.bmp"
+                                                   << "picture.png" << pal1;
+}
+
+void TestCommands::failedOpenChangesNothing() {
+    QFETCH(QString, before);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    const bool beforeOneBit = before == QLatin1String("pal1.bmp");
+    openThroughButton(write(before, suiteFile(qPrintable(before))), beforeOneBit ? 0 : 1);
+    const platform::MonoBitmap* shown = form_->Image1->Picture().Bitmap().mono();
+
+    ScriptedModalHost host;
+    const QString path = write(name, bytes);
+    host.expect(choose(path));
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button1->click();
+
+    // The platform's own error, naming the file, and nothing else.
+    QCOMPARE(framesSeen(host), (QStringList{openDialog(), defaultErrorBox()}));
+    QVERIFY2(lastText(host).contains(QDir::toNativeSeparators(path)), qPrintable(lastText(host)));
+    QCOMPARE(form_->Button2->isEnabled(), beforeOneBit);
+    QCOMPARE(form_->Image1->Picture().Width(), 127);
+    QCOMPARE(form_->Image1->Picture().Bitmap().mono(), shown);
+}
+
+void TestCommands::cancelledOpenChangesNothing() {
+    openThroughButton(write("pal1.bmp", suiteFile("pal1.bmp")));
+    ScriptedModalHost host;
+    host.expect(cancel());
+    form_->Button1->click();
+    QCOMPARE(framesSeen(host), QStringList{openDialog()});
+    QVERIFY(form_->Button2->isEnabled());
+    QCOMPARE(form_->Image1->Picture().Width(), 127);
+    QCOMPARE(host.unanswered(), 0);
+}
+
+void TestCommands::openDialogOffersTheFourKinds() {
+    QVERIFY(QDir(dir_->path()).mkdir("pictures"));
+    const QString folder = dir_->filePath("pictures");
+    for (const char* name : {"a.bmp", "B.BMP", "c.ico", "d.EMF", "e.wmf", "f.txt", "g.grb"})
+        QVERIFY(testing::writeFile(folder + "/" + name, "x"));
+
+    ScriptedModalHost host;
+    QStringList all;
+    QStringList bitmaps;
+    host.expect([&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        QVERIFY(files);
+        QCOMPARE(files->windowTitle(), kOpenTitle);
+        QCOMPARE(files->defaultSuffix(), QStringLiteral("BMP"));
+        QCOMPARE(
+            files->nameFilters(),
+            (QStringList{"すべて (*.bmp *.ico *.emf *.wmf)", "ビットマップ (*.bmp)",
+                         "アイコン (*.ico)", "拡張メタファイル (*.emf)", "メタファイル (*.wmf)"}));
+        QCOMPARE(files->selectedNameFilter(), files->nameFilters().first());
+        // What the dialog lists under the first entry, then under the bitmaps' entry.
+        auto* model = files->findChild<QFileSystemModel*>();
+        QVERIFY(model);
+        files->setDirectory(folder);
+        auto listed = [&] {
+            QStringList names;
+            const QModelIndex root = model->index(folder);
+            for (int row = 0; row < model->rowCount(root); ++row)
+                names << model->index(row, 0, root).data().toString();
+            names.sort(Qt::CaseInsensitive);
+            return names;
+        };
+        QTRY_COMPARE(listed().size(), 5);
+        all = listed();
+        files->selectNameFilter(files->nameFilters().at(1));
+        QTRY_COMPARE(listed().size(), 2);
+        bitmaps = listed();
+        dialog.reject();
+    });
+    form_->Button1->click();
+    QCOMPARE(all, (QStringList{"a.bmp", "B.BMP", "c.ico", "d.EMF", "e.wmf"}));
+    QCOMPARE(bitmaps, (QStringList{"a.bmp", "B.BMP"}));
+    QCOMPARE(host.unanswered(), 0);
+}
+
+void TestCommands::emptyNameShowsOnlyTheNameError() {
+    openThroughButton(write("pal1.bmp", suiteFile("pal1.bmp")));
+    const QStringList before = entriesOf(dir_->path());
+    form_->Edit1->clear();
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Y));
+    form_->Button2->click();
+    QCOMPARE(framesSeen(host), QStringList{errorBox()});
+    QCOMPARE(lastText(host), kNoNameError);
+    QCOMPARE(host.unanswered(), 0);
+    QCOMPARE(entriesOf(dir_->path()), before);
+}
+
+void TestCommands::convertWritesTheNameAsTyped_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");  // the file that appears
+    QTest::newRow("with the extension") << "out.grb"
+                                        << "out.grb";
+    QTest::newRow("no extension is added") << "出力"
+                                           << "出力";
+    QTest::newRow("other extension kept") << "board.GBR"
+                                          << "board.GBR";
+}
+
+void TestCommands::convertWritesTheNameAsTyped() {
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    openThroughButton(write("colours.bmp", redAndBlue()));
+    QVERIFY(form_->Button2->isEnabled());
+    form_->Edit1->setText(dir_->filePath(name));
+
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button2->click();
+    QCOMPARE(framesSeen(host), QStringList{plainBox()});
+    QCOMPARE(lastText(host), kConverted);
+    QCOMPARE(entriesOf(dir_->path()), sorted({"colours.bmp", written}));
+    QCOMPARE(readAll(dir_->filePath(written)), kRedAndBlueProgram);
+}
+
+void TestCommands::overwriteOnlyAfterYes_data() {
+    QTest::addColumn<int>("answer");  // 0 click Yes, 1 Enter, 2 Y, 3 click No, 4 N, 5 Escape,
+                                      // 6 the close button
+    QTest::addColumn<bool>("overwritten");
+    QTest::newRow("Yes") << 0 << true;
+    QTest::newRow("Enter") << 1 << true;
+    QTest::newRow("Y") << 2 << true;
+    QTest::newRow("No") << 3 << false;
+    QTest::newRow("N") << 4 << false;
+    QTest::newRow("Escape") << 5 << false;
+    QTest::newRow("close button") << 6 << false;
+}
+
+void TestCommands::overwriteOnlyAfterYes() {
+    QFETCH(int, answer);
+    QFETCH(bool, overwritten);
+    openThroughButton(write("colours.bmp", redAndBlue()));
+    // A name that a rich-text box would show as markup.
+    const QString output = write("<i>old&amp;new.grb", "earlier board\r\n");
+    form_->Edit1->setText(output);
+
+    ScriptedModalHost host;
+    const ScriptedModalHost::Answer answers[] = {
+        testing::clickButton(kYes),   testing::pressKey(Qt::Key_Return),
+        testing::pressKey(Qt::Key_Y), testing::clickButton(kNo),
+        testing::pressKey(Qt::Key_N), testing::pressKey(Qt::Key_Escape),
+        testing::closeWindow()};
+    host.expect(answers[answer]);
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button2->click();
+
+    QCOMPARE(host.seen().front().text,
+             QStringLiteral("ファイル") + output +
+                 QStringLiteral("が存在しますが、上書きしてもよろしいですか？"));
+    if (overwritten) {
+        QCOMPARE(framesSeen(host), (QStringList{questionBox(), plainBox()}));
+        QCOMPARE(lastText(host), kConverted);
+        QCOMPARE(readAll(output), kRedAndBlueProgram);
+    } else {
+        QCOMPARE(framesSeen(host), QStringList{questionBox()});
+        QCOMPARE(readAll(output), QByteArray("earlier board\r\n"));
+        QCOMPARE(host.answersLeft(), 1);
+    }
+    QCOMPARE(host.unanswered(), 0);
+}
+
+void TestCommands::convertFailures_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("folder that does not exist") << "missing/out.grb";
+    QTest::newRow("name of an existing folder") << "folder";
+    QTest::newRow("folder that is a file") << "plain/out.grb";
+}
+
+void TestCommands::convertFailures() {
+    QFETCH(QString, name);
+    openThroughButton(write("colours.bmp", redAndBlue()));
+    QVERIFY(QDir(dir_->path()).mkdir("folder"));
+    write("plain", "a file");
+    const QStringList before = entriesOf(dir_->path());
+    form_->Edit1->setText(dir_->filePath(name));
+
+    // Not asked about: no file of that name exists.
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button2->click();
+    QCOMPARE(framesSeen(host), QStringList{errorBox()});
+    QCOMPARE(lastText(host), kFailed);
+    QCOMPARE(entriesOf(dir_->path()), before);
+    QCOMPARE(entriesOf(dir_->filePath("folder")), QStringList());
+    QCOMPARE(readAll(dir_->filePath("plain")), QByteArray("a file"));
+}
+
+void TestCommands::pitchNotANumberGoesToTheDefaultErrorBox_data() {
+    QTest::addColumn<QString>("pitch");
+    QTest::addColumn<bool>("existing");  // the output file was there and Yes was answered
+    QTest::newRow("letters, new file") << "abc" << false;
+    QTest::newRow("sign, existing file") << "+254" << true;
+    QTest::newRow("empty, existing file") << "" << true;
+}
+
+void TestCommands::pitchNotANumberGoesToTheDefaultErrorBox() {
+    QFETCH(QString, pitch);
+    QFETCH(bool, existing);
+    openThroughButton(write("colours.bmp", redAndBlue()));
+    const QString output = dir_->filePath("out.grb");
+    if (existing)
+        write("out.grb", "earlier board\r\n");
+    form_->Edit1->setText(output);
+    form_->SpinEdit2->setText(pitch);
+
+    ScriptedModalHost host;
+    if (existing)
+        host.expect(testing::clickButton(kYes));
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button2->click();
+
+    // The conversion's own error, and neither result message.
+    QStringList frames = framesSeen(host);
+    if (existing)
+        QCOMPARE(frames.takeFirst(), questionBox());
+    QCOMPARE(frames, QStringList{defaultErrorBox()});
+    QVERIFY(!lastText(host).isEmpty());
+    QVERIFY(lastText(host) != kFailed);
+    QCOMPARE(host.unanswered(), 0);
+    // Nothing half-written: the earlier file as it was, or no file at all.
+    QCOMPARE(QFileInfo::exists(output), existing);
+    if (existing)
+        QCOMPARE(readAll(output), QByteArray("earlier board\r\n"));
+    QCOMPARE(entriesOf(dir_->path()).size(), existing ? 2 : 1);
+}
+
+void TestCommands::fieldsAreLimitedBeforeConvertRuns() {
+    // Out-of-range integers typed into the fields are brought to the limits when the click
+    // takes the focus, so the file has aperture 10 and pitch 0.999 mm.
+    openThroughButton(write("colours.bmp", redAndBlue()));
+    const QString output = dir_->filePath("out.grb");
+    form_->Edit1->setText(output);
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    form_->SpinEdit1->setFocus();
+    form_->SpinEdit1->setText(QString());
+    QTest::keyClicks(form_->SpinEdit1, "5");
+    QTest::keyClick(form_->SpinEdit1, Qt::Key_Tab);
+    form_->SpinEdit2->setFocus();
+    form_->SpinEdit2->setText(QString());
+    QTest::keyClicks(form_->SpinEdit2, "1000");
+    QCOMPARE(form_->SpinEdit1->Text(), QStringLiteral("10"));
+
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    QTest::mouseClick(form_->Button2, Qt::LeftButton);
+    QCOMPARE(framesSeen(host), QStringList{plainBox()});
+    QCOMPARE(form_->SpinEdit2->Text(), QStringLiteral("999"));
+    QCOMPARE(readAll(output),
+             QByteArray("G71*G90*D10*G01*\r\nX0999Y1998D02*\r\nX2997D01*\r\nX0999Y2997D02*\r\n"
+                        "X2997D01*\r\nX0Y0D02M02*\r\n"));
+}
+
+void TestCommands::folderPartOfTheName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("no folder") << "out.grb"
+                               << "";
+    QTest::newRow("absolute") << "/home/user/boards/out.grb"
+                              << "/home/user/boards";
+    QTest::newRow("relative") << "boards/out.grb"
+                              << "boards";
+    QTest::newRow("in the root") << "/out.grb"
+                                 << "/";
+    QTest::newRow("the root") << "/"
+                              << "/";
+    QTest::newRow("ends in a separator") << "/home/user/"
+                                         << "/home/user";
+    QTest::newRow("doubled separator") << "/home//out.grb"
+                                       << "/home";
+    QTest::newRow("Japanese folder") << "/データ/出力.grb"
+                                     << "/データ";
+#ifdef Q_OS_WIN
+    QTest::newRow("drive root") << "C:\\out.grb"
+                                << "C:\\";
+    QTest::newRow("Windows folder") << "C:\\Documents and Settings\\All Users\\Documents\\test.grb"
+                                    << "C:\\Documents and Settings\\All Users\\Documents";
+    QTest::newRow("drive without a root") << "C:out.grb"
+                                          << "C:";
+#else
+    QTest::newRow("backslash is a character") << "C:\\boards\\out.grb"
+                                              << "";
+#endif
+}
+
+void TestCommands::folderPartOfTheName() {
+    QFETCH(QString, name);
+    QFETCH(QString, folder);
+    QCOMPARE(folderPart(name), folder);
+}
+
+void TestCommands::browseStartsInTheFolderOfTheName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("initialDir");
+    QTest::addColumn<bool>("inTestFolder");  // both are under this test's folder
+    QTest::newRow("empty name: where the system chooses") << ""
+                                                          << "" << false;
+    QTest::newRow("name without a folder") << "out.grb"
+                                           << "" << false;
+    QTest::newRow("folder of the name") << "boards/out.grb"
+                                        << "boards" << true;
+}
+
+void TestCommands::browseStartsInTheFolderOfTheName() {
+    QFETCH(QString, name);
+    QFETCH(QString, initialDir);
+    QFETCH(bool, inTestFolder);
+    QVERIFY(QDir(dir_->path()).mkdir("boards"));
+    if (inTestFolder) {
+        name = dir_->filePath(name);
+        initialDir = dir_->filePath(initialDir);
+    }
+    form_->Edit1->setText(name);
+
+    ScriptedModalHost host;
+    QString opened;
+    host.expect([&](QDialog& dialog) {
+        opened = qobject_cast<QFileDialog*>(&dialog)->directory().absolutePath();
+        dialog.reject();
+    });
+    form_->Button3->click();
+    QCOMPARE(form_->SaveDialog1->InitialDir, initialDir);
+    if (inTestFolder)
+        QCOMPARE(QFileInfo(opened), QFileInfo(initialDir));
+    QCOMPARE(form_->Edit1->text(), name);  // a cancel leaves the name
+    QCOMPARE(framesSeen(host), QStringList{saveDialog()});
+    QCOMPARE(host.unanswered(), 0);
+}
+
+void TestCommands::browseKeepsTheChosenName() {
+    QVERIFY(QDir(dir_->path()).mkdir("first"));
+    QVERIFY(QDir(dir_->path()).mkdir("second"));
+    form_->Edit1->setText(dir_->filePath("first/old.grb"));
+
+    ScriptedModalHost host;
+    host.expect([&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        QVERIFY(files);
+        QCOMPARE(files->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(files->defaultSuffix(), QStringLiteral("grb"));
+        QCOMPARE(files->nameFilters(), QStringList{"(*.GRB)ガーバーデータ (*.GRB)"});
+        QCOMPARE(QFileInfo(files->directory().path()), QFileInfo(dir_->filePath("first")));
+        // Typed without an extension: the dialog adds the default one.
+        files->selectFile(dir_->filePath("second/board"));
+        dialog.accept();
+    });
+    form_->Button3->click();
+    QCOMPARE(form_->Edit1->text(), dir_->filePath("second/board.grb"));
+    QVERIFY(!QFileInfo::exists(dir_->filePath("second/board.grb")));  // browsing writes nothing
+
+    // The next browse opens at that name whatever Edit1 says now; closing the dialog keeps
+    // the name in Edit1.
+    form_->Edit1->setText(dir_->filePath("first/typed.grb"));
+    QString selected;
+    host.expect([&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        selected = files->selectedFiles().value(0);
+        dialog.close();
+    });
+    form_->Button3->click();
+    QCOMPARE(QFileInfo(selected), QFileInfo(dir_->filePath("second/board.grb")));
+    QCOMPARE(form_->Edit1->text(), dir_->filePath("first/typed.grb"));
+    QCOMPARE(framesSeen(host), (QStringList{saveDialog(), saveDialog()}));
+    QCOMPARE(host.unanswered(), 0);
+}
+
+void TestCommands::dragAcceptsOneLocalFile_data() {
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<bool>("accepted");
+    const QUrl file = QUrl::fromLocalFile(QStringLiteral("/pictures/pal1.bmp"));
+    QTest::newRow("one local file") << QList<QUrl>{file} << true;
+    QTest::newRow("two files") << QList<QUrl>{file, QUrl::fromLocalFile("/pictures/b.bmp")}
+                               << false;
+    QTest::newRow("a web address") << QList<QUrl>{QUrl("https://example.com/pal1.bmp")} << false;
+    QTest::newRow("no address") << QList<QUrl>{} << false;
+}
+
+void TestCommands::dragAcceptsOneLocalFile() {
+    QFETCH(QList<QUrl>, urls);
+    QFETCH(bool, accepted);
+    QMimeData data;
+    if (urls.isEmpty())
+        data.setText(QStringLiteral("some text"));
+    else
+        data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(form_.get(), &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    if (accepted)
+        QCOMPARE(enter.dropAction(), Qt::CopyAction);
+}
+
+void TestCommands::dropOpensAsOpenDoes_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("frame");  // the box shown; empty: none
+    QTest::addColumn<bool>("convertible");
+    QTest::addColumn<int>("shownWidth");
+    QTest::newRow("one-bit") << "pal1.bmp" << suiteFile("pal1.bmp") << QString() << true << 127;
+    QTest::newRow("8-bit") << "pal8.bmp" << suiteFile("pal8.bmp") << errorBox() << false << 127;
+    QTest::newRow("icon") << "picture.ico" << testing::iconFile() << errorBox() << false << 0;
+    // The one-bit picture opened before stays.
+    QTest::newRow("another extension")
+        << "notes.txt" << QByteArray("text") << defaultErrorBox() << true << 3;
+}
+
+void TestCommands::dropOpensAsOpenDoes() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, frame);
+    QFETCH(bool, convertible);
+    QFETCH(int, shownWidth);
+    openThroughButton(write("colours.bmp", redAndBlue()));
+    const QString path = write(name, bytes);
+
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.ignore();
+    TMainFormProbe::drop(*form_, drop);
+    QVERIFY(drop.isAccepted());
+    // The picture is opened once the drop is over.
+    if (frame.isEmpty()) {
+        QTRY_COMPARE(form_->Image1->Picture().Width(), shownWidth);
+        QCOMPARE(framesSeen(host), QStringList());
+    } else {
+        QTRY_COMPARE(framesSeen(host), QStringList{frame});
+        if (frame == errorBox())
+            QCOMPARE(lastText(host), kMonochromeError);
+        else
+            QVERIFY(lastText(host).contains(QDir::toNativeSeparators(path)));
+    }
+    QCOMPARE(form_->Button2->isEnabled(), convertible);
+    QCOMPARE(form_->Image1->Picture().Width(), shownWidth);
+}
+
+QTEST_MAIN(TestCommands)
+#include "tst_commands.moc"
