@@ -1,0 +1,292 @@
+# shellcheck shell=bash
+# A private X session for driving Plotwick as a user would, sourced by run.sh.
+#
+# It gives: a temporary folder that holds everything the run writes, an X server of its own
+# (Xvfb, on a display number the server picks itself) with a window manager (openbox, which
+# focus and activation need), waits for windows by title that all end at a deadline, real
+# keyboard and mouse events through XTEST (xdotool), screenshots, and one clean-up that ends every process started here and removes the temporary folder.
+#
+# Every wait polls until a deadline: a dialog that never opens, or never closes, fails the
+# test at once instead of hanging it. Nothing here sleeps for a fixed time to let the program
+# catch up.
+
+set -euo pipefail
+# A failure inside $(...) ends the script too, not only the command substitution.
+shopt -s inherit_errexit
+
+# Seconds one wait may take: a window that does not appear or go within it is a fault.
+: "${WAIT_SECONDS:=15}"
+# Seconds the whole run may take, whatever each wait does.
+: "${RUN_SECONDS:=100}"
+# The screen of the private X server, in pixels.
+screen_width=1280
+screen_height=1024
+
+started_at=$SECONDS
+session_pids=()
+work=""
+artefacts=""
+shot_number=0
+
+# Prints a failure with the screen as it was and stops; the EXIT trap cleans up.
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -n "${DISPLAY:-}" ] && [ -n "$artefacts" ]; then
+        import -display "$DISPLAY" -window root "$artefacts/failure.png" 2>/dev/null || true
+        echo "screen at the failure: $artefacts/failure.png" >&2
+        echo "windows then:" >&2
+        list_windows >&2 || true
+    fi
+    exit 1
+}
+
+note() {
+    echo "-- $((SECONDS - started_at))s: $*"
+}
+
+# Ends every process started here, newest first, and removes the temporary folder.
+cleanup() {
+    local status=$?
+    local i pid
+    for ((i = ${#session_pids[@]} - 1; i >= 0; i--)); do
+        pid=${session_pids[i]}
+        kill -TERM "$pid" 2>/dev/null || true
+    done
+    for ((i = ${#session_pids[@]} - 1; i >= 0; i--)); do
+        pid=${session_pids[i]}
+        # A process that ignores TERM for two seconds is killed outright.
+        local tries=0
+        while kill -0 "$pid" 2>/dev/null && [ $tries -lt 40 ]; do
+            sleep 0.05
+            tries=$((tries + 1))
+        done
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    [ -n "$work" ] && rm -rf "$work"
+    exit $status
+}
+
+# Makes the temporary folder ($work) and the artefact folder ($1, emptied first), and points
+# HOME and the XDG folders into $work so that nothing is written outside it.
+make_work_folder() {
+    artefacts=$1
+    rm -rf "$artefacts"
+    mkdir -p "$artefacts"
+    work=$(mktemp -d "${TMPDIR:-/tmp}/plotwick-acceptance.XXXXXX")
+    trap cleanup EXIT
+    trap 'exit 130' INT TERM
+    mkdir -p "$work/home" "$work/runtime" "$work/cache" "$work/config"
+    chmod 700 "$work/runtime"
+    export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+    export XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
+    # No session bus: nothing may start a bus daemon that outlives the test.
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
+    export NO_AT_BRIDGE=1
+    export LC_ALL=C.UTF-8
+    unset WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER
+    export QT_QPA_PLATFORM=xcb QT_XCB_GL_INTEGRATION=none
+}
+
+# True while the run is inside its overall time.
+in_time() {
+    [ $((SECONDS - started_at)) -lt "$RUN_SECONDS" ]
+}
+
+# wait_until SECONDS WHAT COMMAND...: runs COMMAND until it succeeds; fails naming WHAT when
+# it has not within SECONDS (or the run's overall time is up).
+wait_until() {
+    local seconds=$1 what=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        if [ $SECONDS -ge $deadline ] || ! in_time; then
+            fail "timed out after ${seconds}s waiting for $what"
+        fi
+        sleep 0.05
+    done
+}
+
+file_has_text() {
+    [ -s "$1" ]
+}
+
+root_has_window_manager() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# Starts Xvfb on a free display of its own choosing and openbox on it; exports DISPLAY.
+start_x_session() {
+    local display_file="$work/display"
+    Xvfb -displayfd 3 -screen 0 "${screen_width}x${screen_height}x24" -nolisten tcp -noreset \
+        3>"$display_file" >"$work/xvfb.log" 2>&1 &
+    session_pids+=($!)
+    wait_until "$WAIT_SECONDS" "the X server to start" file_has_text "$display_file"
+    DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
+    export DISPLAY
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    session_pids+=($!)
+    wait_until "$WAIT_SECONDS" "the window manager on $DISPLAY" root_has_window_manager
+    note "X session on $DISPLAY"
+}
+
+# start_in_session LOG COMMAND...: starts COMMAND in the session; its pid goes into
+# $last_pid and into the clean-up list.
+start_in_session() {
+    local log=$1
+    shift
+    "$@" >>"$log" 2>&1 &
+    last_pid=$!
+    session_pids+=("$last_pid")
+}
+
+# Every visible window that has a title, one "id title" a line.
+list_windows() {
+    local id
+    for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+        echo "$id $(xdotool getwindowname "$id" 2>/dev/null)"
+    done
+}
+
+# find_window TITLE [EXCLUDED_ID...]: prints the id of a visible window titled exactly TITLE
+# that is none of the excluded ones; false when there is none.
+find_window() {
+    local title=$1
+    shift
+    local id excluded found
+    for id in $(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null); do
+        found=$id
+        for excluded in "$@"; do
+            [ "$id" = "$excluded" ] && found=""
+        done
+        # The name matched as a pattern; the title must also be exactly the text.
+        if [ -n "$found" ] && [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$title" ]; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# wait_window TITLE [EXCLUDED_ID...]: waits for find_window and prints the id.
+wait_window() {
+    local deadline=$((SECONDS + WAIT_SECONDS)) id
+    until id=$(find_window "$@"); do
+        if [ $SECONDS -ge $deadline ] || ! in_time; then
+            fail "no window titled \"$1\" within ${WAIT_SECONDS}s"
+        fi
+        sleep 0.05
+    done
+    echo "$id"
+}
+
+window_is_visible() {
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+window_is_gone() {
+    ! window_is_visible "$1"
+}
+
+# wait_gone ID WHAT: waits until the window ID is no longer shown.
+wait_gone() {
+    wait_until "$WAIT_SECONDS" "$2 to close" window_is_gone "$1"
+}
+
+process_has_ended() {
+    ! kill -0 "$1" 2>/dev/null
+}
+
+# Gives the window the focus, as a click on its frame would, and waits until it has it.
+activate() {
+    xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+    wait_until "$WAIT_SECONDS" "window $1 to take the focus" window_has_focus "$1"
+}
+
+window_has_focus() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
+}
+
+# click WINDOW X Y: a left click at X, Y of the window's client area. (No --sync: it waits
+# for the pointer to move, and a pointer already there never does.)
+click() {
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# Keys to the window that has the focus.
+press() {
+    xdotool key --clearmodifiers "$@"
+}
+
+# type_text TEXT: types TEXT, one key event per character, into the focused control.
+type_text() {
+    xdotool type --clearmodifiers --delay 15 -- "$1"
+}
+
+# shot NAME: the whole screen into the artefact folder as NN-NAME.png.
+shot() {
+    shot_number=$((shot_number + 1))
+    local file
+    file=$(printf '%s/%02d-%s.png' "$artefacts" "$shot_number" "$1")
+    import -display "$DISPLAY" -window root "$file"
+}
+
+# shot_window ID NAME: the window with its frame into the artefact folder as NAME.png.
+shot_window() {
+    local left top width height
+    read -r left top width height <<<"$(outer_bounds "$1")"
+    import -display "$DISPLAY" -window root -crop "${width}x${height}+${left}+${top}" +repage \
+        "$artefacts/$2.png"
+}
+
+# box_is_centred ID: true when the middle of the window's client area is within a title bar's
+# height of the screen's middle (the frame comes round a window after it was placed).
+box_is_centred() {
+    local x y width height
+    read -r x y width height <<<"$(client_area "$1")"
+    local dx=$((x + width / 2 - screen_width / 2)) dy=$((y + height / 2 - screen_height / 2))
+    [ ${dx#-} -le 32 ] && [ ${dy#-} -le 32 ]
+}
+
+# expect_box TITLE EXCLUDED_ID...: waits for a message box titled TITLE, checks that it stands
+# in the middle of the screen, and prints its id.
+#
+# Qt's message boxes give their text to no other program on this platform (copying it is a
+# feature of other platforms only), so a box is known by its title, by the keys that answer
+# it, and by what its command did on disk; the screenshots show its text.
+expect_box() {
+    local title=$1 id
+    shift
+    id=$(wait_window "$title" "$@")
+    box_is_centred "$id" || fail "the box \"$title\" is not centred on the screen"
+    echo "$id"
+}
+
+# client_area ID: the window's client area on the screen, "LEFT TOP WIDTH HEIGHT". (xwininfo,
+# not xdotool, whose position of a window inside a frame counts the frame's offset twice.)
+client_area() {
+    xwininfo -id "$1" | awk '
+        /Absolute upper-left X:/ { x = $NF }
+        /Absolute upper-left Y:/ { y = $NF }
+        /^ *Width:/ { w = $NF }
+        /^ *Height:/ { h = $NF }
+        END { print x, y, w, h }'
+}
+
+# outer_bounds ID: the window's place and size with its frame, "LEFT TOP WIDTH HEIGHT": the
+# client area widened by the frame the window manager puts round it.
+outer_bounds() {
+    local x y width height extents left right top bottom
+    read -r x y width height <<<"$(client_area "$1")"
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ' ')
+    IFS=, read -r left right top bottom <<<"${extents:-0,0,0,0}"
+    echo "$((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))"
+}
+
+# expect_only_window MAIN_ID: fails when any window other than MAIN_ID is shown.
+expect_only_window() {
+    local id
+    for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+        [ "$id" = "$1" ] || fail "an unexpected window is shown: $(xdotool getwindowname "$id")"
+    done
+}
