@@ -1,13 +1,102 @@
-// Keeping the window's bounds and the conversion settings between runs.
+// Keeping the window's bounds and the conversion settings between runs, in the settings
+// file's sections MainForm and DATA.
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+#include <string>
 
 #include "Unit1.h"
+#include "file_names.h"
+#include "platform/core/ini_file.h"
 
 namespace plotwick {
 
-// Not yet: the settings file comes later; until then every run starts from the design.
-void TMainForm::FormCreate() {}
+namespace {
 
-// Not yet: the settings file comes later; closing keeps nothing.
-void TMainForm::FormClose() {}
+constexpr char kWindow[] = "MainForm";
+constexpr char kData[] = "DATA";
+
+QString fromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// One or more of the digits 0 to 9 and nothing else.
+bool isPlainDigits(const QString& text) {
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+QSize screenSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize(0, 0);
+}
+
+// Plain digits whose value lies within the field's limits.
+bool fitsAsDigits(const QString& text, const platform::TSpinEdit& field) {
+    if (!isPlainDigits(text))
+        return false;
+    bool fits = false;  // false too for more digits than 64 bits hold
+    const qlonglong value = text.toLongLong(&fits);
+    return fits && value >= field.MinValue() && value <= field.MaxValue();
+}
+
+// The pitch digits as the settings keep them. Digits the field can hold come back as they
+// were written, leading zeros and all: "05" is 0.05 mm, and its value 5 would make it ten
+// times as large. Any other value is read as an integer and brought within the limits.
+void restorePitchDigits(const platform::TIniFile& settings, platform::TSpinEdit& field) {
+    const QString text = fromUtf8(settings.ReadString(kData, "PPM", ""));
+    if (fitsAsDigits(text, field))
+        field.setText(text);
+    else
+        field.setValue(settings.ReadInteger(kData, "PPM", 254));
+}
+
+// Plain digits are kept as typed, for the reason above; an older reader still reads them as
+// the integer. Anything else is kept as the value the field reads.
+void storePitchDigits(platform::TIniFile& settings, const platform::TSpinEdit& field) {
+    const QString text = field.Text();
+    if (isPlainDigits(text))
+        settings.WriteString(kData, "PPM", text.toStdString());
+    else
+        settings.WriteInteger(kData, "PPM", field.Value());
+}
+
+}  // namespace
+
+void TMainForm::FormCreate() {
+    const platform::TIniFile settings(settingsFile_);
+    setOuterSize(QSize(settings.ReadInteger(kWindow, "Width", 585), outerBounds().height()));
+    setOuterSize(QSize(outerBounds().width(), settings.ReadInteger(kWindow, "Height", 500)));
+
+    // Centred by default, from the size just applied; "/" truncates toward zero as the
+    // settings' rule asks. A place off the screen is kept as it stands.
+    const QSize screen = screenSize();
+    const int top =
+        settings.ReadInteger(kWindow, "Top", screen.height() / 2 - outerBounds().height() / 2);
+    setOuterTopLeft(QPoint(outerBounds().left(), top));
+    const int left =
+        settings.ReadInteger(kWindow, "Left", screen.width() / 2 - outerBounds().width() / 2);
+    setOuterTopLeft(QPoint(left, top));
+
+    SpinEdit1->setValue(settings.ReadInteger(kData, "ApertureNO", 10));
+    restorePitchDigits(settings, *SpinEdit2);
+    Edit1->setText(
+        fromUtf8(settings.ReadString(kData, "GBR_SAVE", defaultOutputFileName().toStdString())));
+}
+
+void TMainForm::FormClose() {
+    // A maximised window keeps the bounds it has now; the next run opens a normal window
+    // there.
+    platform::TIniFile settings(settingsFile_);
+    const QRect bounds = outerBounds();
+    settings.WriteInteger(kWindow, "Width", bounds.width());
+    settings.WriteInteger(kWindow, "Height", bounds.height());
+    settings.WriteInteger(kWindow, "Top", bounds.top());
+    settings.WriteInteger(kWindow, "Left", bounds.left());
+    settings.WriteInteger(kData, "ApertureNO", SpinEdit1->Value());
+    storePitchDigits(settings, *SpinEdit2);
+    settings.WriteString(kData, "GBR_SAVE", Edit1->text().toStdString());
+}
 
 }  // namespace plotwick

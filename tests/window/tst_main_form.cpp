@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "Unit1.h"
+#include "file_names.h"
 #include "mono_bmp.h"
 #include "platform/core/errors.h"
 #include "platform/qt/application.h"
@@ -69,7 +70,8 @@ class TestMainForm : public QObject {
 };
 
 void TestMainForm::init() {
-    form_ = new TMainForm;
+    // The settings in this test's own folder: what the window reads stays the design's.
+    form_ = new TMainForm(std::filesystem::path(dir_.filePath("Plotwick.ini").toStdU16String()));
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_));
 }
@@ -106,8 +108,10 @@ void TestMainForm::controls_data() {
                              << "変換開始" << false;
     QTest::newRow("Label2") << "Label2" << label << panel << QRect(16, 80, 124, 12)
                             << "出力ガーバーファイル名" << true;
+    // Empty at design; a first run without settings proposes the default output name.
     QTest::newRow("Edit1") << "Edit1"
-                           << "QLineEdit" << panel << QRect(144, 77, 385, 20) << "" << true;
+                           << "QLineEdit" << panel << QRect(144, 77, 385, 20)
+                           << defaultOutputFileName() << true;
     QTest::newRow("Button3") << "Button3" << button << panel << QRect(532, 79, 32, 18) << "参照"
                              << true;
 }
@@ -262,7 +266,10 @@ void TestMainForm::focusRuleRunsBeforeTheCommand() {
     form_->SpinEdit1->setText(QString());
     QTest::keyClicks(form_->SpinEdit1, "5");
     QCOMPARE(form_->SpinEdit1->Value(), 5);
+    testing::ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Escape));  // the open dialog, cancelled
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QCOMPARE(host.unanswered(), 0);
     QCOMPARE(seenText, QStringLiteral("10"));
     QCOMPARE(seenValue, 10);
 }

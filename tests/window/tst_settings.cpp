@@ -1,0 +1,429 @@
+// The settings file as the main window keeps it: what a first run shows, what FormCreate
+// makes of each value, what closing the window stores (all seven keys, in their order), the
+// pitch digits with their leading zeros, a maximised window, the default output name, and a
+// settings file that cannot be written.
+
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "Unit1.h"
+#include "file_names.h"
+#include "platform/qt/application.h"
+#include "scripted_modal_host.h"
+
+using namespace plotwick;
+using plotwick::testing::ScriptedModalHost;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::filesystem::path pathOf(const QString& path) {
+    return std::filesystem::path(path.toStdU16String());
+}
+
+QSize screenSize() {
+    return QGuiApplication::primaryScreen()->geometry().size();
+}
+
+// Where a window of `size` stands when the file gives no place: centred on the whole
+// screen, each half truncated toward zero.
+QRect centred(QSize size) {
+    const QSize screen = screenSize();
+    return QRect(
+        QPoint(screen.width() / 2 - size.width() / 2, screen.height() / 2 - size.height() / 2),
+        size);
+}
+
+// Sets an environment variable for its lifetime and puts the old value back afterwards.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment() {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+  private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+}  // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void firstRunWithoutAFile();
+    void defaultOutputName_data();
+    void defaultOutputName();
+    void valuesRead_data();
+    void valuesRead();
+    void windowPlace_data();
+    void windowPlace();
+    void closeStoresTheSevenKeysInOrder();
+    void fieldsStoredAsTheyStand_data();
+    void fieldsStoredAsTheyStand();
+    void maximisedWindowComesBackNormalThere();
+    void unwritableFileIsReportedOnceAndTheWindowCloses_data();
+    void unwritableFileIsReportedOnceAndTheWindowCloses();
+
+  private:
+    // A new main window keeping its settings in settingsPath(), shown.
+    std::unique_ptr<TMainForm> startWindow();
+    // Closes the window as the user does; returns false if it stayed open.
+    bool closeWindow(TMainForm& form);
+    QString settingsPath() const { return dir_->filePath("Plotwick.ini"); }
+    void writeSettings(const QByteArray& text);
+
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestSettings::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void TestSettings::cleanup() {
+    dir_.reset();
+}
+
+std::unique_ptr<TMainForm> TestSettings::startWindow() {
+    auto form = std::make_unique<TMainForm>(pathOf(settingsPath()));
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        qWarning("the window was not shown");
+    return form;
+}
+
+bool TestSettings::closeWindow(TMainForm& form) {
+    form.close();
+    return !form.isVisible();
+}
+
+void TestSettings::writeSettings(const QByteArray& text) {
+    QFile file(settingsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(text), text.size());
+}
+
+void TestSettings::firstRunWithoutAFile() {
+    const auto form = startWindow();
+    QCOMPARE(form->SettingsFileName(), pathOf(settingsPath()));
+    QCOMPARE(form->outerBounds(), centred(QSize(585, 500)));
+    QCOMPARE(form->SpinEdit1->Text(), QStringLiteral("10"));
+    QCOMPARE(form->SpinEdit2->Text(), QStringLiteral("254"));
+    QCOMPARE(form->Edit1->text(), defaultOutputFileName());
+    // Reading creates nothing.
+    QVERIFY(!QFileInfo::exists(settingsPath()));
+}
+
+void TestSettings::defaultOutputName_data() {
+    QTest::addColumn<QString>("documents");    // the folder made in the home folder; empty: none
+    QTest::addColumn<QByteArray>("userDirs");  // the user's named folders
+    QTest::addColumn<QString>("expected");     // under the home folder
+    QTest::newRow("documents folder") << "Documents" << QByteArray() << "Documents/test.grb";
+    QTest::newRow("no documents folder: the home folder") << "" << QByteArray() << "test.grb";
+    QTest::newRow("documents folder named by the user")
+        << "Papers" << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n") << "Papers/test.grb";
+    QTest::newRow("named folder missing: the home folder")
+        << "" << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n") << "test.grb";
+}
+
+void TestSettings::defaultOutputName() {
+    QFETCH(QString, documents);
+    QFETCH(QByteArray, userDirs);
+    QFETCH(QString, expected);
+#ifdef Q_OS_WIN
+    QCOMPARE(defaultOutputFileName(),
+             QStringLiteral("C:\\Documents and Settings\\All Users\\Documents\\test.grb"));
+#else
+    const QString home = dir_->filePath("home");
+    QVERIFY(QDir().mkpath(home + "/.config"));
+    if (!documents.isEmpty())
+        QVERIFY(QDir(home).mkdir(documents));
+    if (!userDirs.isEmpty()) {
+        QFile file(home + "/.config/user-dirs.dirs");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(userDirs);
+    }
+    const ScopedEnvironment homeFolder("HOME", home.toLocal8Bit());
+    const ScopedEnvironment configFolder("XDG_CONFIG_HOME", (home + "/.config").toLocal8Bit());
+    QCOMPARE(defaultOutputFileName(), home + "/" + expected);
+    // The window proposes it on a first run.
+    QCOMPARE(startWindow()->Edit1->text(), home + "/" + expected);
+#endif
+}
+
+void TestSettings::valuesRead_data() {
+    QTest::addColumn<QByteArray>("data");  // the lines of the DATA section
+    QTest::addColumn<QString>("aperture");
+    QTest::addColumn<QString>("pitch");
+    QTest::addColumn<QString>("name");  // empty: the default name
+    QTest::newRow("all three") << QByteArray("ApertureNO=25\nPPM=127\nGBR_SAVE=/boards/a.grb\n")
+                               << "25"
+                               << "127"
+                               << "/boards/a.grb";
+    QTest::newRow("names in other case")
+        << QByteArray("apertureno=25\nppm=127\ngbr_save=/boards/a.grb\n") << "25"
+        << "127"
+        << "/boards/a.grb";
+    QTest::newRow("aperture below the limit") << QByteArray("ApertureNO=5\n") << "10"
+                                              << "254"
+                                              << "";
+    QTest::newRow("aperture above the limit") << QByteArray("ApertureNO=1000\n") << "999"
+                                              << "254"
+                                              << "";
+    QTest::newRow("aperture in hexadecimal") << QByteArray("ApertureNO=$20\n") << "32"
+                                             << "254"
+                                             << "";
+    QTest::newRow("aperture with junk after it") << QByteArray("ApertureNO=12x\n") << "10"
+                                                 << "254"
+                                                 << "";
+    QTest::newRow("pitch digits with a leading zero") << QByteArray("PPM=05\n") << "10"
+                                                      << "05"
+                                                      << "";
+    QTest::newRow("pitch digits of 1000 dpi") << QByteArray("PPM=0254\n") << "10"
+                                              << "0254"
+                                              << "";
+    QTest::newRow("pitch digits quoted") << QByteArray("PPM='0254'\n") << "10"
+                                         << "0254"
+                                         << "";
+    QTest::newRow("pitch digits with blanks") << QByteArray("PPM=  0254 \n") << "10"
+                                              << "0254"
+                                              << "";
+    QTest::newRow("pitch zero") << QByteArray("PPM=0\n") << "10"
+                                << "1"
+                                << "";
+    QTest::newRow("pitch zeros only") << QByteArray("PPM=0000\n") << "10"
+                                      << "1"
+                                      << "";
+    QTest::newRow("pitch above the limit") << QByteArray("PPM=1000\n") << "10"
+                                           << "999"
+                                           << "";
+    QTest::newRow("pitch with a sign") << QByteArray("PPM=+05\n") << "10"
+                                       << "5"
+                                       << "";
+    QTest::newRow("pitch in hexadecimal") << QByteArray("PPM=0x10\n") << "10"
+                                          << "16"
+                                          << "";
+    QTest::newRow("pitch empty") << QByteArray("PPM=\n") << "10"
+                                 << "254"
+                                 << "";
+    QTest::newRow("pitch beyond 32 bits") << QByteArray("PPM=99999999999\n") << "10"
+                                          << "254"
+                                          << "";
+    QTest::newRow("name quoted, blanks inside kept")
+        << QByteArray("GBR_SAVE=\"/boards/a b.grb\"\n") << "10"
+        << "254"
+        << "/boards/a b.grb";
+    QTest::newRow("name in Japanese") << QByteArray("GBR_SAVE=/データ/出力.grb\n") << "10"
+                                      << "254"
+                                      << "/データ/出力.grb";
+    QTest::newRow("not a settings file") << QByteArray("\x01\x02\xff\xfe garbage") << "10"
+                                         << "254"
+                                         << "";
+}
+
+void TestSettings::valuesRead() {
+    QFETCH(QByteArray, data);
+    QFETCH(QString, aperture);
+    QFETCH(QString, pitch);
+    QFETCH(QString, name);
+    writeSettings("[DATA]\r\n" + data);
+    const auto form = startWindow();
+    QCOMPARE(form->SpinEdit1->Text(), aperture);
+    QCOMPARE(form->SpinEdit2->Text(), pitch);
+    QCOMPARE(form->Edit1->text(), name.isEmpty() ? defaultOutputFileName() : name);
+}
+
+void TestSettings::windowPlace_data() {
+    QTest::addColumn<QByteArray>("window");  // the lines of the MainForm section
+    QTest::addColumn<QRect>("bounds");       // empty: centred, of the size given
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("all four") << QByteArray("Width=700\nHeight=400\nTop=30\nLeft=40\n")
+                              << QRect(40, 30, 700, 400) << QSize();
+    QTest::newRow("size only: centred from it")
+        << QByteArray("Width=701\nHeight=401\n") << QRect() << QSize(701, 401);
+    QTest::newRow("off the screen, kept")
+        << QByteArray("Top=-3000\nLeft=5000\n") << QRect(5000, -3000, 585, 500) << QSize();
+    QTest::newRow("not numbers: the defaults")
+        << QByteArray("Width=wide\nHeight=\nTop=1e3\nLeft=--1\n") << QRect() << QSize(585, 500);
+    QTest::newRow("hexadecimal") << QByteArray("Width=0x258\nHeight=$190\nTop=x10\nLeft=-0x10\n")
+                                 << QRect(-16, 16, 600, 400) << QSize();
+}
+
+void TestSettings::windowPlace() {
+    QFETCH(QByteArray, window);
+    QFETCH(QRect, bounds);
+    QFETCH(QSize, size);
+    writeSettings("[MainForm]\r\n" + window);
+    const QRect expected = bounds.isNull() ? centred(size) : bounds;
+    TMainForm form(pathOf(settingsPath()));
+    // Placed before it is first shown, exactly as the file says.
+    QCOMPARE(form.outerBounds(), expected);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // The offscreen platform nudges a window whose client area would start left of or above
+    // the screen's edge by its frame; elsewhere the window stays where it was put.
+    if (expected.left() >= 0 && expected.top() >= 0)
+        QTRY_COMPARE(form.outerBounds(), expected);
+}
+
+void TestSettings::closeStoresTheSevenKeysInOrder() {
+    // Lines of the file that are not the window's stay as they were.
+    writeSettings("; kept\r\n[Other]\r\nkey=value\r\n");
+    auto form = startWindow();
+    form->setOuterSize(QSize(610, 420));
+    form->setOuterTopLeft(QPoint(31, 42));
+    QTRY_COMPARE(form->outerBounds(), QRect(31, 42, 610, 420));
+    form->SpinEdit1->setValue(20);
+    form->SpinEdit2->setText(QStringLiteral("0254"));
+    form->Edit1->setText(QStringLiteral("/boards/出力 1.grb"));
+    QVERIFY(closeWindow(*form));
+    QCOMPARE(readAll(settingsPath()), QByteArray("; kept\r\n[Other]\r\nkey=value\r\n"
+                                                 "[MainForm]\r\nWidth=610\r\nHeight=420\r\n"
+                                                 "Top=42\r\nLeft=31\r\n"
+                                                 "[DATA]\r\nApertureNO=20\r\nPPM=0254\r\n"
+                                                 "GBR_SAVE=/boards/出力 1.grb\r\n"));
+
+    // The next run comes back as it was left.
+    form = startWindow();
+    QTRY_COMPARE(form->outerBounds(), QRect(31, 42, 610, 420));
+    QCOMPARE(form->SpinEdit1->Text(), QStringLiteral("20"));
+    QCOMPARE(form->SpinEdit2->Text(), QStringLiteral("0254"));
+    QCOMPARE(form->Edit1->text(), QStringLiteral("/boards/出力 1.grb"));
+}
+
+void TestSettings::fieldsStoredAsTheyStand_data() {
+    QTest::addColumn<QString>("aperture");  // the fields' texts when the window closes
+    QTest::addColumn<QString>("pitch");
+    QTest::addColumn<QByteArray>("stored");     // the ApertureNO and PPM lines
+    QTest::addColumn<QString>("apertureNext");  // the fields at the next start
+    QTest::addColumn<QString>("pitchNext");
+    QTest::newRow("pitch digits with a leading zero")
+        << "10"
+        << "05" << QByteArray("ApertureNO=10\r\nPPM=05\r\n") << "10"
+        << "05";
+    QTest::newRow("aperture out of range, as typed")
+        << "5"
+        << "254" << QByteArray("ApertureNO=5\r\nPPM=254\r\n") << "10"
+        << "254";
+    QTest::newRow("pitch digits out of range, as typed")
+        << "10"
+        << "1234" << QByteArray("ApertureNO=10\r\nPPM=1234\r\n") << "10"
+        << "999";
+    QTest::newRow("pitch with a sign: its value")
+        << "10"
+        << "+05" << QByteArray("ApertureNO=10\r\nPPM=5\r\n") << "10"
+        << "5";
+    QTest::newRow("aperture in hexadecimal: its value")
+        << "$14"
+        << "254" << QByteArray("ApertureNO=20\r\nPPM=254\r\n") << "20"
+        << "254";
+    QTest::newRow("fields not numbers: their minimum")
+        << "abc"
+        << "" << QByteArray("ApertureNO=10\r\nPPM=1\r\n") << "10"
+        << "1";
+}
+
+void TestSettings::fieldsStoredAsTheyStand() {
+    QFETCH(QString, aperture);
+    QFETCH(QString, pitch);
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, apertureNext);
+    QFETCH(QString, pitchNext);
+    auto form = startWindow();
+    form->SpinEdit1->setText(aperture);
+    form->SpinEdit2->setText(pitch);
+    QVERIFY(closeWindow(*form));
+    const QByteArray file = readAll(settingsPath());
+    QVERIFY2(file.contains("[DATA]\r\n" + stored + "GBR_SAVE="), file.constData());
+
+    form = startWindow();
+    QCOMPARE(form->SpinEdit1->Text(), apertureNext);
+    QCOMPARE(form->SpinEdit2->Text(), pitchNext);
+}
+
+void TestSettings::maximisedWindowComesBackNormalThere() {
+    auto form = startWindow();
+    form->showMaximized();
+    QTRY_VERIFY(form->isMaximized());
+    QTRY_VERIFY(form->outerBounds().size() != QSize(585, 500));
+    const QRect maximised = form->outerBounds();
+    QVERIFY(closeWindow(*form));
+    const QByteArray file = readAll(settingsPath());
+    QVERIFY2(file.contains(QStringLiteral("[MainForm]\r\nWidth=%1\r\nHeight=%2\r\nTop=%3\r\n"
+                                          "Left=%4\r\n")
+                               .arg(maximised.width())
+                               .arg(maximised.height())
+                               .arg(maximised.top())
+                               .arg(maximised.left())
+                               .toLatin1()),
+             file.constData());
+
+    form = startWindow();
+    QVERIFY(!form->isMaximized());
+    QCOMPARE(form->windowState(), Qt::WindowNoState);
+    QTRY_COMPARE(form->outerBounds(), maximised);
+}
+
+void TestSettings::unwritableFileIsReportedOnceAndTheWindowCloses_data() {
+    // Whoever runs the tests, file modes may be no barrier: a folder stands where the file
+    // should be, or a plain file where its folder should be.
+    QTest::addColumn<bool>("folderAsFile");
+    QTest::newRow("a folder where the file should be") << true;
+    QTest::newRow("a file where its folder should be") << false;
+}
+
+void TestSettings::unwritableFileIsReportedOnceAndTheWindowCloses() {
+    QFETCH(bool, folderAsFile);
+    const QString blocker = folderAsFile ? settingsPath() : dir_->filePath("settings");
+    const QString settings = folderAsFile ? settingsPath() : blocker + "/Plotwick.ini";
+    if (folderAsFile)
+        QVERIFY(QDir().mkdir(blocker));
+    else
+        QVERIFY(QFile(blocker).open(QIODevice::WriteOnly));
+
+    // Starting reads the defaults.
+    TMainForm form(pathOf(settings));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.SpinEdit2->Text(), QStringLiteral("254"));
+
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    QVERIFY(closeWindow(form));
+    QCOMPARE(host.seen().size(), std::size_t(1));
+    const testing::SeenDialog& box = host.seen().front();
+    QCOMPARE(box.caption, platform::applicationTitle());
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QStringList{"OK"});
+    QCOMPARE(box.text, QDir::toNativeSeparators(settings) + QStringLiteral(" に書き込めません."));
+    QCOMPARE(host.unanswered(), 0);
+    // What stood in the way is as it was.
+    if (folderAsFile)
+        QVERIFY(QDir(blocker).isEmpty());
+    else
+        QCOMPARE(QFileInfo(blocker).size(), 0);
+}
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"
