@@ -130,16 +130,6 @@ start_x_session() {
     note "X session on $DISPLAY"
 }
 
-# start_in_session LOG COMMAND...: starts COMMAND in the session; its pid goes into
-# $last_pid and into the clean-up list.
-start_in_session() {
-    local log=$1
-    shift
-    "$@" >>"$log" 2>&1 &
-    last_pid=$!
-    session_pids+=("$last_pid")
-}
-
 # Every visible window that has a title, one "id title" a line.
 list_windows() {
     local id
