@@ -69,7 +69,7 @@ TMainForm::TMainForm(std::filesystem::path settingsFile, QWidget* parent)
     createControls();
     placeControls();
     connectHandlers();
-    setAcceptDrops(true);
+    acceptDroppedFiles();
     setOuterSize(kDesignOuterSize);
     SpinEdit1->setFocus();
     platform::runGuarded([this] { FormCreate(); });

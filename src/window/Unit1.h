@@ -97,6 +97,9 @@ class TMainForm : public platform::TForm {
     // raises platform::EInvalidGraphic and changes nothing.
     void OpenPicture(const QString& fileName);
 
+    // Takes drops on the whole window, its text fields included.
+    void acceptDroppedFiles();
+
     std::filesystem::path settingsFile_;
 
     void createControls();

@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
 
@@ -68,6 +69,14 @@ void TMainForm::Button3Click() {
     SaveDialog1->InitialDir = folderPart(Edit1->text());
     if (SaveDialog1->Execute())
         Edit1->setText(SaveDialog1->FileName);
+}
+
+void TMainForm::acceptDroppedFiles() {
+    setAcceptDrops(true);
+    // A text field would take a dropped file as the text of its address; the window opens
+    // it instead, wherever on the window it is dropped.
+    for (QLineEdit* field : findChildren<QLineEdit*>())
+        field->setAcceptDrops(false);
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {

@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,16 +19,6 @@
 #include "picture_files.h"
 #include "platform/qt/application.h"
 #include "scripted_modal_host.h"
-
-namespace plotwick {
-
-// Hands a drop to the window as the drag-and-drop machinery does once the window has taken
-// the drag; a test cannot start a real drag without the platform's help.
-struct TMainFormProbe {
-    static void drop(TMainForm& form, QDropEvent& event) { form.dropEvent(&event); }
-};
-
-}  // namespace plotwick
 
 using namespace plotwick;
 using plotwick::testing::ScriptedModalHost;
@@ -180,6 +171,10 @@ class TestCommands : public QObject {
     // Opens `path` through Button1 and the dialog; the boxes it shows are answered with
     // Enter.
     void openThroughButton(const QString& path, int boxes = 0);
+
+    QPoint pointOver(const QString& target) const;
+    // Returns whether the window takes the drag, for a copy.
+    bool dragEnter(const QMimeData& data, QPoint at);
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<TMainForm> form_;
@@ -662,64 +657,96 @@ void TestCommands::browseKeepsTheChosenName() {
     QCOMPARE(host.unanswered(), 0);
 }
 
+// Where on the window a drag comes in: over the picture, over the name field, or over the
+// pitch field's text.
+QPoint TestCommands::pointOver(const QString& target) const {
+    QWidget* widget = form_->Image1;
+    if (target == QLatin1String("Edit1"))
+        widget = form_->Edit1;
+    else if (target == QLatin1String("SpinEdit2"))
+        widget = form_->SpinEdit2->findChild<QLineEdit*>();
+    return widget->mapTo(form_.get(), widget->rect().center());
+}
+
+// The drag enters the window's platform window, which hands it to the widget under it as a
+// real drag from another program does.
+bool TestCommands::dragEnter(const QMimeData& data, QPoint at) {
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
+    enter.ignore();
+    QCoreApplication::sendEvent(form_->windowHandle(), &enter);
+    return enter.isAccepted() && enter.dropAction() == Qt::CopyAction;
+}
+
 void TestCommands::dragAcceptsOneLocalFile_data() {
     QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("accepted");
     const QUrl file = QUrl::fromLocalFile(QStringLiteral("/pictures/pal1.bmp"));
-    QTest::newRow("one local file") << QList<QUrl>{file} << true;
+    QTest::newRow("one local file") << QList<QUrl>{file} << "Image1" << true;
+    QTest::newRow("one local file over the name field") << QList<QUrl>{file} << "Edit1" << true;
+    QTest::newRow("one local file over the pitch field")
+        << QList<QUrl>{file} << "SpinEdit2" << true;
     QTest::newRow("two files") << QList<QUrl>{file, QUrl::fromLocalFile("/pictures/b.bmp")}
-                               << false;
-    QTest::newRow("a web address") << QList<QUrl>{QUrl("https://example.com/pal1.bmp")} << false;
-    QTest::newRow("no address") << QList<QUrl>{} << false;
+                               << "Image1" << false;
+    QTest::newRow("a web address")
+        << QList<QUrl>{QUrl("https://example.com/pal1.bmp")} << "Image1" << false;
+    QTest::newRow("text") << QList<QUrl>{} << "Image1" << false;
 }
 
 void TestCommands::dragAcceptsOneLocalFile() {
     QFETCH(QList<QUrl>, urls);
+    QFETCH(QString, target);
     QFETCH(bool, accepted);
     QMimeData data;
     if (urls.isEmpty())
         data.setText(QStringLiteral("some text"));
     else
         data.setUrls(urls);
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
-                          Qt::NoModifier);
-    enter.ignore();
-    QApplication::sendEvent(form_.get(), &enter);
-    QCOMPARE(enter.isAccepted(), accepted);
-    if (accepted)
-        QCOMPARE(enter.dropAction(), Qt::CopyAction);
+    QCOMPARE(dragEnter(data, pointOver(target)), accepted);
 }
 
 void TestCommands::dropOpensAsOpenDoes_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("frame");  // the box shown; empty: none
     QTest::addColumn<bool>("convertible");
     QTest::addColumn<int>("shownWidth");
-    QTest::newRow("one-bit") << "pal1.bmp" << suiteFile("pal1.bmp") << QString() << true << 127;
-    QTest::newRow("8-bit") << "pal8.bmp" << suiteFile("pal8.bmp") << errorBox() << false << 127;
-    QTest::newRow("icon") << "picture.ico" << testing::iconFile() << errorBox() << false << 0;
+    QTest::newRow("one-bit") << "pal1.bmp" << suiteFile("pal1.bmp") << "Image1" << QString() << true
+                             << 127;
+    QTest::newRow("one-bit over the name field")
+        << "pal1.bmp" << suiteFile("pal1.bmp") << "Edit1" << QString() << true << 127;
+    QTest::newRow("8-bit") << "pal8.bmp" << suiteFile("pal8.bmp") << "Image1" << errorBox() << false
+                           << 127;
+    QTest::newRow("icon") << "picture.ico" << testing::iconFile() << "Image1" << errorBox() << false
+                          << 0;
     // The one-bit picture opened before stays.
     QTest::newRow("another extension")
-        << "notes.txt" << QByteArray("text") << defaultErrorBox() << true << 3;
+        << "notes.txt" << QByteArray("text") << "Image1" << defaultErrorBox() << true << 3;
 }
 
 void TestCommands::dropOpensAsOpenDoes() {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, target);
     QFETCH(QString, frame);
     QFETCH(bool, convertible);
     QFETCH(int, shownWidth);
     openThroughButton(write("colours.bmp", redAndBlue()));
+    form_->Edit1->setText(QStringLiteral("out.grb"));
     const QString path = write(name, bytes);
 
     ScriptedModalHost host;
     host.expect(testing::pressKey(Qt::Key_Return));
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    data.setText(QUrl::fromLocalFile(path).toString());  // as file managers offer it too
+    const QPoint at = pointOver(target);
+    QVERIFY(dragEnter(data, at));
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     drop.ignore();
-    TMainFormProbe::drop(*form_, drop);
+    QCoreApplication::sendEvent(form_->windowHandle(), &drop);
     QVERIFY(drop.isAccepted());
     // The picture is opened once the drop is over.
     if (frame.isEmpty()) {
@@ -734,6 +761,7 @@ void TestCommands::dropOpensAsOpenDoes() {
     }
     QCOMPARE(form_->Button2->isEnabled(), convertible);
     QCOMPARE(form_->Image1->Picture().Width(), shownWidth);
+    QCOMPARE(form_->Edit1->text(), QStringLiteral("out.grb"));  // no field took the drop
 }
 
 QTEST_MAIN(TestCommands)
