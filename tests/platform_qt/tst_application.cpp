@@ -1,9 +1,15 @@
-// The application title rule, and the default error box: its text rule, what it shows, and
-// that the program goes on after an error.
+// The application title rule; Qt's own texts in Japanese; and the default error box: its
+// text rule, what it shows, and that the program goes on after an error.
 
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/core/errors.h"
@@ -20,6 +26,8 @@ class TestApplication : public QObject {
     void titleRule_data();
     void titleRule();
     void titleOfThisProgram();
+    void qtTextsInJapanese_data();
+    void qtTextsInJapanese();
     void errorBoxText_data();
     void errorBoxText();
     void errorBoxShowsTheMessage_data();
@@ -56,6 +64,80 @@ void TestApplication::titleRule() {
 void TestApplication::titleOfThisProgram() {
     // The running program's title comes from the path the system reports for it.
     QCOMPARE(platform::applicationTitle(), QStringLiteral("tst_application"));
+}
+
+namespace {
+
+// Qt's Japanese texts as this machine has them.
+QString qtJapaneseFile() {
+    return QDir(platform::qtTranslationsFolder()).filePath(QStringLiteral("qtbase_ja.qm"));
+}
+
+// The title Qt's own save dialog shows, in whatever language Qt's texts are in now.
+QString saveDialogTitle() {
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    return dialog.windowTitle();
+}
+
+bool hasJapanese(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x3000; });
+}
+
+}  // namespace
+
+void TestApplication::qtTextsInJapanese_data() {
+    QTest::addColumn<bool>("qtFolder");     // Qt's own folder, or a folder of the test's
+    QTest::addColumn<QString>("fileName");  // the one file in the test's folder; empty: none
+    QTest::addColumn<bool>("qtFile");       // that file is Qt's Japanese file, or else junk
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("Qt's own folder") << true << "" << false << true;
+    QTest::newRow("no translation in the folder") << false << "" << false << false;
+    QTest::newRow("damaged file") << false << "qtbase_ja.qm" << false << false;
+    // A name the translator would fall back on holds no Japanese as far as we know.
+    QTest::newRow("only under the plain name") << false << "qtbase.qm" << true << false;
+}
+
+void TestApplication::qtTextsInJapanese() {
+    QFETCH(bool, qtFolder);
+    QFETCH(QString, fileName);
+    QFETCH(bool, qtFile);
+    QFETCH(bool, installed);
+    if ((qtFolder || qtFile) && !QFileInfo::exists(qtJapaneseFile()))
+        QSKIP("Qt's Japanese texts are not installed (scripts/install-deps.sh installs them)");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (!fileName.isEmpty()) {
+        const QString path = dir.filePath(fileName);
+        if (qtFile) {
+            QVERIFY(QFile::copy(qtJapaneseFile(), path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write("not a translation") > 0);
+        }
+    }
+
+    const QString english = saveDialogTitle();
+    QTranslator translator;
+    QCOMPARE(platform::installQtJapanese(translator,
+                                         qtFolder ? platform::qtTranslationsFolder() : dir.path()),
+             installed);
+    const QString shown = saveDialogTitle();
+    const QString lookIn = QCoreApplication::translate("QFileDialog", "Look in:");
+    // The default error box keeps its OK button, whatever language Qt speaks.
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    platform::ShowException(std::runtime_error("failed"));
+    QCoreApplication::removeTranslator(&translator);
+
+    QCOMPARE(english, QStringLiteral("Save As"));
+    QCOMPARE(hasJapanese(shown), installed);
+    QCOMPARE(hasJapanese(lookIn), installed);
+    QCOMPARE(host.seen().size(), std::size_t(1));
+    QCOMPARE(host.seen().front().buttons, QStringList{"OK"});
+    QCOMPARE(host.unanswered(), 0);
 }
 
 void TestApplication::errorBoxText_data() {

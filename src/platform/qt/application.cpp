@@ -1,6 +1,8 @@
 #include "platform/qt/application.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMessageBox>
 
 #include "platform/core/errors.h"
@@ -51,8 +53,25 @@ bool runGuarded(const std::function<void()>& handler) {
     return false;
 }
 
+QString qtTranslationsFolder() {
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+}
+
+bool installQtJapanese(QTranslator& translator, const QString& folder) {
+    // Asked for a name that is missing, QTranslator falls back on shorter names ("qtbase"),
+    // which hold other languages' texts or none; only the Japanese file itself will do.
+    if (!QFileInfo(QDir(folder).filePath(QStringLiteral("qtbase_ja.qm"))).isFile())
+        return false;
+    if (!translator.load(QStringLiteral("qtbase_ja"), folder))
+        return false;
+    return QCoreApplication::installTranslator(&translator);
+}
+
 TApplication::TApplication(int& argc, char** argv)
-    : QApplication(argc, argv), title_(applicationTitle()) {}
+    : QApplication(argc, argv), title_(applicationTitle()) {
+    // The system's own texts are Japanese whatever the locale; Qt's dialogs follow them.
+    qtTextsInJapanese_ = installQtJapanese(qtTexts_, qtTranslationsFolder());
+}
 
 int TApplication::Run() {
     return exec();

@@ -1,12 +1,13 @@
 #pragma once
 
-// Our application object: the application title, and the default error box where every
-// error that a command does not catch ends. Qt lets no exception cross its event dispatch,
-// so every handler is connected through guarded(): it catches the error, shows the box and
-// lets the program go on.
+// Our application object: the application title, Qt's own texts in Japanese, and the
+// default error box where every error that a command does not catch ends. Qt lets no exception
+// cross its event dispatch, so every handler is connected through guarded(): it catches the error,
+// shows the box and lets the program go on.
 
 #include <QApplication>
 #include <QString>
+#include <QTranslator>
 #include <exception>
 #include <functional>
 #include <string>
@@ -41,21 +42,36 @@ auto guarded(Handler handler) {
     return [handler = std::move(handler)]() { runGuarded(handler); };
 }
 
+// Where Qt keeps its own translations on this machine.
+QString qtTranslationsFolder();
+
+// Loads Qt's own Japanese texts, the file qtbase_ja.qm in `folder` and no other, into
+// `translator` and installs it in the running application, so that Qt's dialogs label their
+// fields and buttons in Japanese whatever the user's locale. Returns true when it was
+// installed; false, installing nothing, when the file is missing or is not a translation.
+bool installQtJapanese(QTranslator& translator, const QString& folder);
+
 class TApplication : public QApplication {
     Q_OBJECT
 
   public:
-    // argc and argv as QApplication takes them; they must outlive the object.
+    // argc and argv as QApplication takes them; they must outlive the object. Installs
+    // Qt's Japanese texts from qtTranslationsFolder() when they are there.
     TApplication(int& argc, char** argv);
 
     // The application title, fixed when the object is made.
     const QString& Title() const { return title_; }
+
+    // Whether Qt's own texts are in Japanese; false when the machine has no translation.
+    bool QtTextsInJapanese() const { return qtTextsInJapanese_; }
 
     // Runs the message loop until the last window closes; returns the exit code.
     int Run();
 
   private:
     QString title_;
+    QTranslator qtTexts_;
+    bool qtTextsInJapanese_ = false;
 };
 
 }  // namespace plotwick::platform
