@@ -46,10 +46,10 @@ platform::TSpinEdit* spinEdit(QWidget* parent, const char* name, std::int32_t mi
     return control;
 }
 
-// Labels size themselves to their text: at the designed place and height, as wide as the
-// face in use needs when that is wider than the design (a face of other metrics than the
-// designed one would otherwise cut "mm" short).
-void placeLabel(platform::TLabel* control, const QRect& design) {
+// Labels and the check box size themselves to their text: at the designed place and
+// height, as wide as the face in use needs when that is wider than the design (a face of
+// other metrics than the designed one would otherwise cut "mm" short).
+void placeSizedToText(QWidget* control, const QRect& design) {
     control->setGeometry(design.x(), design.y(),
                          std::max(design.width(), control->sizeHint().width()), design.height());
 }
@@ -103,27 +103,34 @@ void TMainForm::createControls() {
     bold.setBold(true);
     Label4->setFont(bold);
     Label5 = label(Panel1, "Label5", QStringLiteral("mm"));
+    CheckBox1 =
+        named(new platform::TCheckBox(QStringLiteral("RS-274X形式で出力"), Panel1), "CheckBox1");
+    // Taken by Tab and by a click alike, as the buttons are.
+    CheckBox1->setFocusPolicy(Qt::StrongFocus);
 }
 
 void TMainForm::placeControls() {
     alignToClient();
-    placeLabel(Label1, QRect(16, 8, 80, 12));
+    placeSizedToText(Label1, QRect(16, 8, 80, 12));
     SpinEdit1->setGeometry(16, 24, 81, 21);
-    placeLabel(Label3, QRect(112, 8, 46, 12));
-    placeLabel(Label4, QRect(105, 26, 13, 15));
+    placeSizedToText(Label3, QRect(112, 8, 46, 12));
+    placeSizedToText(Label4, QRect(105, 26, 13, 15));
     SpinEdit2->setGeometry(120, 24, 65, 21);
-    placeLabel(Label5, QRect(188, 28, 18, 12));
+    placeSizedToText(Label5, QRect(188, 28, 18, 12));
     Button1->setGeometry(241, 22, 145, 25);
     Button2->setGeometry(421, 22, 137, 25);
-    placeLabel(Label2, QRect(16, 80, 124, 12));
+    placeSizedToText(Label2, QRect(16, 80, 124, 12));
     Edit1->setGeometry(144, 77, 385, 20);
     Button3->setGeometry(532, 79, 32, 18);
+    // In the free band between the buttons and the file name, under the aperture.
+    placeSizedToText(CheckBox1, QRect(16, 53, 130, 17));
 
     setTabOrder(SpinEdit1, Button1);
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, Edit1);
     setTabOrder(Edit1, Button3);
     setTabOrder(Button3, SpinEdit2);
+    setTabOrder(SpinEdit2, CheckBox1);
 }
 
 void TMainForm::alignToClient() {

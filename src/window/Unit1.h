@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "conversion/output_form.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/form.h"
@@ -53,6 +54,8 @@ class TMainForm : public platform::TForm {
     platform::TSpinEdit* SpinEdit2;  // pitch digits: the pitch is "0." and this text, in mm
     platform::TLabel* Label4;
     platform::TLabel* Label5;
+    // On: Convert writes the extended RS-274X form instead of RS-274-D. Off at start.
+    platform::TCheckBox* CheckBox1;
 
   public slots:
     // Open: the open-picture dialog, then the chosen picture into Image1 (OpenPicture).
@@ -86,11 +89,18 @@ class TMainForm : public platform::TForm {
     // when the text is not a number.
     std::string CoordinateText(std::int32_t n);
     // Writes Image1's picture to FileName (UTF-16, as the user typed it) with SpinEdit1's
-    // Value as the aperture and SpinEdit2's text as the pitch. Returns true when the file
-    // was written whole, false when it could not be created; later failures raise
-    // platform::EInOutError or platform::EConvertError. A picture that is not a one-bit
-    // bitmap is written as the empty picture: header and end record only.
+    // Value as the aperture and SpinEdit2's text as the pitch, in the form CheckBox1 chooses
+    // (RS-274X, naming the opened picture's file in its comment, when it is ticked;
+    // RS-274-D otherwise). Returns true when the file was written whole, false when it could
+    // not be created; later failures raise platform::EInOutError or platform::EConvertError.
+    // A picture that is not a one-bit bitmap is written as the empty picture.
     bool WriteGerberFile(const QString& FileName);
+    // The form CheckBox1 chooses.
+    conversion::OutputForm outputForm() const;
+    // Makes SaveDialog1 offer the chosen form's files first, with its extension as the
+    // default: "(*.GBR)ガーバーデータ RS-274X" then the RS-274-D entry when CheckBox1 is
+    // ticked; the RS-274-D entry alone otherwise.
+    void offerOutputForm();
 
     // Loads `fileName` into Image1's picture and enables Button2 for a one-bit bitmap;
     // anything else disables it with the monochrome error box. A file that cannot be loaded
@@ -101,6 +111,9 @@ class TMainForm : public platform::TForm {
     void acceptDroppedFiles();
 
     std::filesystem::path settingsFile_;
+    // The file name, without its folder, of the picture last loaded into Image1; empty
+    // before any.
+    QString pictureFileName_;
 
     void createControls();
     void placeControls();

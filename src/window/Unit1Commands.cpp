@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
+#include <string_view>
 
 #include "Unit1.h"
 #include "file_names.h"
@@ -38,6 +39,7 @@ void TMainForm::Button1Click() {
 void TMainForm::OpenPicture(const QString& fileName) {
     platform::TPicture& picture = Image1->Picture();
     picture.LoadFromFile(fileName);
+    pictureFileName_ = QFileInfo(fileName).fileName();
     // Asking for the bitmap discards an icon or a metafile, so the display goes blank.
     if (picture.Bitmap().isMonochromeDib()) {
         Button2->setEnabled(true);
@@ -66,9 +68,22 @@ void TMainForm::Button2Click() {
 }
 
 void TMainForm::Button3Click() {
+    offerOutputForm();
     SaveDialog1->InitialDir = folderPart(Edit1->text());
     if (SaveDialog1->Execute())
         Edit1->setText(SaveDialog1->FileName);
+}
+
+void TMainForm::offerOutputForm() {
+    const conversion::OutputForm form = outputForm();
+    // The engine's extension for the form, without its dot: "grb" or "gbr".
+    const std::string_view extension = conversion::defaultExtension(form).substr(1);
+    SaveDialog1->DefaultExt = QString::fromLatin1(extension.data(), qsizetype(extension.size()));
+    const QString strokes = QStringLiteral("(*.GRB)ガーバーデータ (*.GRB)");
+    if (form == conversion::OutputForm::Rs274X)
+        SaveDialog1->Filter = {QStringLiteral("(*.GBR)ガーバーデータ RS-274X (*.GBR)"), strokes};
+    else
+        SaveDialog1->Filter = {strokes};
 }
 
 void TMainForm::acceptDroppedFiles() {

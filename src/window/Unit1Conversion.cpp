@@ -1,12 +1,12 @@
 // The conversion's inputs taken from the window's controls: the pitch field's text, the
-// aperture field's value and the picture shown.
+// aperture field's value, the picture shown and the output form chosen.
 
 #include <QByteArray>
 #include <string_view>
 
 #include "Unit1.h"
 #include "conversion/coordinate_text.h"
-#include "conversion/gerber_writer.h"
+#include "conversion/output_form.h"
 
 namespace plotwick {
 
@@ -30,8 +30,14 @@ bool TMainForm::WriteGerberFile(const QString& FileName) {
     const platform::MonoBitmap* picture = Image1->Picture().Bitmap().mono();
     const QByteArray fileName = FileName.toUtf8();
     const QByteArray pitchText = SpinEdit2->Text().toUtf8();
-    return conversion::WriteGerberFile(viewOf(fileName), picture ? *picture : kEmptyPicture,
-                                       SpinEdit1->Value(), viewOf(pitchText));
+    const QByteArray pictureName = pictureFileName_.toUtf8();
+    const conversion::GerberJob job{picture ? *picture : kEmptyPicture, SpinEdit1->Value(),
+                                    viewOf(pitchText), viewOf(pictureName)};
+    return conversion::writeGerberFileIn(outputForm(), viewOf(fileName), job);
+}
+
+conversion::OutputForm TMainForm::outputForm() const {
+    return CheckBox1->isChecked() ? conversion::OutputForm::Rs274X : conversion::OutputForm::Rs274D;
 }
 
 }  // namespace plotwick

@@ -1,7 +1,7 @@
 // The main window's commands, driven as the user drives them: Open, Browse and Convert
-// through their buttons, and a picture dropped onto the window. Every dialog is answered
-// through the scripted modal host; each test checks the boxes the user sees (kind, caption,
-// buttons, default, text), the state of Convert and the picture, and the files on disk.
+// through their buttons, in either output form, and a picture dropped onto the window. Every dialog
+// is answered through the scripted modal host; each test checks the boxes the user sees (kind,
+// caption, buttons, default, text), the state of Convert and the picture, and the files on disk.
 
 #include <QDropEvent>
 #include <QFileDialog>
@@ -14,9 +14,12 @@
 #include <memory>
 
 #include "Unit1.h"
+#include "conversion/output_form.h"
 #include "file_names.h"
 #include "mono_bmp.h"
 #include "picture_files.h"
+#include "platform/core/bmp_reader.h"
+#include "platform/core/text_file.h"
 #include "platform/qt/application.h"
 #include "scripted_modal_host.h"
 
@@ -115,6 +118,30 @@ const QByteArray kRedAndBlueProgram =
     "G71*G90*D10*G01*\r\nX0254Y0508D02*\r\nX0762D01*\r\nX0254Y0762D02*\r\nX0762D01*\r\n"
     "X0Y0D02M02*\r\n";
 
+class MemoryOutput : public platform::TextOutput {
+  public:
+    void write(std::string_view text) override { text_.append(text); }
+    QByteArray bytes() const { return QByteArray::fromStdString(text_); }
+
+  private:
+    std::string text_;
+};
+
+// What the engine writes in `form` for the one-bit picture file at `path`, named without its
+// folder, with aperture 10 and the pitch digits `pitch`; empty when it cannot be read.
+QByteArray engineProgram(conversion::OutputForm form, const QString& path, const QString& pitch) {
+    platform::BmpReadResult read =
+        platform::loadBmpFile(std::filesystem::path(path.toStdU16String()));
+    auto* picture = std::get_if<platform::BmpPicture>(&read);
+    if (!picture || !picture->mono)
+        return {};
+    const std::string pitchText = pitch.toStdString();
+    const std::string pictureName = QFileInfo(path).fileName().toStdString();
+    MemoryOutput output;
+    conversion::writeGerberIn(form, output, {*picture->mono, 10, pitchText, pictureName});
+    return output.bytes();
+}
+
 // The names in `folder`, sorted.
 QStringList entriesOf(const QString& folder) {
     QStringList names =
@@ -154,12 +181,17 @@ class TestCommands : public QObject {
     void pitchNotANumberGoesToTheDefaultErrorBox_data();
     void pitchNotANumberGoesToTheDefaultErrorBox();
     void fieldsAreLimitedBeforeConvertRuns();
+    void convertWritesTheChosenForm_data();
+    void convertWritesTheChosenForm();
+    void regionFormRefusesAPitchItCannotHold();
 
     void folderPartOfTheName_data();
     void folderPartOfTheName();
     void browseStartsInTheFolderOfTheName_data();
     void browseStartsInTheFolderOfTheName();
     void browseKeepsTheChosenName();
+    void browseOffersTheChosenForm_data();
+    void browseOffersTheChosenForm();
 
     void dragAcceptsOneLocalFile_data();
     void dragAcceptsOneLocalFile();
@@ -542,6 +574,81 @@ void TestCommands::fieldsAreLimitedBeforeConvertRuns() {
                         "X2997D01*\r\nX0Y0D02M02*\r\n"));
 }
 
+void TestCommands::convertWritesTheChosenForm_data() {
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QString>("picture");  // the picture's file name
+    QTest::addColumn<QString>("pitch");
+    QTest::addColumn<QString>("name");  // the output name in Edit1
+    QTest::newRow("box clear: RS-274-D") << false << "colours.bmp"
+                                         << "254"
+                                         << "out.grb";
+    // Ticking leaves the name as it was: the file keeps the extension the user gave.
+    QTest::newRow("box ticked: RS-274X") << true << "colours.bmp"
+                                         << "254"
+                                         << "out.grb";
+    QTest::newRow("box ticked, 0.127 mm") << true << "colours.bmp"
+                                          << "127"
+                                          << "board.gbr";
+    // The comment keeps the ASCII of the name only.
+    QTest::newRow("box ticked, Japanese picture name") << true << "写真 1.bmp"
+                                                       << "254"
+                                                       << "出力.gbr";
+}
+
+void TestCommands::convertWritesTheChosenForm() {
+    QFETCH(bool, ticked);
+    QFETCH(QString, picture);
+    QFETCH(QString, pitch);
+    QFETCH(QString, name);
+    const QString picturePath = write(picture, redAndBlue());
+    openThroughButton(picturePath);
+    const QString output = dir_->filePath(name);
+    form_->Edit1->setText(output);
+    form_->SpinEdit2->setText(pitch);
+    if (ticked)
+        QTest::mouseClick(form_->CheckBox1, Qt::LeftButton);
+    QCOMPARE(form_->CheckBox1->isChecked(), ticked);
+    QCOMPARE(form_->Edit1->text(), output);
+
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button2->click();
+    QCOMPARE(framesSeen(host), QStringList{plainBox()});
+    QCOMPARE(lastText(host), kConverted);
+    QCOMPARE(entriesOf(dir_->path()), sorted({picture, name}));
+    const conversion::OutputForm form =
+        ticked ? conversion::OutputForm::Rs274X : conversion::OutputForm::Rs274D;
+    const QByteArray expected = engineProgram(form, picturePath, pitch);
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(readAll(output), expected);
+    // The two forms differ from the first record on.
+    QCOMPARE(expected.startsWith("G71*G90*D10*"), !ticked);
+    if (!ticked && pitch == QLatin1String("254"))
+        QCOMPARE(expected, kRedAndBlueProgram);
+}
+
+void TestCommands::regionFormRefusesAPitchItCannotHold() {
+    // 0.0000001 mm: a pitch RS-274-D writes, but whose half is no whole number of
+    // millionths of a millimetre. The engine's own message, and no file.
+    openThroughButton(write("colours.bmp", redAndBlue()));
+    const QString output = dir_->filePath("out.gbr");
+    form_->Edit1->setText(output);
+    form_->SpinEdit2->setText(QStringLiteral("0000001"));
+    form_->CheckBox1->setChecked(true);
+    const std::optional<std::string> problem =
+        conversion::pitchProblem(conversion::OutputForm::Rs274X, "0000001");
+    QVERIFY(problem);
+    QVERIFY(!conversion::pitchProblem(conversion::OutputForm::Rs274D, "0000001"));
+
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button2->click();
+    QCOMPARE(framesSeen(host), QStringList{defaultErrorBox()});
+    QCOMPARE(lastText(host), QString::fromStdString(platform::defaultErrorBoxText(*problem)));
+    QCOMPARE(host.unanswered(), 0);
+    QCOMPARE(entriesOf(dir_->path()), QStringList{"colours.bmp"});
+}
+
 void TestCommands::folderPartOfTheName_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("folder");
@@ -655,6 +762,45 @@ void TestCommands::browseKeepsTheChosenName() {
     QCOMPARE(form_->Edit1->text(), dir_->filePath("first/typed.grb"));
     QCOMPARE(framesSeen(host), (QStringList{saveDialog(), saveDialog()}));
     QCOMPARE(host.unanswered(), 0);
+}
+
+void TestCommands::browseOffersTheChosenForm_data() {
+    QTest::addColumn<bool>("clearedAgain");  // ticked, then cleared before Browse
+    QTest::addColumn<QStringList>("filters");
+    QTest::addColumn<QString>("suffix");
+    const QString strokes = QStringLiteral("(*.GRB)ガーバーデータ (*.GRB)");
+    QTest::newRow("box ticked: RS-274X first")
+        << false << QStringList{QStringLiteral("(*.GBR)ガーバーデータ RS-274X (*.GBR)"), strokes}
+        << "gbr";
+    QTest::newRow("box ticked, then cleared") << true << QStringList{strokes} << "grb";
+}
+
+void TestCommands::browseOffersTheChosenForm() {
+    QFETCH(bool, clearedAgain);
+    QFETCH(QStringList, filters);
+    QFETCH(QString, suffix);
+    QVERIFY(QDir(dir_->path()).mkdir("boards"));
+    form_->Edit1->setText(dir_->filePath("boards/old.grb"));
+    QTest::mouseClick(form_->CheckBox1, Qt::LeftButton);
+    if (clearedAgain)
+        QTest::mouseClick(form_->CheckBox1, Qt::LeftButton);
+    QCOMPARE(form_->CheckBox1->isChecked(), !clearedAgain);
+    QCOMPARE(form_->Edit1->text(), dir_->filePath("boards/old.grb"));
+
+    ScriptedModalHost host;
+    host.expect([&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        QVERIFY(files);
+        QCOMPARE(files->nameFilters(), filters);
+        QCOMPARE(files->selectedNameFilter(), filters.first());
+        QCOMPARE(files->defaultSuffix(), suffix);
+        // Typed without an extension: the dialog adds the form's.
+        files->selectFile(dir_->filePath("boards/board"));
+        dialog.accept();
+    });
+    form_->Button3->click();
+    QCOMPARE(host.unanswered(), 0);
+    QCOMPARE(form_->Edit1->text(), dir_->filePath("boards/board." + suffix));
 }
 
 // Where on the window a drag comes in: over the picture, over the name field, or over the

@@ -1,6 +1,7 @@
 // The main window: every control in its place with its name, kind, parent, size, text, tab
-// order and state; the font; the resize behaviour; the focus rule running before a button's
-// command; the conversion members reading the controls; the program's title and start.
+// order and state, the output-form check box among them; the font; the resize behaviour; the focus
+// rule running before a button's command; the conversion members reading the controls; the
+// program's title and start.
 
 #include <QFontInfo>
 #include <QProcess>
@@ -114,6 +115,10 @@ void TestMainForm::controls_data() {
                            << defaultOutputFileName() << true;
     QTest::newRow("Button3") << "Button3" << button << panel << QRect(532, 79, 32, 18) << "参照"
                              << true;
+    // In the free band between the buttons (bottom 47) and the file name (top 77).
+    QTest::newRow("CheckBox1") << "CheckBox1"
+                               << "QCheckBox" << panel << QRect(16, 53, 130, 17)
+                               << "RS-274X形式で出力" << true;
 }
 
 void TestMainForm::controls() {
@@ -127,9 +132,9 @@ void TestMainForm::controls() {
     QVERIFY(control);
     QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
     QCOMPARE(control->parentWidget()->objectName(), parent);
-    if (kind == "QLabel") {
-        // A label is as wide as its text needs when the face in use is wider than the
-        // designed one.
+    if (kind == "QLabel" || kind == "QCheckBox") {
+        // A label or a check box is as wide as its text needs when the face in use is wider
+        // than the designed one.
         QCOMPARE(control->pos(), geometry.topLeft());
         QCOMPARE(control->height(), geometry.height());
         QCOMPARE(control->width(), std::max(geometry.width(), control->sizeHint().width()));
@@ -141,7 +146,7 @@ void TestMainForm::controls() {
     QString shown;
     if (auto* l = qobject_cast<QLabel*>(control))
         shown = l->text();
-    if (auto* b = qobject_cast<QPushButton*>(control))
+    if (auto* b = qobject_cast<QAbstractButton*>(control))
         shown = b->text();
     if (auto* e = qobject_cast<QLineEdit*>(control))
         shown = e->text();
@@ -156,7 +161,7 @@ void TestMainForm::fieldsAreTheNamedControls() {
         {form_->Label1, "Label1"}, {form_->Button1, "Button1"},     {form_->Button2, "Button2"},
         {form_->Edit1, "Edit1"},   {form_->Label2, "Label2"},       {form_->Button3, "Button3"},
         {form_->Label3, "Label3"}, {form_->SpinEdit2, "SpinEdit2"}, {form_->Label4, "Label4"},
-        {form_->Label5, "Label5"}};
+        {form_->Label5, "Label5"}, {form_->CheckBox1, "CheckBox1"}};
     for (const auto& [widget, name] : fields)
         QCOMPARE(widget->objectName(), QString(name));
     QCOMPARE(form_->objectName(), QStringLiteral("MainForm"));
@@ -174,6 +179,7 @@ void TestMainForm::fieldsAreTheNamedControls() {
     QCOMPARE(form_->SpinEdit1->MaxValue(), 999);
     QCOMPARE(form_->SpinEdit2->MinValue(), 1);
     QCOMPARE(form_->SpinEdit2->MaxValue(), 999);
+    QVERIFY(!form_->CheckBox1->isChecked());  // RS-274-D unless the user asks otherwise
 }
 
 void TestMainForm::windowAtDesign() {
@@ -210,8 +216,8 @@ void TestMainForm::resizeKeepsPanelAtTheBottom() {
 }
 
 void TestMainForm::tabOrder() {
-    const QList<QWidget*> expected = {form_->SpinEdit1, form_->Button1, form_->Edit1,
-                                      form_->Button3, form_->SpinEdit2};
+    const QList<QWidget*> expected = {form_->SpinEdit1, form_->Button1,   form_->Edit1,
+                                      form_->Button3,   form_->SpinEdit2, form_->CheckBox1};
     // Tab from each control moves to the next enabled one (Button2 is disabled at start).
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_));

@@ -1,8 +1,9 @@
 #pragma once
 
 // The plain controls of a form under the names the form designer gives them: a label, a
-// push button, a single-line edit, and a panel with a raised bevel.
+// push button, a check box, a single-line edit, and a panel with a raised bevel.
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@ namespace plotwick::platform {
 
 using TLabel = QLabel;
 using TButton = QPushButton;
+using TCheckBox = QCheckBox;
 using TEdit = QLineEdit;
 
 class TPanel : public QFrame {
