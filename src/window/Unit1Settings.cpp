@@ -1,5 +1,5 @@
-// Keeping the window's bounds and the conversion settings between runs, in the settings
-// file's sections MainForm and DATA.
+// Keeping the window's bounds, the conversion settings and the output form between runs, in
+// the settings file's sections MainForm and DATA.
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -83,6 +83,8 @@ void TMainForm::FormCreate() {
     restorePitchDigits(settings, *SpinEdit2);
     Edit1->setText(
         fromUtf8(settings.ReadString(kData, "GBR_SAVE", defaultOutputFileName().toStdString())));
+    // Any whole number but 0 ticks it; a file from before the option has no key: off.
+    CheckBox1->setChecked(settings.ReadInteger(kData, "RS274X", 0) != 0);
 }
 
 void TMainForm::FormClose() {
@@ -97,6 +99,8 @@ void TMainForm::FormClose() {
     settings.WriteInteger(kData, "ApertureNO", SpinEdit1->Value());
     storePitchDigits(settings, *SpinEdit2);
     settings.WriteString(kData, "GBR_SAVE", Edit1->text().toStdString());
+    // After the seven keys, so the file reads the same to a reader that knows only those.
+    settings.WriteInteger(kData, "RS274X", CheckBox1->isChecked() ? 1 : 0);
 }
 
 }  // namespace plotwick

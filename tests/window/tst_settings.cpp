@@ -1,7 +1,8 @@
 // The settings file as the main window keeps it: what a first run shows, what FormCreate
-// makes of each value, what closing the window stores (all seven keys, in their order), the
-// pitch digits with their leading zeros, a maximised window, the default output name, and a
-// settings file that cannot be written.
+// makes of each value, what closing the window stores (all seven keys, in their order, then
+// the output form), the pitch digits with their leading zeros, the output form and a file
+// written before it was kept, a maximised window, the default output name, and a settings
+// file that cannot be written.
 
 #include <QScreen>
 #include <QTemporaryDir>
@@ -78,7 +79,11 @@ class TestSettings : public QObject {
     void valuesRead();
     void windowPlace_data();
     void windowPlace();
-    void closeStoresTheSevenKeysInOrder();
+    void closeStoresTheSevenKeysThenTheForm();
+    void outputFormRead_data();
+    void outputFormRead();
+    void outputFormComesBack_data();
+    void outputFormComesBack();
     void fieldsStoredAsTheyStand_data();
     void fieldsStoredAsTheyStand();
     void maximisedWindowComesBackNormalThere();
@@ -287,7 +292,7 @@ void TestSettings::windowPlace() {
         QTRY_COMPARE(form.outerBounds(), expected);
 }
 
-void TestSettings::closeStoresTheSevenKeysInOrder() {
+void TestSettings::closeStoresTheSevenKeysThenTheForm() {
     // Lines of the file that are not the window's stay as they were.
     writeSettings("; kept\r\n[Other]\r\nkey=value\r\n");
     auto form = startWindow();
@@ -302,7 +307,8 @@ void TestSettings::closeStoresTheSevenKeysInOrder() {
                                                  "[MainForm]\r\nWidth=610\r\nHeight=420\r\n"
                                                  "Top=42\r\nLeft=31\r\n"
                                                  "[DATA]\r\nApertureNO=20\r\nPPM=0254\r\n"
-                                                 "GBR_SAVE=/boards/出力 1.grb\r\n"));
+                                                 "GBR_SAVE=/boards/出力 1.grb\r\n"
+                                                 "RS274X=0\r\n"));
 
     // The next run comes back as it was left.
     form = startWindow();
@@ -310,6 +316,56 @@ void TestSettings::closeStoresTheSevenKeysInOrder() {
     QCOMPARE(form->SpinEdit1->Text(), QStringLiteral("20"));
     QCOMPARE(form->SpinEdit2->Text(), QStringLiteral("0254"));
     QCOMPARE(form->Edit1->text(), QStringLiteral("/boards/出力 1.grb"));
+}
+
+void TestSettings::outputFormRead_data() {
+    QTest::addColumn<QByteArray>("data");  // the lines of the DATA section
+    QTest::addColumn<bool>("ticked");
+    // Written before the form was kept: the seven keys alone, read as they always were.
+    QTest::newRow("no key: a file from before")
+        << QByteArray("ApertureNO=25\nPPM=0127\nGBR_SAVE=/boards/a.grb\n") << false;
+    QTest::newRow("0") << QByteArray("RS274X=0\n") << false;
+    QTest::newRow("1") << QByteArray("RS274X=1\n") << true;
+    QTest::newRow("name in other case") << QByteArray("rs274x=1\n") << true;
+    QTest::newRow("another whole number") << QByteArray("RS274X=2\n") << true;
+    QTest::newRow("empty") << QByteArray("RS274X=\n") << false;
+    QTest::newRow("not a number") << QByteArray("RS274X=yes\n") << false;
+}
+
+void TestSettings::outputFormRead() {
+    QFETCH(QByteArray, data);
+    QFETCH(bool, ticked);
+    writeSettings("[DATA]\r\n" + data);
+    const auto form = startWindow();
+    QCOMPARE(form->CheckBox1->isChecked(), ticked);
+    if (!data.toUpper().contains("RS274X")) {  // the other keys read as they always did
+        QCOMPARE(form->SpinEdit1->Text(), QStringLiteral("25"));
+        QCOMPARE(form->SpinEdit2->Text(), QStringLiteral("0127"));
+        QCOMPARE(form->Edit1->text(), QStringLiteral("/boards/a.grb"));
+    }
+}
+
+void TestSettings::outputFormComesBack_data() {
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("ticked") << true;
+    QTest::newRow("clear") << false;
+}
+
+void TestSettings::outputFormComesBack() {
+    QFETCH(bool, ticked);
+    auto form = startWindow();
+    form->CheckBox1->setChecked(ticked);
+    form->Edit1->setText(QStringLiteral("/boards/b.grb"));
+    QVERIFY(closeWindow(*form));
+    const QByteArray file = readAll(settingsPath());
+    // The last line of the file, after the name, which stays as it was typed.
+    QVERIFY2(file.endsWith(QByteArray("GBR_SAVE=/boards/b.grb\r\nRS274X=") + (ticked ? "1" : "0") +
+                           "\r\n"),
+             file.constData());
+
+    form = startWindow();
+    QCOMPARE(form->CheckBox1->isChecked(), ticked);
+    QCOMPARE(form->Edit1->text(), QStringLiteral("/boards/b.grb"));
 }
 
 void TestSettings::fieldsStoredAsTheyStand_data() {
