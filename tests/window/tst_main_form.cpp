@@ -1,7 +1,7 @@
 // The main window: every control in its place with its name, kind, parent, size, text, tab
-// order and state, the output-form check box among them; the font; the resize behaviour; the focus
-// rule running before a button's command; the conversion members reading the controls; the
-// program's title and start.
+// order and state, the output-form check box among them; the font; the resize behaviour; the
+// focus rule running before a button's command; the conversion members reading the controls;
+// the program's title and start.
 
 #include <QFontInfo>
 #include <QProcess>
