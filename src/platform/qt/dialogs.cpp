@@ -16,6 +16,29 @@ namespace plotwick::platform {
 
 namespace {
 
+// How each button of a box looks and what it answers.
+struct ButtonLook {
+    const char* text;  // UTF-8
+    QMessageBox::ButtonRole role;
+    TModalResult result;
+};
+
+const ButtonLook& lookOf(TMsgDlgBtn button) {
+    static const ButtonLook kYes{"はい(&Y)", QMessageBox::YesRole, TModalResult::mrYes};
+    static const ButtonLook kNo{"いいえ(&N)", QMessageBox::NoRole, TModalResult::mrNo};
+    static const ButtonLook kOk{"OK", QMessageBox::AcceptRole, TModalResult::mrOK};
+    switch (button) {
+        case TMsgDlgBtn::mbYes:
+            return kYes;
+        case TMsgDlgBtn::mbNo:
+            return kNo;
+        case TMsgDlgBtn::mbOK:
+            break;
+    }
+    return kOk;
+}
+
+// The caption and icon of each type of box; a custom box is captioned with the title.
 QString captionOf(TMsgDlgType type) {
     switch (type) {
         case TMsgDlgType::mtError:
@@ -40,42 +63,6 @@ QMessageBox::Icon iconOf(TMsgDlgType type) {
     return QMessageBox::NoIcon;
 }
 
-QString textOf(TMsgDlgBtn button) {
-    switch (button) {
-        case TMsgDlgBtn::mbYes:
-            return QStringLiteral("はい(&Y)");
-        case TMsgDlgBtn::mbNo:
-            return QStringLiteral("いいえ(&N)");
-        case TMsgDlgBtn::mbOK:
-            break;
-    }
-    return QStringLiteral("OK");
-}
-
-QMessageBox::ButtonRole roleOf(TMsgDlgBtn button) {
-    switch (button) {
-        case TMsgDlgBtn::mbYes:
-            return QMessageBox::YesRole;
-        case TMsgDlgBtn::mbNo:
-            return QMessageBox::NoRole;
-        case TMsgDlgBtn::mbOK:
-            break;
-    }
-    return QMessageBox::AcceptRole;
-}
-
-TModalResult resultOf(TMsgDlgBtn button) {
-    switch (button) {
-        case TMsgDlgBtn::mbYes:
-            return TModalResult::mrYes;
-        case TMsgDlgBtn::mbNo:
-            return TModalResult::mrNo;
-        case TMsgDlgBtn::mbOK:
-            break;
-    }
-    return TModalResult::mrOK;
-}
-
 }  // namespace
 
 TModalResult MessageDlg(const QString& text, TMsgDlgType type,
@@ -90,7 +77,8 @@ TModalResult MessageDlg(const QString& text, TMsgDlgType type,
     };
     std::vector<Added> added;
     for (TMsgDlgBtn button : buttons) {
-        QPushButton* widget = box.addButton(textOf(button), roleOf(button));
+        const ButtonLook& look = lookOf(button);
+        QPushButton* widget = box.addButton(QString::fromUtf8(look.text), look.role);
         added.push_back({widget, button});
         if (button == defaultButton)
             box.setDefaultButton(widget);
@@ -103,7 +91,7 @@ TModalResult MessageDlg(const QString& text, TMsgDlgType type,
 
     for (const Added& entry : added)
         if (box.clickedButton() == entry.widget)
-            return resultOf(entry.button);
+            return lookOf(entry.button).result;
     return TModalResult::mrNone;
 }
 
@@ -141,9 +129,16 @@ void setFilters(QFileDialog& dialog, const QStringList& filters) {
     dialog.selectNameFilter(filters.first());
 }
 
-QString chosenFile(const QFileDialog& dialog) {
+// Shows the dialog; on an accepted choice puts it into fileName and returns true, else
+// leaves fileName as it was.
+bool runAndTake(QFileDialog& dialog, QString& fileName) {
+    if (modalHost().exec(dialog) != QDialog::Accepted)
+        return false;
     const QStringList files = dialog.selectedFiles();
-    return files.isEmpty() ? QString() : files.first();
+    if (files.isEmpty() || files.first().isEmpty())
+        return false;
+    fileName = files.first();
+    return true;
 }
 
 }  // namespace
@@ -163,13 +158,7 @@ bool TOpenPictureDialog::Execute() {
         grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
     QObject::connect(&dialog, &QFileDialog::currentChanged, preview, &PicturePreview::showFile);
 
-    if (modalHost().exec(dialog) != QDialog::Accepted)
-        return false;
-    const QString chosen = chosenFile(dialog);
-    if (chosen.isEmpty())
-        return false;
-    FileName = chosen;
-    return true;
+    return runAndTake(dialog, FileName);
 }
 
 bool TSaveDialog::Execute() {
@@ -182,13 +171,7 @@ bool TSaveDialog::Execute() {
     setFilters(dialog, Filter);
     placeAt(dialog, FileName, InitialDir);
 
-    if (modalHost().exec(dialog) != QDialog::Accepted)
-        return false;
-    const QString chosen = chosenFile(dialog);
-    if (chosen.isEmpty())
-        return false;
-    FileName = chosen;
-    return true;
+    return runAndTake(dialog, FileName);
 }
 
 }  // namespace plotwick::platform
