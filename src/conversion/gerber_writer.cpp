@@ -6,6 +6,7 @@
 #include <string>
 
 #include "conversion/coordinate_text.h"
+#include "conversion/gerber_words.h"
 #include "conversion/record_buffer.h"
 #include "conversion/run_scanner.h"
 #include "platform/core/errors.h"
@@ -14,21 +15,21 @@ namespace plotwick::conversion {
 
 namespace {
 
+using gerber::appendInteger;
+using gerber::kDraw;
+using gerber::kMove;
+using gerber::kRecordEnd;
+
 // The record texts of the RS-274-D form, in one place. G71 millimetres, G90 absolute
 // coordinates, D<n> selects the aperture, G01 linear drawing; D02 moves with the light off,
 // D01 draws to the point; M02 ends the program.
-constexpr std::string_view kRecordEnd = "\r\n";
 constexpr std::string_view kHeaderStart = "G71*G90*D";
 constexpr std::string_view kHeaderEnd = "*G01*";
-constexpr std::string_view kMove = "D02*";
-constexpr std::string_view kDraw = "D01*";
 constexpr std::string_view kEnd = "X0Y0D02M02*";
 
 void appendHeader(std::string& out, int aperture) {
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, aperture);
     out += kHeaderStart;
-    out.append(digits, result.ptr);
+    appendInteger(out, aperture);
     out += kHeaderEnd;
     out += kRecordEnd;
 }

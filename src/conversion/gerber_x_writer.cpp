@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "conversion/exact_pitch.h"
+#include "conversion/gerber_words.h"
 #include "conversion/record_buffer.h"
 #include "conversion/rectangle_merger.h"
 #include "conversion/run_scanner.h"
@@ -11,26 +12,22 @@ namespace plotwick::conversion {
 
 namespace {
 
+using gerber::appendInteger;
+using gerber::kDraw;
+using gerber::kMove;
+using gerber::kRecordEnd;
+
 // The record texts of the extended form, in one place. FS: leading zeros omitted, absolute,
 // six integer and six decimal digits; MO: millimetres; LP: dark polarity; AD: aperture
 // definition; G01: linear drawing; G36/G37: region begin and end; D02 moves, D01 draws a
 // contour's edge; M02 ends the file.
-constexpr std::string_view kRecordEnd = "\r\n";
 constexpr std::string_view kCommentStart = "G04 Plotwick";
 constexpr std::string_view kCommentSource = ", from ";
 constexpr std::string_view kStatements = "%FSLAX66Y66*%\r\n%MOMM*%\r\n%LPD*%\r\n";
 constexpr std::string_view kRegionStart = "G36*";
 constexpr std::string_view kRegionEnd = "G37*";
-constexpr std::string_view kMove = "D02*";
-constexpr std::string_view kDraw = "D01*";
 constexpr std::string_view kLinear = "G01*";
 constexpr std::string_view kEnd = "M02*";
-
-void appendInteger(std::string& out, int value) {
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr);
-}
 
 void appendHeader(std::string& out, int aperture, const ExactPitch& pitch,
                   std::string_view pictureName) {
