@@ -129,6 +129,14 @@ void setFilters(QFileDialog& dialog, const QStringList& filters) {
     dialog.selectNameFilter(filters.first());
 }
 
+// Qt's own dialog rather than the desktop's, so that it behaves the same everywhere.
+void prepare(QFileDialog& dialog, const TFileDialog& settings, const QStringList& filters) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDefaultSuffix(settings.DefaultExt);
+    setFilters(dialog, filters);
+    placeAt(dialog, settings.FileName, settings.InitialDir);
+}
+
 // Shows the dialog; on an accepted choice puts it into fileName and returns true, else
 // leaves fileName as it was.
 bool runAndTake(QFileDialog& dialog, QString& fileName) {
@@ -145,12 +153,9 @@ bool runAndTake(QFileDialog& dialog, QString& fileName) {
 
 bool TOpenPictureDialog::Execute() {
     QFileDialog dialog(nullptr, Title);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    prepare(dialog, *this, Filter.isEmpty() ? TPicture::fileFilters() : Filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(DefaultExt);
-    setFilters(dialog, Filter.isEmpty() ? TPicture::fileFilters() : Filter);
-    placeAt(dialog, FileName, InitialDir);
 
     // The preview pane stands to the right of Qt's own widgets, over all their rows.
     auto* preview = new PicturePreview(&dialog);
@@ -163,13 +168,10 @@ bool TOpenPictureDialog::Execute() {
 
 bool TSaveDialog::Execute() {
     QFileDialog dialog(nullptr, Title);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    prepare(dialog, *this, Filter);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(DefaultExt);
-    setFilters(dialog, Filter);
-    placeAt(dialog, FileName, InitialDir);
 
     return runAndTake(dialog, FileName);
 }

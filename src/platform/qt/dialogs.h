@@ -36,19 +36,25 @@ bool AskYesNo(const QString& text);
 // The plain box: the application title, no icon, only "はい(&Y)".
 void ShowPlainBox(const QString& text);
 
-// An open-file dialog with a pane that previews the selected picture and gives its size.
-class TOpenPictureDialog {
+// What the open and save dialogs have in common.
+class TFileDialog {
   public:
     QString Title;
-    // The suffix added to a name typed without one, without its dot ("BMP").
+    // The suffix added to a name typed without one, without its dot ("BMP", "grb").
     QString DefaultExt;
-    // Name filters in Qt's form ("Bitmaps (*.bmp)"). Empty: the four picture kinds, all
-    // together first, then one entry per kind.
+    // Name filters in Qt's form ("(*.GRB)ガーバーデータ (*.GRB)"), the first one selected.
     QStringList Filter;
+    // The folder the dialog opens in when FileName names none; empty: where the system
+    // chooses.
     QString InitialDir;
     // The starting name before Execute(); the chosen full path after an accepted one.
     QString FileName;
+};
 
+// An open-file dialog with a pane that previews the selected picture and gives its size.
+// An empty Filter offers the four picture kinds, all together first, then one per kind.
+class TOpenPictureDialog : public TFileDialog {
+  public:
     // Shows the dialog. Returns true when the user chose an existing file (FileName then
     // holds it); false on cancel, leaving FileName as it was.
     bool Execute();
@@ -56,19 +62,8 @@ class TOpenPictureDialog {
 
 // A save-file dialog. It does not ask about overwriting: the command that uses the name
 // asks when it is about to write.
-class TSaveDialog {
+class TSaveDialog : public TFileDialog {
   public:
-    QString Title;
-    // The suffix added to a name typed without one, without its dot ("grb").
-    QString DefaultExt;
-    // Name filters in Qt's form ("(*.GRB)ガーバーデータ (*.GRB)").
-    QStringList Filter;
-    // The folder the dialog opens in when FileName names none; empty: where the system
-    // chooses.
-    QString InitialDir;
-    // The starting name before Execute(); the chosen full path after an accepted one.
-    QString FileName;
-
     // Shows the dialog. Returns true when the user accepted a name (FileName then holds the
     // full path); false on cancel or close, leaving FileName as it was.
     bool Execute();
