@@ -1,6 +1,5 @@
 #include "conversion/gerber_writer.h"
 
-#include <charconv>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,10 +14,8 @@ namespace plotwick::conversion {
 
 namespace {
 
-using gerber::appendInteger;
-using gerber::kDraw;
-using gerber::kMove;
-using gerber::kRecordEnd;
+// The words both forms share.
+using namespace gerber;
 
 // The record texts of the RS-274-D form, in one place. G71 millimetres, G90 absolute
 // coordinates, D<n> selects the aperture, G01 linear drawing; D02 moves with the light off,

@@ -1,7 +1,5 @@
 #include "conversion/gerber_x_writer.h"
 
-#include <charconv>
-
 #include "conversion/exact_pitch.h"
 #include "conversion/gerber_words.h"
 #include "conversion/record_buffer.h"
@@ -12,10 +10,8 @@ namespace plotwick::conversion {
 
 namespace {
 
-using gerber::appendInteger;
-using gerber::kDraw;
-using gerber::kMove;
-using gerber::kRecordEnd;
+// The words both forms share.
+using namespace gerber;
 
 // The record texts of the extended form, in one place. FS: leading zeros omitted, absolute,
 // six integer and six decimal digits; MO: millimetres; LP: dark polarity; AD: aperture
