@@ -24,7 +24,7 @@ struct PixelRun {
 };
 
 // Where the scan hands its runs, in scan order. An exception thrown by run() ends the scan
-// and leaves scanRuns() unchanged.
+// and propagates out of scanRuns().
 class RunSink {
   public:
     virtual ~RunSink() = default;
