@@ -45,9 +45,8 @@ bool runGuarded(const std::function<void()>& handler) {
     try {
         handler();
         return true;
-    } catch (const Exception& error) {
-        ShowException(error);
     } catch (const std::exception& error) {
+        // Our own errors (platform::Exception) and the standard library's alike.
         ShowException(error);
     }
     return false;
