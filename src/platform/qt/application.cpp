@@ -5,7 +5,6 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 
-#include "platform/core/errors.h"
 #include "platform/qt/modal_host.h"
 
 namespace plotwick::platform {
