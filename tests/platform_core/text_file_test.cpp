@@ -150,6 +150,42 @@ TEST_F(TextFileTest, UncreatableTargetsGiveNothingAndTouchNothing) {
     EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
 }
 
+// The temporary's name is longer than the output's; it must not make a long but valid name
+// fail, nor fall back on emptying the old file in place.
+TEST_F(TextFileTest, LongNamesAreStillReplacedOnlyOnCommit) {
+    std::string japanese;
+    for (int i = 0; i < 83; ++i) {
+        japanese += "\xE5\x9B\xB3";  // a three-byte character: 253 bytes with ".grb"
+    }
+    const std::vector<std::pair<const char*, std::string>> names = {
+        {"233 bytes", std::string(229, 'a') + ".grb"},
+        {"the longest a folder entry may be", std::string(251, 'b') + ".grb"},
+        {"multi-byte characters", japanese + ".grb"},
+    };
+    for (const auto& [label, name] : names) {
+        SCOPED_TRACE(label);
+        const fs::path target = dir_ / name;
+        writeAll(target, kOld);
+        {
+            std::optional<TextFile> file = TextFile::create(target);
+            ASSERT_TRUE(file);
+            file->write("new");
+        }
+        EXPECT_EQ(readAll(target), kOld);
+        {
+            std::optional<TextFile> file = TextFile::create(target);
+            ASSERT_TRUE(file);
+            file->write("new");
+            file->commit();
+        }
+        EXPECT_EQ(readAll(target), "new");
+        EXPECT_EQ(entries(), std::vector<std::string>{name});
+        fs::remove(target);
+    }
+    EXPECT_FALSE(TextFile::create(dir_ / (std::string(252, 'c') + ".grb")));
+    EXPECT_TRUE(entries().empty());
+}
+
 TEST_F(TextFileTest, ReadOnlyFileIsNotCreatable) {
     const fs::path target = dir_ / "read-only.grb";
     writeAll(target, kOld);

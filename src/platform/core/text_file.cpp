@@ -19,6 +19,28 @@ std::string writeFailedMessage(const std::filesystem::path& target, const std::e
     return target.string() + " への書き込みに失敗しました (" + error.message() + ")";
 }
 
+// The longest name one folder entry may have on the file systems we write to: 255 bytes on
+// Linux's, 255 UTF-16 units on Windows'.
+constexpr std::size_t kLongestEntryName = 255;
+// What a temporary's name adds to the output's: ".", then "." and 16 hex digits and ".tmp".
+constexpr std::size_t kTemporaryNameOverhead = 22;
+
+// The output's name, cut so that the temporary's name stays within kLongestEntryName; a
+// multi-byte character is never cut in two.
+std::string temporaryStem(const std::filesystem::path& target) {
+    std::string name = target.filename().string();
+    const std::size_t room = kLongestEntryName - kTemporaryNameOverhead;
+    if (name.size() <= room) {
+        return name;
+    }
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    name.resize(cut);
+    return name;
+}
+
 // A fresh, hidden temporary beside `target`, so that the final rename never crosses file
 // systems. Returns the open handle and its path, or std::nullopt when the folder cannot take
 // a new file.
@@ -33,7 +55,7 @@ std::optional<std::pair<seam::WriteHandle, std::filesystem::path>> createTempora
             suffix[i] = "0123456789abcdef"[(random >> (4 * i)) & 0xF];
         }
         std::filesystem::path temporary = target;
-        temporary.replace_filename("." + target.filename().string() + "." + suffix.data() + ".tmp");
+        temporary.replace_filename("." + temporaryStem(target) + "." + suffix.data() + ".tmp");
         seam::WriteHandle handle;
         const std::error_code error = seam::createExclusive(temporary, handle);
         if (!error) {
@@ -110,6 +132,11 @@ std::optional<TextFile> TextFile::create(const std::filesystem::path& target) {
         case seam::TargetKind::missing:
         case seam::TargetKind::regular:
             break;
+    }
+    // A name no folder can hold cannot be created; finding that out only at the final rename
+    // would report a failed write instead.
+    if (info.path.filename().native().size() > kLongestEntryName) {
+        return std::nullopt;
     }
     const bool exists = info.kind == seam::TargetKind::regular;
     if (exists && !info.writable) {
