@@ -79,6 +79,7 @@ class TestSpinEdit : public QObject {
     void rules_data();
     void rules();
     void takesFocusFromClicksAndAlwaysSteps();
+    void keepsItsTextWhenOnlyTheWindowLosesFocus();
 
   private:
     QWidget* window_ = nullptr;
@@ -278,6 +279,22 @@ void TestSpinEdit::takesFocusFromClicksAndAlwaysSteps() {
         QCOMPARE(field_->stepEnabled(),
                  QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled);
     }
+}
+
+// Another window coming to the front, or a context menu, takes the focus from the window,
+// not from the field: the field is left only when another control takes the focus.
+void TestSpinEdit::keepsItsTextWhenOnlyTheWindowLosesFocus() {
+    field_->setMinValue(10);
+    field_->setMaxValue(999);
+    for (const Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        field_->setText(QStringLiteral("1000"));
+        QFocusEvent focusOut(QEvent::FocusOut, reason);
+        QApplication::sendEvent(field_, &focusOut);
+        QCOMPARE(field_->Text(), QStringLiteral("1000"));
+    }
+    QFocusEvent toAnotherControl(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(field_, &toAnotherControl);
+    QCOMPARE(field_->Text(), QStringLiteral("999"));
 }
 
 QTEST_MAIN(TestSpinEdit)

@@ -118,6 +118,10 @@ void TSpinEdit::wheelEvent(QWheelEvent* event) {
 
 void TSpinEdit::focusOutEvent(QFocusEvent* event) {
     QAbstractSpinBox::focusOutEvent(event);
+    // The rule is for leaving the field for another control; another window coming to the
+    // front or a context menu opening leaves the focus where it is.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
     // Only an integer outside the limits is corrected; any other text (leading zeros, a sign,
     // an empty field, letters) stays as typed. A text that is not an integer reads as
     // MinValue(), which is always within the limits, so it is never replaced.
