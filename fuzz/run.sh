@@ -16,6 +16,9 @@ cmake --build build/fuzz --target bmp_reader_fuzz -j 2
 corpus=build/fuzz/corpus
 crashes=build/fuzz/crashes
 mkdir -p "$corpus" "$crashes"
+# Clang 14's symbolizer turns a crash's addresses into file and line.
+symbolizer=/usr/lib/llvm-14/bin/llvm-symbolizer
+[ -x "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH="$symbolizer"
 # New inputs go to the working corpus; the seeds in the tree are only read.
 # Inputs are at most 64 KiB, so no single allocation needs more than a few MiB: 32 MiB is
 # a generous cap that still catches a size taken from a header instead of the file.
