@@ -1,15 +1,12 @@
+#include "support/scratch_folder.h"
 // plotwick-convert run as a process, as a user runs it: the exit status, the messages on
 // stderr and the files it leaves.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -21,20 +18,13 @@ namespace plotwick::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::readFile;
+using testsupport::writeFile;
 
 const fs::path kData = PLOTWICK_TEST_DATA;
 const fs::path kSuite = kData / "bmpsuite";
 const fs::path kGolden = kData / "golden";
 const fs::path kExamples = kData / ".." / ".." / "examples";
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void put(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 std::string quoted(const std::string& arg) {
     std::string out = "'";
@@ -50,15 +40,8 @@ struct Outcome {
 };
 
 // Each test in a folder of its own, removed afterwards.
-class Converter : public ::testing::Test {
+class Converter : public testsupport::ScratchFolderTest {
   protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("plotwick-convert-" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     Outcome run(const std::vector<std::string>& args) const {
         std::string command = quoted(PLOTWICK_CONVERT);
         for (const auto& arg : args)
@@ -73,8 +56,8 @@ class Converter : public ::testing::Test {
 #else
         outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 #endif
-        outcome.out = contents(out);
-        outcome.errors = contents(errors);
+        outcome.out = readFile(out);
+        outcome.errors = readFile(errors);
         fs::remove(out);
         fs::remove(errors);
         return outcome;
@@ -83,16 +66,6 @@ class Converter : public ::testing::Test {
     std::string inFolder(const std::string& name) const {
         return (folder_ / name).string();
     }
-
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path folder_;
 };
 
 // Golden outputs: tests/data/golden/README.md says how they were made and how to remake them.
@@ -115,18 +88,18 @@ TEST_P(Goldens, OutputIsByteForByteTheGolden) {
     const Outcome outcome = run(args);
     ASSERT_EQ(outcome.status, 0) << outcome.errors;
     EXPECT_EQ(outcome.errors, "");
-    const std::string written = contents(folder_ / "out.grb");
+    const std::string written = readFile(folder_ / "out.grb");
 
     const fs::path golden = kGolden / c.golden;
     if (c.mustMatch && std::getenv("PLOTWICK_REGENERATE_GOLDENS") != nullptr) {
-        put(golden, written);
+        writeFile(golden, written);
         GTEST_SKIP() << "regenerated " << golden;
     }
     ASSERT_TRUE(fs::exists(golden)) << golden;
     if (c.mustMatch)
-        EXPECT_TRUE(written == contents(golden)) << "differs from " << golden;
+        EXPECT_TRUE(written == readFile(golden)) << "differs from " << golden;
     else
-        EXPECT_FALSE(written == contents(golden)) << "must differ from " << golden;
+        EXPECT_FALSE(written == readFile(golden)) << "must differ from " << golden;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,23 +126,23 @@ TEST_F(Converter, WritesBesideTheInputByDefault) {
     fs::copy_file(kSuite / "g" / "pal1.bmp", folder_ / "picture.bmp");
     const Outcome outcome = run({inFolder("picture.bmp")});
     ASSERT_EQ(outcome.status, 0) << outcome.errors;
-    EXPECT_TRUE(contents(folder_ / "picture.grb") == contents(kGolden / "pal1.grb"));
+    EXPECT_TRUE(readFile(folder_ / "picture.grb") == readFile(kGolden / "pal1.grb"));
     EXPECT_EQ(entries(), (std::vector<std::string>{"picture.bmp", "picture.grb"}));
 }
 
 TEST_F(Converter, OverwritesOnlyWithF) {
-    put(folder_ / "out.grb", "old contents");
+    writeFile(folder_ / "out.grb", "old contents");
     const std::string input = (kSuite / "g" / "pal1.bmp").string();
 
     Outcome outcome = run({input, inFolder("out.grb")});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.errors.find("out.grb: exists; give -f to overwrite it"), std::string::npos)
         << outcome.errors;
-    EXPECT_EQ(contents(folder_ / "out.grb"), "old contents");
+    EXPECT_EQ(readFile(folder_ / "out.grb"), "old contents");
 
     outcome = run({"-f", input, inFolder("out.grb")});
     EXPECT_EQ(outcome.status, 0) << outcome.errors;
-    EXPECT_TRUE(contents(folder_ / "out.grb") == contents(kGolden / "pal1.grb"));
+    EXPECT_TRUE(readFile(folder_ / "out.grb") == readFile(kGolden / "pal1.grb"));
 }
 
 struct RefusalCase {
@@ -185,9 +158,9 @@ class Refusals : public Converter, public ::testing::WithParamInterface<RefusalC
 // Every refusal names its reason and leaves the folder exactly as it was: the existing
 // output keeps its bytes and no other file appears.
 TEST_P(Refusals, SayWhyAndTouchNothing) {
-    put(folder_ / "old.grb", "old contents");
+    writeFile(folder_ / "old.grb", "old contents");
     fs::create_directories(folder_ / "a folder");
-    put(folder_ / "a file", "not a folder");
+    writeFile(folder_ / "a file", "not a folder");
     const auto before = entries();
 
     std::vector<std::string> args;
@@ -201,7 +174,7 @@ TEST_P(Refusals, SayWhyAndTouchNothing) {
     EXPECT_NE(outcome.errors.find(GetParam().messagePart), std::string::npos) << outcome.errors;
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(entries(), before);
-    EXPECT_EQ(contents(folder_ / "old.grb"), "old contents");
+    EXPECT_EQ(readFile(folder_ / "old.grb"), "old contents");
 }
 
 const std::string kPal1 = (kSuite / "g" / "pal1.bmp").string();

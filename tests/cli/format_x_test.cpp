@@ -4,10 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -20,12 +17,14 @@
 #include "conversion/gerber_x_writer.h"
 #include "platform/core/bmp_reader.h"
 #include "platform/core/text_file.h"
+#include "support/scratch_folder.h"
 
 namespace plotwick::cli {
 namespace {
 
 namespace fs = std::filesystem;
 using conversion::OutputForm;
+using testsupport::readFile;
 
 struct FormCase {
     std::string name;
@@ -99,27 +98,19 @@ TEST(FormHelp, NamesTheOption) {
     EXPECT_NE(usageText().find("--format d|x"), std::string::npos);
 }
 
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 class StringOutput : public platform::TextOutput {
   public:
     void write(std::string_view text) override { text_.append(text); }
     std::string text_;
 };
 
-class FormConversion : public ::testing::Test {
+class FormConversion : public testsupport::ScratchFolderTest {
   protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("plotwick-format-" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder_);
+        ScratchFolderTest::SetUp();
         fs::copy_file(fs::path(PLOTWICK_TEST_DATA) / "bmpsuite" / "g" / "pal1.bmp",
                       folder_ / "pal1.bmp");
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
     int convert(std::vector<std::string> args) {
         const std::string input = (folder_ / "pal1.bmp").string();
@@ -128,8 +119,6 @@ class FormConversion : public ::testing::Test {
         std::ostringstream out;
         return runCommandLine(views, out, errors_);
     }
-
-    fs::path folder_;
     std::ostringstream errors_;
 };
 
@@ -141,15 +130,15 @@ TEST_F(FormConversion, ExtendedFormGoesToGbrAndIsTheExtendedWritersProgram) {
     ASSERT_TRUE(picture.mono.has_value());
     StringOutput expected;
     conversion::writeGerberX(expected, *picture.mono, 12, "05", "pal1.bmp");
-    EXPECT_EQ(contents(folder_ / "pal1.gbr"), expected.text_);
+    EXPECT_EQ(readFile(folder_ / "pal1.gbr"), expected.text_);
     EXPECT_TRUE(expected.text_.starts_with("G04 Plotwick, from pal1.bmp*\r\n"));
 }
 
 TEST_F(FormConversion, OldFormIsTheGoldenByteForByte) {
     ASSERT_EQ(convert({"--format", "d"}), kExitWritten) << errors_.str();
     EXPECT_FALSE(fs::exists(folder_ / "pal1.gbr"));
-    EXPECT_EQ(contents(folder_ / "pal1.grb"),
-              contents(fs::path(PLOTWICK_TEST_DATA) / "golden" / "pal1.grb"));
+    EXPECT_EQ(readFile(folder_ / "pal1.grb"),
+              readFile(fs::path(PLOTWICK_TEST_DATA) / "golden" / "pal1.grb"));
 }
 
 }  // namespace

@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -15,6 +12,7 @@
 
 #include "conversion/coordinate_text.h"
 #include "platform/core/errors.h"
+#include "support/scratch_folder.h"
 #include "test_pictures.h"
 
 namespace plotwick::conversion {
@@ -24,6 +22,8 @@ namespace fs = std::filesystem;
 using platform::kWhite;
 using testing::kBlack;
 using testing::pictureFromRows;
+using testsupport::readFile;
+using testsupport::writeFile;
 
 // Collects what the writer hands over; fails at a chosen write to stand for a full disk.
 class MemoryOutput : public platform::TextOutput {
@@ -258,40 +258,17 @@ TEST(FileNames, CountCharactersNotBytes) {
 }
 
 // File tests: each in a folder of its own, removed afterwards.
-class GerberFile : public ::testing::Test {
+class GerberFile : public testsupport::ScratchFolderTest {
   protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("plotwick-writer-" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     std::string path(const std::string& name) const { return (folder_ / name).string(); }
 
-    static std::string contents(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    static void put(const std::string& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     const platform::MonoBitmap picture_ = pictureFromRows({".....", ".##..", "#...#"});
-    fs::path folder_;
 };
 
 TEST_F(GerberFile, IsWrittenWholeAndReplacesTheOldOne) {
-    put(path("out.grb"), "old contents");
+    writeFile(path("out.grb"), "old contents");
     ASSERT_TRUE(WriteGerberFile(path("out.grb"), picture_, 10, "254"));
-    EXPECT_TRUE(sameText(contents(path("out.grb")), written(picture_, 10, "254")));
+    EXPECT_TRUE(sameText(readFile(path("out.grb")), written(picture_, 10, "254")));
     EXPECT_EQ(entries(), std::vector<std::string>{"out.grb"});
 }
 
@@ -315,11 +292,11 @@ class UncreatableFile : public GerberFile, public ::testing::WithParamInterface<
 // Running as root, file modes are no barrier; these paths fail for everyone.
 TEST_P(UncreatableFile, GivesFalseAndTouchesNothing) {
     fs::create_directories(folder_ / "a folder");
-    put(path("a file"), "old contents");
+    writeFile(path("a file"), "old contents");
     const auto before = entries();
     EXPECT_FALSE(WriteGerberFile(path(GetParam().target), picture_, 10, "254"));
     EXPECT_EQ(entries(), before);
-    EXPECT_EQ(contents(path("a file")), "old contents");
+    EXPECT_EQ(readFile(path("a file")), "old contents");
     EXPECT_TRUE(fs::is_empty(folder_ / "a folder"));
 }
 
@@ -333,10 +310,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(GerberFile, AnUnreadablePitchLeavesTheOldFileUntouched) {
-    put(path("out.grb"), "old contents");
+    writeFile(path("out.grb"), "old contents");
     EXPECT_THROW(WriteGerberFile(path("out.grb"), picture_, 10, "2.54"), platform::EConvertError);
     EXPECT_THROW(WriteGerberFile(path("out.grb"), picture_, 10, ""), platform::EConvertError);
-    EXPECT_EQ(contents(path("out.grb")), "old contents");
+    EXPECT_EQ(readFile(path("out.grb")), "old contents");
     EXPECT_EQ(entries(), std::vector<std::string>{"out.grb"});
 }
 
@@ -363,7 +340,7 @@ class FailingAfter : public platform::TextOutput {
 };
 
 TEST_F(GerberFile, AWriteThatFailsMidwayLeavesTheOldFileUntouched) {
-    put(path("out.grb"), "old contents");
+    writeFile(path("out.grb"), "old contents");
     const auto big = pictureFromRows(std::vector<std::string>(5000, std::string(50, '#') + "."));
     {
         auto file = platform::TextFile::create(path("out.grb"));
@@ -371,7 +348,7 @@ TEST_F(GerberFile, AWriteThatFailsMidwayLeavesTheOldFileUntouched) {
         FailingAfter failing(*file, 1);
         EXPECT_THROW(writeGerber(failing, big, 10, "254"), platform::EInOutError);
     }  // dropped without a commit, as WriteGerberFile drops it when an error passes
-    EXPECT_TRUE(sameText(contents(path("out.grb")), "old contents"));
+    EXPECT_TRUE(sameText(readFile(path("out.grb")), "old contents"));
     EXPECT_EQ(entries(), std::vector<std::string>{"out.grb"});
 }
 

@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -22,6 +20,7 @@
 #include "conversion/exact_pitch.h"
 #include "conversion/output_form.h"
 #include "platform/core/bmp_reader.h"
+#include "support/scratch_folder.h"
 #include "test_pictures.h"
 
 namespace plotwick::conversion {
@@ -31,6 +30,7 @@ namespace fs = std::filesystem;
 using platform::kWhite;
 using testing::kBlack;
 using testing::pictureFromRows;
+using testsupport::readFile;
 
 // An RGB rendering, top row first.
 struct Rendering {
@@ -40,11 +40,6 @@ struct Rendering {
     std::string gerbvMessages;  // what gerbv wrote to its output and error streams
     std::string problem;        // why there is no rendering
 };
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::optional<Rendering> readPng(const fs::path& path, Rendering rendering) {
     png_image image{};
@@ -92,7 +87,7 @@ Rendering renderWithGerbv(const fs::path& gerber, const ExactPitch& pitch, std::
         " --border=0 --background=#FFFFFF --foreground=#000000FF --output='" + png.string() +
         "' '" + gerber.string() + "' >'" + messages.string() + "' 2>&1";
     const int status = std::system(command.c_str());
-    rendering.gerbvMessages = contents(messages);
+    rendering.gerbvMessages = readFile(messages);
     if (status != 0) {
         rendering.problem = "gerbv failed (" + std::to_string(status) + "): " + command;
         return rendering;
@@ -126,15 +121,8 @@ std::size_t mismatches(const platform::MonoBitmap& picture, const Rendering& ren
     return count;
 }
 
-class GerbvRendering : public ::testing::Test {
+class GerbvRendering : public testsupport::ScratchFolderTest {
   protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("plotwick-gerbv-" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     // Writes `picture` in the extended form at `pitchText`, renders it and compares; the
     // number of mismatching pixels, or a failure when gerbv could not render or spoke.
     std::size_t renderMismatches(const platform::MonoBitmap& written,
@@ -163,8 +151,6 @@ class GerbvRendering : public ::testing::Test {
                                  const std::string& pitchText) {
         return renderMismatches(picture, picture, pitchText);
     }
-
-    fs::path folder_;
     int files_ = 0;
     std::string lastReport_;  // the first mismatching pixels of the last comparison
 };

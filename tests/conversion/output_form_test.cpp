@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <random>
 #include <string>
@@ -14,6 +12,7 @@
 #include "conversion/gerber_writer.h"
 #include "conversion/gerber_x_writer.h"
 #include "platform/core/errors.h"
+#include "support/scratch_folder.h"
 #include "test_pictures.h"
 
 namespace plotwick::conversion {
@@ -23,6 +22,8 @@ namespace fs = std::filesystem;
 using platform::kWhite;
 using testing::kBlack;
 using testing::pictureFromRows;
+using testsupport::readFile;
+using testsupport::writeFile;
 
 class MemoryOutput : public platform::TextOutput {
   public:
@@ -95,53 +96,31 @@ TEST(OutputFormWriters, AreTheWritersOfEachForm) {
     EXPECT_NE(regions.text(), strokes.text());
 }
 
-class FormFile : public ::testing::Test {
+class FormFile : public testsupport::ScratchFolderTest {
   protected:
-    void SetUp() override {
-        folder_ =
-            fs::temp_directory_path() / ("plotwick-form-" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     std::string path(const std::string& name) const { return (folder_ / name).string(); }
-    static std::string contents(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    static void put(const std::string& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
-
     const platform::MonoBitmap picture_ = pictureFromRows({".....", ".##..", "#...#"});
-    fs::path folder_;
 };
 
 TEST_F(FormFile, EachFormIsWrittenWholeInPlaceOfTheOldFile) {
     for (const OutputForm form : {OutputForm::Rs274D, OutputForm::Rs274X}) {
         SCOPED_TRACE(std::string(letterOf(form)));
-        put(path("out"), "old contents");
+        writeFile(path("out"), "old contents");
         const GerberJob job{picture_, 10, "254", "picture.bmp"};
         ASSERT_TRUE(writeGerberFileIn(form, path("out"), job));
         MemoryOutput expected;
         writeGerberIn(form, expected, job);
-        EXPECT_EQ(contents(path("out")), expected.text());
+        EXPECT_EQ(readFile(path("out")), expected.text());
         EXPECT_EQ(entries(), std::vector<std::string>{"out"});
     }
 }
 
 TEST_F(FormFile, ARefusedPitchLeavesTheOldFileUntouched) {
-    put(path("out.gbr"), "old contents");
+    writeFile(path("out.gbr"), "old contents");
     const GerberJob job{picture_, 10, "000001", "picture.bmp"};
     EXPECT_THROW(writeGerberFileIn(OutputForm::Rs274X, path("out.gbr"), job),
                  platform::EConvertError);
-    EXPECT_EQ(contents(path("out.gbr")), "old contents");
+    EXPECT_EQ(readFile(path("out.gbr")), "old contents");
     EXPECT_EQ(entries(), std::vector<std::string>{"out.gbr"});
 }
 

@@ -4,26 +4,18 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/core/errors.h"
+#include "support/scratch_folder.h"
 
 namespace plotwick::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeAll(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 // Joins lines with the given line end after each.
 std::string joined(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
@@ -34,26 +26,12 @@ std::string joined(const std::vector<std::string>& lines, const std::string& end
     return text;
 }
 
-class IniFileTest : public ::testing::Test {
+class IniFileTest : public testsupport::ScratchFolderTest {
   protected:
     void SetUp() override {
-        std::random_device random;
-        dir_ = fs::temp_directory_path() / ("plotwick-ini-file-" + std::to_string(random()));
-        fs::create_directories(dir_);
-        path_ = dir_ / "Plotwick.ini";
+        ScratchFolderTest::SetUp();
+        path_ = folder_ / "Plotwick.ini";
     }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path dir_;
     fs::path path_;
 };
 
@@ -164,7 +142,7 @@ const std::vector<StringCase> kStringCases = {
 TEST_F(IniFileTest, ReadingRulesWithEitherLineEnd) {
     for (const std::string end : {"\r\n", "\n"}) {
         SCOPED_TRACE(end == "\n" ? "LF" : "CR LF");
-        writeAll(path_, joined(kReadingFile, end));
+        writeFile(path_, joined(kReadingFile, end));
         const TIniFile ini(path_);
         for (const IntegerCase& row : kIntegerCases) {
             SCOPED_TRACE(row.name);
@@ -178,15 +156,15 @@ TEST_F(IniFileTest, ReadingRulesWithEitherLineEnd) {
 }
 
 TEST_F(IniFileTest, MissingOrUnreadableFileReadsDefaults) {
-    const TIniFile missing(dir_ / "missing.ini");
+    const TIniFile missing(folder_ / "missing.ini");
     EXPECT_EQ(missing.ReadInteger("MainForm", "Width", 585), 585);
     EXPECT_EQ(missing.ReadString("DATA", "GBR_SAVE", "test.grb"), "test.grb");
-    const TIniFile folder(dir_);
+    const TIniFile folder(folder_);
     EXPECT_EQ(folder.ReadInteger("MainForm", "Width", 585), 585);
     const TIniFile underAFile(path_ / "x.ini");
-    writeAll(path_, "[MainForm]\r\nWidth=1\r\n");
+    writeFile(path_, "[MainForm]\r\nWidth=1\r\n");
     EXPECT_EQ(underAFile.ReadInteger("MainForm", "Width", 585), 585);
-    EXPECT_EQ(missing.FileName(), dir_ / "missing.ini");
+    EXPECT_EQ(missing.FileName(), folder_ / "missing.ini");
 }
 
 TEST_F(IniFileTest, LongTextIsCutAtTheReadLimit) {
@@ -195,8 +173,8 @@ TEST_F(IniFileTest, LongTextIsCutAtTheReadLimit) {
     for (int i = 0; i < 1500; ++i) {
         accented += "\xC3\xA9";  // é, two bytes
     }
-    writeAll(path_, "[S]\r\nascii=" + ascii + "\r\naccented=" + accented +
-                        "\r\nexact=" + std::string(2047, 'b') + "\r\n");
+    writeFile(path_, "[S]\r\nascii=" + ascii + "\r\naccented=" + accented +
+                         "\r\nexact=" + std::string(2047, 'b') + "\r\n");
     const TIniFile ini(path_);
     EXPECT_EQ(ini.ReadString("S", "ascii", ""), std::string(2047, 'a'));
     EXPECT_EQ(ini.ReadString("S", "accented", ""), accented.substr(0, 2046));
@@ -206,31 +184,31 @@ TEST_F(IniFileTest, LongTextIsCutAtTheReadLimit) {
 TEST_F(IniFileTest, FirstWriteCreatesFileAndSection) {
     TIniFile ini(path_);
     ini.WriteInteger("MainForm", "Width", 585);
-    EXPECT_EQ(readAll(path_), "[MainForm]\r\nWidth=585\r\n");
+    EXPECT_EQ(readFile(path_), "[MainForm]\r\nWidth=585\r\n");
     EXPECT_EQ(entries(), std::vector<std::string>{"Plotwick.ini"});
 }
 
 TEST_F(IniFileTest, WritesChangeOnlyTheirOwnLine) {
-    writeAll(path_, joined({"; settings", "[MainForm]", "Width = 800", "  ; keep me", "dup=1",
-                            "dup=2", "", "[Other]", "x=1", "[DATA]", "PPM=5"},
-                           "\n"));
+    writeFile(path_, joined({"; settings", "[MainForm]", "Width = 800", "  ; keep me", "dup=1",
+                             "dup=2", "", "[Other]", "x=1", "[DATA]", "PPM=5"},
+                            "\n"));
     TIniFile ini(path_);
     ini.WriteInteger("mainform", "WIDTH", 640);   // existing key, its spelling kept
     ini.WriteInteger("MainForm", "Height", 480);  // new key at the end of its section
     ini.WriteString("MainForm", "dup", "3");      // the first of duplicates
     ini.WriteString("DATA", "GBR_SAVE", "out.grb");
     ini.WriteInteger("Extra", "n", -7);  // new section at the end
-    EXPECT_EQ(readAll(path_), joined({"; settings", "[MainForm]", "Width=640", "  ; keep me",
-                                      "dup=3", "dup=2", "Height=480", "", "[Other]", "x=1",
-                                      "[DATA]", "PPM=5", "GBR_SAVE=out.grb", "[Extra]", "n=-7"}));
+    EXPECT_EQ(readFile(path_), joined({"; settings", "[MainForm]", "Width=640", "  ; keep me",
+                                       "dup=3", "dup=2", "Height=480", "", "[Other]", "x=1",
+                                       "[DATA]", "PPM=5", "GBR_SAVE=out.grb", "[Extra]", "n=-7"}));
 }
 
 TEST_F(IniFileTest, UnreadableValuesAreKeptAsTheyAre) {
-    writeAll(path_, "\xEF\xBB\xBF[MainForm]\r\nWidth=abc\r\n");
+    writeFile(path_, "\xEF\xBB\xBF[MainForm]\r\nWidth=abc\r\n");
     TIniFile ini(path_);
     EXPECT_EQ(ini.ReadInteger("MainForm", "Width", 585), 585);
     ini.WriteInteger("MainForm", "Height", 500);
-    EXPECT_EQ(readAll(path_), "\xEF\xBB\xBF[MainForm]\r\nWidth=abc\r\nHeight=500\r\n");
+    EXPECT_EQ(readFile(path_), "\xEF\xBB\xBF[MainForm]\r\nWidth=abc\r\nHeight=500\r\n");
 }
 
 TEST_F(IniFileTest, ValuesReadBackAsWritten) {
@@ -246,7 +224,7 @@ TEST_F(IniFileTest, ValuesReadBackAsWritten) {
         EXPECT_EQ(ini.ReadString("DATA", "GBR_SAVE", "default"), value);
     }
     ini.WriteString("DATA", "GBR_SAVE", " x");
-    EXPECT_EQ(readAll(path_), "[DATA]\r\nGBR_SAVE=\" x\"\r\n");
+    EXPECT_EQ(readFile(path_), "[DATA]\r\nGBR_SAVE=\" x\"\r\n");
 }
 
 TEST_F(IniFileTest, RoundTripOfTheSevenKeysInTheirOrder) {
@@ -258,7 +236,7 @@ TEST_F(IniFileTest, RoundTripOfTheSevenKeysInTheirOrder) {
     ini.WriteInteger("DATA", "ApertureNO", 10);
     ini.WriteString("DATA", "PPM", "0254");
     ini.WriteString("DATA", "GBR_SAVE", "/home/user/Documents/test.grb");
-    EXPECT_EQ(readAll(path_),
+    EXPECT_EQ(readFile(path_),
               joined({"[MainForm]", "Width=585", "Height=500", "Top=-20", "Left=667", "[DATA]",
                       "ApertureNO=10", "PPM=0254", "GBR_SAVE=/home/user/Documents/test.grb"}));
     const TIniFile again(path_);
@@ -272,7 +250,7 @@ TEST_F(IniFileTest, RoundTripOfTheSevenKeysInTheirOrder) {
 }
 
 TEST_F(IniFileTest, RewriteKeepsTheFileMode) {
-    writeAll(path_, "[DATA]\r\nPPM=254\r\n");
+    writeFile(path_, "[DATA]\r\nPPM=254\r\n");
     const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     fs::permissions(path_, mode);
     TIniFile(path_).WriteInteger("DATA", "PPM", 5);
@@ -294,30 +272,30 @@ void expectWriteFails(TIniFile& ini, const fs::path& path, std::string_view valu
 // As root file modes are no barrier: a folder where the file should be, or a regular file
 // where its folder should be.
 TEST_F(IniFileTest, UnwritableFileRaisesTheWriteError) {
-    fs::create_directory(dir_ / "folder.ini");
-    TIniFile folder(dir_ / "folder.ini");
-    expectWriteFails(folder, dir_ / "folder.ini");
-    EXPECT_TRUE(fs::is_empty(dir_ / "folder.ini"));
+    fs::create_directory(folder_ / "folder.ini");
+    TIniFile folder(folder_ / "folder.ini");
+    expectWriteFails(folder, folder_ / "folder.ini");
+    EXPECT_TRUE(fs::is_empty(folder_ / "folder.ini"));
 
-    writeAll(dir_ / "file", "kept");
-    TIniFile underAFile(dir_ / "file" / "Plotwick.ini");
-    expectWriteFails(underAFile, dir_ / "file" / "Plotwick.ini");
-    EXPECT_EQ(readAll(dir_ / "file"), "kept");
+    writeFile(folder_ / "file", "kept");
+    TIniFile underAFile(folder_ / "file" / "Plotwick.ini");
+    expectWriteFails(underAFile, folder_ / "file" / "Plotwick.ini");
+    EXPECT_EQ(readFile(folder_ / "file"), "kept");
     EXPECT_EQ(entries(), (std::vector<std::string>{"file", "folder.ini"}));
 }
 
 TEST_F(IniFileTest, LineBreakCannotBeStored) {
-    writeAll(path_, "[DATA]\r\nPPM=254\r\n");
+    writeFile(path_, "[DATA]\r\nPPM=254\r\n");
     TIniFile ini(path_);
     for (const char* value : {"a\nb", "a\r\nb", "\r"}) {
         SCOPED_TRACE(value);
         expectWriteFails(ini, path_, value);
     }
-    EXPECT_EQ(readAll(path_), "[DATA]\r\nPPM=254\r\n");
+    EXPECT_EQ(readFile(path_), "[DATA]\r\nPPM=254\r\n");
 }
 
 TEST_F(IniFileTest, UnreadableExistingFileIsNotOverwritten) {
-    writeAll(path_, "[DATA]\r\nPPM=254\r\n");
+    writeFile(path_, "[DATA]\r\nPPM=254\r\n");
     fs::permissions(path_, fs::perms::none);
     if (std::ifstream(path_)) {
         GTEST_SKIP() << "running with privileges for which file modes are no barrier";
@@ -326,7 +304,7 @@ TEST_F(IniFileTest, UnreadableExistingFileIsNotOverwritten) {
     EXPECT_EQ(ini.ReadInteger("DATA", "PPM", 7), 7);
     expectWriteFails(ini, path_);
     fs::permissions(path_, fs::perms::owner_read);
-    EXPECT_EQ(readAll(path_), "[DATA]\r\nPPM=254\r\n");
+    EXPECT_EQ(readFile(path_), "[DATA]\r\nPPM=254\r\n");
 }
 
 struct PathCase {

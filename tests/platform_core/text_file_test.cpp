@@ -5,13 +5,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/core/errors.h"
 #include "platform/core/file_system_seam.h"
+#include "support/scratch_folder.h"
 
 #if defined(__unix__)
 #include <sys/stat.h>
@@ -21,45 +20,21 @@ namespace plotwick::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::readFile;
+using testsupport::writeFile;
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeAll(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// A fresh folder per test; every check of "nothing left behind" lists it.
-class TextFileTest : public ::testing::Test {
+class TextFileTest : public testsupport::ScratchFolderTest {
   protected:
-    void SetUp() override {
-        std::random_device random;
-        dir_ = fs::temp_directory_path() / ("plotwick-text-file-" + std::to_string(random()));
-        fs::create_directories(dir_);
-    }
     void TearDown() override {
         seam::setFaultInjectionForTesting({});
-        fs::remove_all(dir_);
+        ScratchFolderTest::TearDown();
     }
-
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path dir_;
 };
 
 const std::string kOld = "old content\r\n";
 
 TEST_F(TextFileTest, WritesTheWholeTextThroughTheBuffer) {
-    const fs::path target = dir_ / "out.grb";
+    const fs::path target = folder_ / "out.grb";
     std::string expected;
     std::optional<TextFile> file = TextFile::create(target);
     ASSERT_TRUE(file);
@@ -76,46 +51,47 @@ TEST_F(TextFileTest, WritesTheWholeTextThroughTheBuffer) {
     }
     EXPECT_FALSE(fs::exists(target)) << "the target appears only on commit";
     file->commit();
-    EXPECT_EQ(readAll(target), expected);
+    EXPECT_EQ(readFile(target), expected);
     EXPECT_EQ(entries(), std::vector<std::string>{"out.grb"});
 }
 
 TEST_F(TextFileTest, NewFileGetsThePlainCreationMode) {
-    writeAll(dir_ / "plain", "x");  // created as any program creates a file
-    std::optional<TextFile> file = TextFile::create(dir_ / "new");
+    writeFile(folder_ / "plain", "x");  // created as any program creates a file
+    std::optional<TextFile> file = TextFile::create(folder_ / "new");
     ASSERT_TRUE(file);
     file->write("text");
     file->commit();
-    EXPECT_EQ(fs::status(dir_ / "new").permissions(), fs::status(dir_ / "plain").permissions());
+    EXPECT_EQ(fs::status(folder_ / "new").permissions(),
+              fs::status(folder_ / "plain").permissions());
 }
 
 TEST_F(TextFileTest, ReplacedFileKeepsItsContentUntilCommitAndItsModeAfter) {
-    const fs::path target = dir_ / "out.grb";
-    writeAll(target, kOld);
+    const fs::path target = folder_ / "out.grb";
+    writeFile(target, kOld);
     const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     fs::permissions(target, mode);
     std::optional<TextFile> file = TextFile::create(target);
     ASSERT_TRUE(file);
     file->write("new");
-    EXPECT_EQ(readAll(target), kOld);
+    EXPECT_EQ(readFile(target), kOld);
     file->commit();
-    EXPECT_EQ(readAll(target), "new");
+    EXPECT_EQ(readFile(target), "new");
     EXPECT_EQ(fs::status(target).permissions(), mode);
     EXPECT_EQ(entries(), std::vector<std::string>{"out.grb"});
 }
 
 TEST_F(TextFileTest, WithoutCommitNothingChanges) {
-    const fs::path target = dir_ / "out.grb";
-    writeAll(target, kOld);
+    const fs::path target = folder_ / "out.grb";
+    writeFile(target, kOld);
     {
         std::optional<TextFile> file = TextFile::create(target);
         ASSERT_TRUE(file);
         file->write(std::string(100000, 'x'));
     }
-    EXPECT_EQ(readAll(target), kOld);
+    EXPECT_EQ(readFile(target), kOld);
     EXPECT_EQ(entries(), std::vector<std::string>{"out.grb"});
     {
-        std::optional<TextFile> file = TextFile::create(dir_ / "never.grb");
+        std::optional<TextFile> file = TextFile::create(folder_ / "never.grb");
         ASSERT_TRUE(file);
         file->write("x");
     }
@@ -129,10 +105,10 @@ struct UncreatableCase {
 
 // As root file modes are no barrier: the paths below cannot be created for anyone.
 TEST_F(TextFileTest, UncreatableTargetsGiveNothingAndTouchNothing) {
-    writeAll(dir_ / "file", kOld);
-    fs::create_directory(dir_ / "folder");
-    fs::create_symlink("loop2", dir_ / "loop1");
-    fs::create_symlink("loop1", dir_ / "loop2");
+    writeFile(folder_ / "file", kOld);
+    fs::create_directory(folder_ / "folder");
+    fs::create_symlink("loop2", folder_ / "loop1");
+    fs::create_symlink("loop1", folder_ / "loop2");
     const std::vector<UncreatableCase> cases = {
         {"missing folder", "missing/out.grb"},
         {"folder as target", "folder"},
@@ -142,12 +118,12 @@ TEST_F(TextFileTest, UncreatableTargetsGiveNothingAndTouchNothing) {
     };
     for (const UncreatableCase& row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_FALSE(TextFile::create(dir_ / row.relativePath));
+        EXPECT_FALSE(TextFile::create(folder_ / row.relativePath));
     }
     EXPECT_FALSE(TextFile::create(""));
-    EXPECT_EQ(readAll(dir_ / "file"), kOld);
+    EXPECT_EQ(readFile(folder_ / "file"), kOld);
     EXPECT_EQ(entries(), (std::vector<std::string>{"file", "folder", "loop1", "loop2"}));
-    EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
+    EXPECT_TRUE(fs::is_empty(folder_ / "folder"));
 }
 
 // The temporary's name is longer than the output's; it must not make a long but valid name
@@ -164,37 +140,37 @@ TEST_F(TextFileTest, LongNamesAreStillReplacedOnlyOnCommit) {
     };
     for (const auto& [label, name] : names) {
         SCOPED_TRACE(label);
-        const fs::path target = dir_ / name;
-        writeAll(target, kOld);
+        const fs::path target = folder_ / name;
+        writeFile(target, kOld);
         {
             std::optional<TextFile> file = TextFile::create(target);
             ASSERT_TRUE(file);
             file->write("new");
         }
-        EXPECT_EQ(readAll(target), kOld);
+        EXPECT_EQ(readFile(target), kOld);
         {
             std::optional<TextFile> file = TextFile::create(target);
             ASSERT_TRUE(file);
             file->write("new");
             file->commit();
         }
-        EXPECT_EQ(readAll(target), "new");
+        EXPECT_EQ(readFile(target), "new");
         EXPECT_EQ(entries(), std::vector<std::string>{name});
         fs::remove(target);
     }
-    EXPECT_FALSE(TextFile::create(dir_ / (std::string(252, 'c') + ".grb")));
+    EXPECT_FALSE(TextFile::create(folder_ / (std::string(252, 'c') + ".grb")));
     EXPECT_TRUE(entries().empty());
 }
 
 TEST_F(TextFileTest, ReadOnlyFileIsNotCreatable) {
-    const fs::path target = dir_ / "read-only.grb";
-    writeAll(target, kOld);
+    const fs::path target = folder_ / "read-only.grb";
+    writeFile(target, kOld);
     fs::permissions(target, fs::perms::owner_read);
     if (std::ofstream(target, std::ios::app)) {
         GTEST_SKIP() << "running with privileges for which file modes are no barrier";
     }
     EXPECT_FALSE(TextFile::create(target));
-    EXPECT_EQ(readAll(target), kOld);
+    EXPECT_EQ(readFile(target), kOld);
     EXPECT_EQ(entries(), std::vector<std::string>{"read-only.grb"});
 }
 
@@ -235,8 +211,8 @@ TEST_F(TextFileTest, FailureAfterCreationRaisesAndKeepsTheOldFile) {
         {"close fails", failingClose()},
         {"rename fails", failingRename()},
     };
-    const fs::path target = dir_ / "out.grb";
-    writeAll(target, kOld);
+    const fs::path target = folder_ / "out.grb";
+    writeFile(target, kOld);
     for (const FaultCase& row : cases) {
         SCOPED_TRACE(row.name);
         {
@@ -255,48 +231,48 @@ TEST_F(TextFileTest, FailureAfterCreationRaisesAndKeepsTheOldFile) {
             EXPECT_THROW(file->commit(), EInOutError) << "a failed file never commits";
             seam::setFaultInjectionForTesting({});
         }
-        EXPECT_EQ(readAll(target), kOld);
+        EXPECT_EQ(readFile(target), kOld);
         EXPECT_EQ(entries(), std::vector<std::string>{"out.grb"});
     }
 }
 
 TEST_F(TextFileTest, SymbolicLinkIsFollowedAndItsTargetReplaced) {
-    fs::create_directory(dir_ / "real");
-    writeAll(dir_ / "real" / "out.grb", kOld);
-    fs::create_symlink("real/out.grb", dir_ / "link.grb");
-    fs::create_symlink(dir_ / "link.grb", dir_ / "link-to-link.grb");
-    std::optional<TextFile> file = TextFile::create(dir_ / "link-to-link.grb");
+    fs::create_directory(folder_ / "real");
+    writeFile(folder_ / "real" / "out.grb", kOld);
+    fs::create_symlink("real/out.grb", folder_ / "link.grb");
+    fs::create_symlink(folder_ / "link.grb", folder_ / "link-to-link.grb");
+    std::optional<TextFile> file = TextFile::create(folder_ / "link-to-link.grb");
     ASSERT_TRUE(file);
     file->write("new");
     file->commit();
-    EXPECT_TRUE(fs::is_symlink(dir_ / "link.grb"));
-    EXPECT_TRUE(fs::is_symlink(dir_ / "link-to-link.grb"));
-    EXPECT_EQ(readAll(dir_ / "real" / "out.grb"), "new");
+    EXPECT_TRUE(fs::is_symlink(folder_ / "link.grb"));
+    EXPECT_TRUE(fs::is_symlink(folder_ / "link-to-link.grb"));
+    EXPECT_EQ(readFile(folder_ / "real" / "out.grb"), "new");
     EXPECT_EQ(entries(), (std::vector<std::string>{"link-to-link.grb", "link.grb", "real"}));
-    EXPECT_EQ(fs::directory_iterator(dir_ / "real")->path().filename(), "out.grb");
+    EXPECT_EQ(fs::directory_iterator(folder_ / "real")->path().filename(), "out.grb");
 }
 
 TEST_F(TextFileTest, DanglingLinkCreatesItsTarget) {
-    fs::create_symlink("made.grb", dir_ / "link.grb");
-    std::optional<TextFile> file = TextFile::create(dir_ / "link.grb");
+    fs::create_symlink("made.grb", folder_ / "link.grb");
+    std::optional<TextFile> file = TextFile::create(folder_ / "link.grb");
     ASSERT_TRUE(file);
     file->write("new");
     file->commit();
-    EXPECT_TRUE(fs::is_symlink(dir_ / "link.grb"));
-    EXPECT_EQ(readAll(dir_ / "made.grb"), "new");
+    EXPECT_TRUE(fs::is_symlink(folder_ / "link.grb"));
+    EXPECT_EQ(readFile(folder_ / "made.grb"), "new");
 }
 
 // Where the folder takes no temporary file, an existing file is written in place.
 TEST_F(TextFileTest, FolderWithoutRoomForATemporaryWritesInPlace) {
-    const fs::path target = dir_ / "out.grb";
-    writeAll(target, kOld);
+    const fs::path target = folder_ / "out.grb";
+    writeFile(target, kOld);
     seam::setFaultInjectionForTesting(refusedCreation());
     std::optional<TextFile> file = TextFile::create(target);
     ASSERT_TRUE(file);
     file->write("new");
     file->commit();
-    EXPECT_EQ(readAll(target), "new");
-    EXPECT_FALSE(TextFile::create(dir_ / "missing.grb")) << "a new file needs the folder";
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_FALSE(TextFile::create(folder_ / "missing.grb")) << "a new file needs the folder";
     EXPECT_EQ(entries(), std::vector<std::string>{"out.grb"});
 }
 
@@ -320,7 +296,7 @@ TEST_F(TextFileTest, DevicesAreWrittenInPlace) {
 
 #if defined(__unix__)
 TEST_F(TextFileTest, FifoWithoutReaderFailsAtOnce) {
-    const fs::path fifo = dir_ / "pipe";
+    const fs::path fifo = folder_ / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(TextFile::create(fifo));
