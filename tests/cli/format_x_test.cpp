@@ -17,6 +17,7 @@
 #include "conversion/gerber_x_writer.h"
 #include "platform/core/bmp_reader.h"
 #include "platform/core/text_file.h"
+#include "support/memory_output.h"
 #include "support/scratch_folder.h"
 
 namespace plotwick::cli {
@@ -98,12 +99,6 @@ TEST(FormHelp, NamesTheOption) {
     EXPECT_NE(usageText().find("--format d|x"), std::string::npos);
 }
 
-class StringOutput : public platform::TextOutput {
-  public:
-    void write(std::string_view text) override { text_.append(text); }
-    std::string text_;
-};
-
 class FormConversion : public testsupport::ScratchFolderTest {
   protected:
     void SetUp() override {
@@ -128,10 +123,10 @@ TEST_F(FormConversion, ExtendedFormGoesToGbrAndIsTheExtendedWritersProgram) {
     platform::BmpReadResult read = platform::loadBmpFile(folder_ / "pal1.bmp");
     const auto& picture = std::get<platform::BmpPicture>(read);
     ASSERT_TRUE(picture.mono.has_value());
-    StringOutput expected;
+    testsupport::MemoryOutput expected;
     conversion::writeGerberX(expected, *picture.mono, 12, "05", "pal1.bmp");
-    EXPECT_EQ(readFile(folder_ / "pal1.gbr"), expected.text_);
-    EXPECT_TRUE(expected.text_.starts_with("G04 Plotwick, from pal1.bmp*\r\n"));
+    EXPECT_EQ(readFile(folder_ / "pal1.gbr"), expected.text());
+    EXPECT_TRUE(expected.text().starts_with("G04 Plotwick, from pal1.bmp*\r\n"));
 }
 
 TEST_F(FormConversion, OldFormIsTheGoldenByteForByte) {

@@ -12,6 +12,7 @@
 
 #include "conversion/coordinate_text.h"
 #include "platform/core/errors.h"
+#include "support/memory_output.h"
 #include "support/scratch_folder.h"
 #include "test_pictures.h"
 
@@ -22,26 +23,9 @@ namespace fs = std::filesystem;
 using platform::kWhite;
 using testing::kBlack;
 using testing::pictureFromRows;
+using testsupport::MemoryOutput;
 using testsupport::readFile;
 using testsupport::writeFile;
-
-// Collects what the writer hands over; fails at a chosen write to stand for a full disk.
-class MemoryOutput : public platform::TextOutput {
-  public:
-    void write(std::string_view text) override {
-        if (failAtWrite && writes.size() == *failAtWrite)
-            throw platform::EInOutError("no space left on the device");
-        text_.append(text);
-        writes.push_back(text.size());
-    }
-    const std::string& text() const { return text_; }
-
-    std::optional<std::size_t> failAtWrite;
-    std::vector<std::size_t> writes;
-
-  private:
-    std::string text_;
-};
 
 // The records given, each followed by CR LF.
 std::string records(const std::vector<std::string>& lines) {

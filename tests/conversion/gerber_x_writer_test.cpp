@@ -12,6 +12,7 @@
 
 #include "conversion/exact_pitch.h"
 #include "platform/core/errors.h"
+#include "support/memory_output.h"
 #include "test_pictures.h"
 
 namespace plotwick::conversion {
@@ -20,23 +21,7 @@ namespace {
 using platform::kWhite;
 using testing::kBlack;
 using testing::pictureFromRows;
-
-class MemoryOutput : public platform::TextOutput {
-  public:
-    void write(std::string_view text) override {
-        if (failAtWrite && writes == *failAtWrite)
-            throw platform::EInOutError("no space left on the device");
-        text_.append(text);
-        ++writes;
-    }
-    const std::string& text() const { return text_; }
-
-    std::optional<std::size_t> failAtWrite;
-    std::size_t writes = 0;
-
-  private:
-    std::string text_;
-};
+using testsupport::MemoryOutput;
 
 std::string records(const std::vector<std::string>& lines) {
     std::string out;
@@ -292,7 +277,7 @@ TEST(RecordOutput, AFailedWriteEndsTheProgram) {
         MemoryOutput out;
         out.failAtWrite = failAt;
         EXPECT_THROW(writeGerberX(out, picture, 10, "254", "a.bmp"), platform::EInOutError);
-        EXPECT_EQ(out.writes, failAt);
+        EXPECT_EQ(out.writes.size(), failAt);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "conversion/gerber_writer.h"
 #include "conversion/gerber_x_writer.h"
 #include "platform/core/errors.h"
+#include "support/memory_output.h"
 #include "support/scratch_folder.h"
 #include "test_pictures.h"
 
@@ -22,17 +23,9 @@ namespace fs = std::filesystem;
 using platform::kWhite;
 using testing::kBlack;
 using testing::pictureFromRows;
+using testsupport::MemoryOutput;
 using testsupport::readFile;
 using testsupport::writeFile;
-
-class MemoryOutput : public platform::TextOutput {
-  public:
-    void write(std::string_view text) override { text_.append(text); }
-    const std::string& text() const { return text_; }
-
-  private:
-    std::string text_;
-};
 
 TEST(OutputFormNames, AreOneLetterEachAndNothingElse) {
     for (const OutputForm form : {OutputForm::Rs274D, OutputForm::Rs274X})

@@ -22,6 +22,7 @@
 #include "platform/core/text_file.h"
 #include "platform/qt/application.h"
 #include "scripted_modal_host.h"
+#include "support/memory_output.h"
 
 using namespace plotwick;
 using plotwick::testing::ScriptedModalHost;
@@ -118,15 +119,6 @@ const QByteArray kRedAndBlueProgram =
     "G71*G90*D10*G01*\r\nX0254Y0508D02*\r\nX0762D01*\r\nX0254Y0762D02*\r\nX0762D01*\r\n"
     "X0Y0D02M02*\r\n";
 
-class MemoryOutput : public platform::TextOutput {
-  public:
-    void write(std::string_view text) override { text_.append(text); }
-    QByteArray bytes() const { return QByteArray::fromStdString(text_); }
-
-  private:
-    std::string text_;
-};
-
 // What the engine writes in `form` for the one-bit picture file at `path`, named without its
 // folder, with aperture 10 and the pitch digits `pitch`; empty when it cannot be read.
 QByteArray engineProgram(conversion::OutputForm form, const QString& path, const QString& pitch) {
@@ -137,9 +129,9 @@ QByteArray engineProgram(conversion::OutputForm form, const QString& path, const
         return {};
     const std::string pitchText = pitch.toStdString();
     const std::string pictureName = QFileInfo(path).fileName().toStdString();
-    MemoryOutput output;
+    testsupport::MemoryOutput output;
     conversion::writeGerberIn(form, output, {*picture->mono, 10, pitchText, pictureName});
-    return output.bytes();
+    return QByteArray::fromStdString(output.text());
 }
 
 // The names in `folder`, sorted.
