@@ -107,6 +107,19 @@ answer() {
     wait_gone "$1" "the box"
 }
 
+# convert_over_existing_file: Convert onto the existing output, Yes to the question, then the
+# plain box "変換完了！" closed with its Y key; the output must equal the reference.
+convert_over_existing_file() {
+    local box
+    click_control Button2
+    box=$(expect_box "確認" "$main")
+    answer "$box" y
+    box=$(expect_box Plotwick "$main")
+    answer "$box" y
+    expect_only_window "$main"
+    expect_same_file "$output" "$reference"
+}
+
 # close_plotwick: closes the main window as a user does (Alt+F4 through the window manager)
 # and waits for the program to end.
 close_plotwick() {
@@ -190,13 +203,7 @@ expect_only_window "$main"
 expect_same_file "$output" "$work/marked"
 
 note "Convert onto the existing file, answered Yes: the file is written again"
-click_control Button2
-box=$(expect_box "確認" "$main")
-answer "$box" y
-box=$(expect_box Plotwick "$main")
-answer "$box" y
-expect_only_window "$main"
-expect_same_file "$output" "$reference"
+convert_over_existing_file
 
 note "a 24-bit picture: the error box \"エラー\", then Convert does nothing"
 open_picture "$work/pictures/colour.bmp"
@@ -236,13 +243,7 @@ expect_same_file "$output" "$work/marked"
 
 note "the pitch typed again: the program still converts"
 type_into SpinEdit2 "$pitch"
-click_control Button2
-box=$(expect_box "確認" "$main")
-answer "$box" y
-box=$(expect_box Plotwick "$main")
-answer "$box" y
-expect_only_window "$main"
-expect_same_file "$output" "$reference"
+convert_over_existing_file
 
 note "the window moved and resized by the user, then closed: the settings file keeps it all"
 # The first start had no settings: the window was centred at its design size.
