@@ -65,10 +65,9 @@ bool installQtJapanese(QTranslator& translator, const QString& folder) {
     return QCoreApplication::installTranslator(&translator);
 }
 
-TApplication::TApplication(int& argc, char** argv)
-    : QApplication(argc, argv), title_(applicationTitle()) {
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // The system's own texts are Japanese whatever the locale; Qt's dialogs follow them.
-    qtTextsInJapanese_ = installQtJapanese(qtTexts_, qtTranslationsFolder());
+    installQtJapanese(qtTexts_, qtTranslationsFolder());
 }
 
 int TApplication::Run() {

@@ -59,19 +59,11 @@ class TApplication : public QApplication {
     // Qt's Japanese texts from qtTranslationsFolder() when they are there.
     TApplication(int& argc, char** argv);
 
-    // The application title, fixed when the object is made.
-    const QString& Title() const { return title_; }
-
-    // Whether Qt's own texts are in Japanese; false when the machine has no translation.
-    bool QtTextsInJapanese() const { return qtTextsInJapanese_; }
-
     // Runs the message loop until the last window closes; returns the exit code.
     int Run();
 
   private:
-    QString title_;
     QTranslator qtTexts_;
-    bool qtTextsInJapanese_ = false;
 };
 
 }  // namespace plotwick::platform
