@@ -1,0 +1,42 @@
+#pragma once
+
+// What the user chooses for the RS-274X form beyond the aperture and the pitch: the board
+// layer and side the art is for, whether it is mirrored or negative, and how the file says
+// what it is. The RS-274-D form has none of these.
+
+#include <string>
+
+namespace plotwick::conversion {
+
+// The board layer the art goes on; it names the file's function and its polarity.
+enum class Layer { legend, copper, soldermask, other };
+
+enum class Side { top, bottom };
+
+struct XChoices {
+    Layer layer = Layer::legend;
+    Side side = Side::top;
+    // Left to right. The command line and the window tick it for the bottom side, so that
+    // the art reads right seen from below: every Gerber layer is drawn as seen from the top.
+    bool mirror = false;
+    // The white pixels within the picture's frame become the dark area, and the dark ones
+    // clear. The frame keeps its extent and place.
+    bool negative = false;
+    // Real %TF/%TA attribute statements instead of the standard comments that carry them
+    // ("G04 #@! TF..."), which every reader takes silently.
+    bool x2Attributes = false;
+    // The board's number of copper layers: bottom copper is layer L<copperLayers>.
+    int copperLayers = 2;
+};
+
+// Who made the file and when, for its .GenerationSoftware and .CreationDate attributes.
+// Filled in at the edge (window or command line), never by the engine.
+struct Provenance {
+    std::string program = "plotwick-convert";  // "Plotwick" for the window
+    std::string version;
+    // ISO 8601 with the time zone, "2026-12-17T05:02:59+09:00"; from SOURCE_DATE_EPOCH in UTC
+    // ("+00:00") when that holds a number.
+    std::string creationDate;
+};
+
+}  // namespace plotwick::conversion
