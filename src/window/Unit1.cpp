@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "platform/core/ini_file.h"
+#include "platform/core/messages.h"
 #include "platform/qt/application.h"
+#include "platform/qt/message_text.h"
 
 namespace plotwick {
 
@@ -81,21 +83,21 @@ void TMainForm::createControls() {
     Image1 = named(new platform::TImage(this), "Image1");
     Panel1 = named(new platform::TPanel(this), "Panel1");
     SpinEdit1 = spinEdit(Panel1, "SpinEdit1", 10, 999, 10);
-    Label1 = label(Panel1, "Label1", QStringLiteral("使用アパーチャ"));
-    Button1 = button(Panel1, "Button1", QStringLiteral("BMPファイルを開く"));
-    Button2 = button(Panel1, "Button2", QStringLiteral("変換開始"));
+    Label1 = label(Panel1, "Label1", platform::qtText(messages::apertureLabel()));
+    Button1 = button(Panel1, "Button1", platform::qtText(messages::openButton()));
+    Button2 = button(Panel1, "Button2", platform::qtText(messages::convertButton()));
     Button2->setEnabled(false);
     Edit1 = named(new platform::TEdit(Panel1), "Edit1");
-    Label2 = label(Panel1, "Label2", QStringLiteral("出力ガーバーファイル名"));
+    Label2 = label(Panel1, "Label2", platform::qtText(messages::outputNameLabel()));
 
     OpenPictureDialog1 = std::make_unique<platform::TOpenPictureDialog>();
-    OpenPictureDialog1->Title = QStringLiteral("BMPファイルを選択してください");
+    OpenPictureDialog1->Title = platform::qtText(messages::openPictureTitle());
     OpenPictureDialog1->DefaultExt = QStringLiteral("BMP");
     SaveDialog1 = std::make_unique<platform::TSaveDialog>();
     SaveDialog1->DefaultExt = QStringLiteral("grb");
-    SaveDialog1->Filter = {QStringLiteral("(*.GRB)ガーバーデータ (*.GRB)")};
+    SaveDialog1->Filter = {platform::qtText(messages::strokesSaveFilter())};
 
-    Button3 = button(Panel1, "Button3", QStringLiteral("参照"));
+    Button3 = button(Panel1, "Button3", platform::qtText(messages::browseButton()));
     Label3 = label(Panel1, "Label3", QStringLiteral("1Pix/mm"));
     SpinEdit2 = spinEdit(Panel1, "SpinEdit2", 1, 999, 254);
     Label4 = label(Panel1, "Label4", QStringLiteral("0."));
@@ -104,7 +106,8 @@ void TMainForm::createControls() {
     Label4->setFont(bold);
     Label5 = label(Panel1, "Label5", QStringLiteral("mm"));
     CheckBox1 =
-        named(new platform::TCheckBox(QStringLiteral("RS-274X形式で出力"), Panel1), "CheckBox1");
+        named(new platform::TCheckBox(platform::qtText(messages::regionsCheckBox()), Panel1),
+              "CheckBox1");
     // Taken by Tab and by a click alike, as the buttons are.
     CheckBox1->setFocusPolicy(Qt::StrongFocus);
 }
