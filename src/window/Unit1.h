@@ -10,6 +10,7 @@
 #include <string>
 
 #include "conversion/output_form.h"
+#include "platform/core/file_commit.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/form.h"
@@ -93,8 +94,12 @@ class TMainForm : public platform::TForm {
     // (RS-274X, naming the opened picture's file in its comment, when it is ticked;
     // RS-274-D otherwise). Returns true when the file was written whole, false when it could
     // not be created; later failures raise platform::EInOutError or platform::EConvertError.
-    // A picture that is not a one-bit bitmap is written as the empty picture.
-    bool WriteGerberFile(const QString& FileName);
+    // A picture that is not a one-bit bitmap is written as the empty picture. An existing
+    // file is replaced only with Replacing::allowed, after the user was asked; otherwise a
+    // file of that name, even one that appears while the picture is written, makes it
+    // false. When false, refusal_ says why.
+    bool WriteGerberFile(const QString& FileName,
+                         platform::Replacing replacing = platform::Replacing::refused);
     // The form CheckBox1 chooses.
     conversion::OutputForm outputForm() const;
     // Makes SaveDialog1 offer the chosen form's files first, with its extension as the
@@ -114,6 +119,9 @@ class TMainForm : public platform::TForm {
     // The file name, without its folder, of the picture last loaded into Image1; empty
     // before any.
     QString pictureFileName_;
+    // Why the last WriteGerberFile that returned false could not write: the file's name and
+    // the reason, in the window's language.
+    QString refusal_;
 
     void createControls();
     void placeControls();

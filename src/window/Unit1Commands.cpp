@@ -59,13 +59,17 @@ void TMainForm::Button2Click() {
         return;
     }
     // A folder of that name is not asked about: writing it fails below.
-    if (QFileInfo(fileName).isFile() &&
+    const bool exists = QFileInfo(fileName).isFile();
+    if (exists &&
         !platform::AskYesNo(platform::qtText(messages::overwriteQuestion(fileName.toStdString()))))
         return;
-    if (WriteGerberFile(fileName))
+    // Only a file the user agreed to lose is replaced; one that appears meanwhile is not.
+    const platform::Replacing replacing =
+        exists ? platform::Replacing::allowed : platform::Replacing::refused;
+    if (WriteGerberFile(fileName, replacing))
         platform::ShowPlainBox(platform::qtText(messages::conversionDone()));
     else
-        platform::ShowErrorBox(platform::qtText(messages::conversionFailed()));
+        platform::ShowErrorBox(platform::qtText(messages::conversionFailed()), refusal_);
 }
 
 void TMainForm::Button3Click() {

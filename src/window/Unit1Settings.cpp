@@ -101,6 +101,7 @@ void TMainForm::FormClose() {
     settings.WriteString(kData, "GBR_SAVE", Edit1->text().toStdString());
     // After the seven keys, so the file reads the same to a reader that knows only those.
     settings.WriteInteger(kData, "RS274X", CheckBox1->isChecked() ? 1 : 0);
+    settings.UpdateFile();
 }
 
 }  // namespace plotwick
