@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OutputFormWriters, AreTheWritersOfEachForm) {
     std::mt19937 random(2);
     const auto picture = testing::randomPicture(70, 12, {kBlack, kWhite}, random);
-    const GerberJob job{picture, 12, "0254", "random.bmp"};
+    const GerberJob job{picture, 12, "0254", "random.bmp", {}, {}};
 
     MemoryOutput strokes, expectedStrokes;
     writeGerberIn(OutputForm::Rs274D, strokes, job);
@@ -99,7 +99,7 @@ TEST_F(FormFile, EachFormIsWrittenWholeInPlaceOfTheOldFile) {
     for (const OutputForm form : {OutputForm::Rs274D, OutputForm::Rs274X}) {
         SCOPED_TRACE(std::string(letterOf(form)));
         writeFile(path("out"), "old contents");
-        const GerberJob job{picture_, 10, "254", "picture.bmp"};
+        const GerberJob job{picture_, 10, "254", "picture.bmp", {}, {}};
         ASSERT_TRUE(writeGerberFileIn(form, path("out"), job));
         MemoryOutput expected;
         writeGerberIn(form, expected, job);
@@ -110,7 +110,7 @@ TEST_F(FormFile, EachFormIsWrittenWholeInPlaceOfTheOldFile) {
 
 TEST_F(FormFile, ARefusedPitchLeavesTheOldFileUntouched) {
     writeFile(path("out.gbr"), "old contents");
-    const GerberJob job{picture_, 10, "000001", "picture.bmp"};
+    const GerberJob job{picture_, 10, "000001", "picture.bmp", {}, {}};
     EXPECT_THROW(writeGerberFileIn(OutputForm::Rs274X, path("out.gbr"), job),
                  platform::EConvertError);
     EXPECT_EQ(readFile(path("out.gbr")), "old contents");
@@ -118,7 +118,7 @@ TEST_F(FormFile, ARefusedPitchLeavesTheOldFileUntouched) {
 }
 
 TEST_F(FormFile, AnUncreatableFileGivesFalseAndTouchesNothing) {
-    const GerberJob job{picture_, 10, "254", "picture.bmp"};
+    const GerberJob job{picture_, 10, "254", "picture.bmp", {}, {}};
     EXPECT_FALSE(writeGerberFileIn(OutputForm::Rs274X, path("no such folder/out.gbr"), job));
     EXPECT_FALSE(
         writeGerberFileIn(OutputForm::Rs274X, path(std::string(kMaxFileNameLength, 'n')), job));

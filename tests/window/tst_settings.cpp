@@ -12,9 +12,11 @@
 #include "Unit1.h"
 #include "file_names.h"
 #include "platform/qt/application.h"
+#include "scoped_environment.h"
 #include "scripted_modal_host.h"
 
 using namespace plotwick;
+using plotwick::testing::ScopedEnvironment;
 using plotwick::testing::ScriptedModalHost;
 
 namespace {
@@ -40,28 +42,6 @@ QRect centred(QSize size) {
         QPoint(screen.width() / 2 - size.width() / 2, screen.height() / 2 - size.height() / 2),
         size);
 }
-
-// Sets an environment variable for its lifetime and puts the old value back afterwards.
-class ScopedEnvironment {
-  public:
-    ScopedEnvironment(const char* name, const QByteArray& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-        qputenv(name, value);
-    }
-    ~ScopedEnvironment() {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-  private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
 
 }  // namespace
 
