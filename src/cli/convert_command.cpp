@@ -83,7 +83,8 @@ int runConversion(const ConvertRequest& request, std::ostream& errors) {
         // The extended form's comment names the picture without its folder.
         const std::string pictureName = utf8FromPath(pathFromUtf8(request.input).filename());
         platform::MonoBitmapRows rows(*picture.mono);
-        const conversion::GerberJob job{rows, request.aperture, request.pitchDigits, pictureName};
+        const conversion::GerberJob job{
+            rows, request.aperture, request.pitchDigits, pictureName, {}, {}};
         if (!conversion::writeGerberFileIn(request.form, output, job))
             return fail(errors, output, messages::outputCannotBeCreated(creationProblem(output)));
     } catch (const platform::Exception& e) {
