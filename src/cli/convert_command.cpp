@@ -84,7 +84,8 @@ int runConversion(const ConvertRequest& request, std::ostream& errors) {
     // The extended form's comment names the picture without its folder.
     const std::string pictureName = utf8FromPath(pathFromUtf8(request.input).filename());
     platform::MonoBitmapRows rows(*picture.mono);
-    const conversion::GerberJob job{rows, request.aperture, request.pitchDigits, pictureName};
+    const conversion::GerberJob job{rows, request.aperture, request.pitchDigits, pictureName, {},
+                                    {}};
     const platform::Writer writer = [&](platform::TextOutput& out) {
         conversion::writeGerberIn(request.form, out, job);
     };

@@ -110,6 +110,7 @@ void TMainForm::createControls() {
               "CheckBox1");
     // Taken by Tab and by a click alike, as the buttons are.
     CheckBox1->setFocusPolicy(Qt::StrongFocus);
+    createXChoices();
 }
 
 void TMainForm::placeControls() {
@@ -127,6 +128,7 @@ void TMainForm::placeControls() {
     Button3->setGeometry(532, 79, 32, 18);
     // In the free band between the buttons and the file name, under the aperture.
     placeSizedToText(CheckBox1, QRect(16, 53, 130, 17));
+    placeXChoices();
 
     setTabOrder(SpinEdit1, Button1);
     setTabOrder(Button1, Button2);
@@ -134,6 +136,11 @@ void TMainForm::placeControls() {
     setTabOrder(Edit1, Button3);
     setTabOrder(Button3, SpinEdit2);
     setTabOrder(SpinEdit2, CheckBox1);
+    QWidget* previous = CheckBox1;
+    for (QWidget* choice : rowControls()) {
+        setTabOrder(previous, choice);
+        previous = choice;
+    }
 }
 
 void TMainForm::alignToClient() {
@@ -157,6 +164,9 @@ void TMainForm::connectHandlers() {
     connect(Button1, &QPushButton::clicked, this, platform::guarded([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, platform::guarded([this] { Button2Click(); }));
     connect(Button3, &QPushButton::clicked, this, platform::guarded([this] { Button3Click(); }));
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { enableXChoices(); });
+    // A change the user makes; showing the settings' choices changes the side quietly.
+    connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { ComboBox2Change(); });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

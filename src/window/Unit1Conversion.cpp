@@ -1,5 +1,5 @@
 // The conversion's inputs taken from the window's controls: the pitch field's text, the
-// aperture field's value, the picture shown and the output form chosen.
+// aperture field's value, the picture shown, the output form chosen and its choices.
 
 #include <QByteArray>
 #include <string_view>
@@ -43,12 +43,12 @@ bool TMainForm::WriteGerberFile(const QString& FileName, platform::Replacing rep
     const QByteArray pitchText = SpinEdit2->Text().toUtf8();
     const QByteArray pictureName = pictureFileName_.toUtf8();
     platform::MonoBitmapRows rows(picture ? *picture : kEmptyPicture);
-    const conversion::GerberJob job{rows, SpinEdit1->Value(), viewOf(pitchText),
-                                    viewOf(pictureName)};
+    const conversion::GerberJob job{
+        rows, SpinEdit1->Value(), viewOf(pitchText), viewOf(pictureName), xChoices(), provenance()};
     const conversion::OutputForm form = outputForm();
     const platform::CommitResult result = platform::commitFile(
         platform::pathFromUtf8(viewOf(fileName)), replacing,
-        [&](platform::TextOutput& output) { conversion::writeGerberIn(form, output, job); });
+        [&](platform::TextOutput& output) { writeJob_(form, viewOf(fileName), output, job); });
     if (std::holds_alternative<platform::Written>(result))
         return true;
     if (const auto* refused = std::get_if<platform::Refused>(&result)) {

@@ -131,7 +131,7 @@ class GerbvRendering : public testsupport::ScratchFolderTest {
                                  const std::string& pitchText) {
         const fs::path gerber = folder_ / ("picture-" + std::to_string(++files_) + ".gbr");
         platform::MonoBitmapRows rows(written);
-        const GerberJob job{rows, 10, pitchText, "picture.bmp"};
+        const GerberJob job{rows, 10, pitchText, "picture.bmp", {}, {}};
         EXPECT_TRUE(std::holds_alternative<platform::Written>(platform::commitFile(
             gerber, platform::Replacing::allowed,
             [&](platform::TextOutput& out) { writeGerberIn(OutputForm::Rs274X, out, job); })));

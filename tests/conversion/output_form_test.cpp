@@ -85,12 +85,14 @@ TEST(OutputFormWriters, AreTheWritersOfEachForm) {
     platform::MonoBitmapRows strokeRows(picture), regionRows(picture);
 
     MemoryOutput strokes, expectedStrokes;
-    writeGerberIn(OutputForm::Rs274D, strokes, GerberJob{strokeRows, 12, "0254", "random.bmp"});
+    writeGerberIn(OutputForm::Rs274D, strokes,
+                  GerberJob{strokeRows, 12, "0254", "random.bmp", {}, {}});
     writeGerber(expectedStrokes, picture, 12, "0254");
     EXPECT_EQ(strokes.text(), expectedStrokes.text());
 
     MemoryOutput regions, expectedRegions;
-    writeGerberIn(OutputForm::Rs274X, regions, GerberJob{regionRows, 12, "0254", "random.bmp"});
+    writeGerberIn(OutputForm::Rs274X, regions,
+                  GerberJob{regionRows, 12, "0254", "random.bmp", {}, {}});
     writeGerberX(expectedRegions, picture, 12, "0254", "random.bmp");
     EXPECT_EQ(regions.text(), expectedRegions.text());
     EXPECT_NE(regions.text(), strokes.text());
@@ -102,7 +104,7 @@ class FormFile : public testsupport::ScratchFolderTest {
     platform::CommitResult commit(OutputForm form, const std::string& name,
                                   std::string_view pitchText) const {
         platform::MonoBitmapRows rows(picture_);
-        const GerberJob job{rows, 10, pitchText, "picture.bmp"};
+        const GerberJob job{rows, 10, pitchText, "picture.bmp", {}, {}};
         return platform::commitFile(
             folder_ / name, platform::Replacing::allowed,
             [&](platform::TextOutput& out) { writeGerberIn(form, out, job); });
@@ -117,7 +119,7 @@ TEST_F(FormFile, EachFormIsWrittenWholeInPlaceOfTheOldFile) {
         ASSERT_TRUE(std::holds_alternative<platform::Written>(commit(form, "out", "254")));
         platform::MonoBitmapRows expectedRows(picture_);
         MemoryOutput expected;
-        writeGerberIn(form, expected, GerberJob{expectedRows, 10, "254", "picture.bmp"});
+        writeGerberIn(form, expected, GerberJob{expectedRows, 10, "254", "picture.bmp", {}, {}});
         EXPECT_EQ(readFile(folder_ / "out"), expected.text());
         EXPECT_EQ(entries(), std::vector<std::string>{"out"});
     }
