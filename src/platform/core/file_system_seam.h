@@ -165,6 +165,8 @@ struct FaultInjection {
     bool noUnnamedFiles = false;
     bool noRenameNoReplace = false;
     bool noHardLinks = false;
+    // flushToDisk and flushFolder do nothing: the benchmark measures what they cost.
+    bool skipDiskFlush = false;
 };
 void setFaultInjectionForTesting(const FaultInjection& faults);
 

@@ -258,6 +258,8 @@ std::error_code writeAll(WriteHandle& handle, const char* data, std::size_t size
 std::error_code flushToDisk(WriteHandle& handle) {
     if (gFaults.failFlush)
         return std::make_error_code(std::errc::io_error);
+    if (gFaults.skipDiskFlush)
+        return {};
     while (::fsync(fd(handle)) != 0) {
         if (errno != EINTR)
             return lastError();
@@ -266,6 +268,8 @@ std::error_code flushToDisk(WriteHandle& handle) {
 }
 
 void flushFolder(const std::filesystem::path& folder) {
+    if (gFaults.skipDiskFlush)
+        return;
     const int opened = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (opened < 0)
         return;
