@@ -8,7 +8,7 @@
 
 #include "conversion/gerber_writer.h"
 #include "conversion/output_form.h"
-#include "platform/core/bmp_reader.h"
+#include "platform/core/bmp_file_rows.h"
 #include "platform/core/errors.h"
 
 #ifndef PLOTWICK_VERSION
@@ -62,11 +62,12 @@ int runConversion(const ConvertRequest& request, std::ostream& errors) {
     const std::string output =
         request.output.empty() ? defaultOutputFor(request.input, request.form) : request.output;
 
-    platform::BmpReadResult read = platform::loadBmpFile(pathFromUtf8(request.input));
+    // The headers are read and checked here, the rows only while the conversion takes them.
+    platform::BmpRowsResult read = platform::openBmpRows(pathFromUtf8(request.input));
     if (const auto* error = std::get_if<platform::BmpError>(&read))
         return fail(errors, request.input, error->message);
-    const platform::BmpPicture& picture = std::get<platform::BmpPicture>(read);
-    if (!picture.mono)
+    const platform::BmpRowsFile& picture = std::get<platform::BmpRowsFile>(read);
+    if (!picture.rows)
         return fail(errors, request.input,
                     "not a one-bit uncompressed BMP (" + platform::describeFormat(picture.format) +
                         "); nothing was written");
@@ -83,10 +84,13 @@ int runConversion(const ConvertRequest& request, std::ostream& errors) {
     try {
         // The extended form's comment names the picture without its folder.
         const std::string pictureName = utf8FromPath(pathFromUtf8(request.input).filename());
-        platform::MonoBitmapRows rows(*picture.mono);
-        const conversion::GerberJob job{rows, request.aperture, request.pitchDigits, pictureName};
+        const conversion::GerberJob job{*picture.rows, request.aperture, request.pitchDigits,
+                                        pictureName};
         if (!conversion::writeGerberFileIn(request.form, output, job))
             return fail(errors, output, "cannot be created: " + creationProblem(output));
+    } catch (const platform::EInvalidGraphic& e) {
+        // The picture failed while its rows were read.
+        return fail(errors, request.input, std::string(e.what()) + "; the output was not replaced");
     } catch (const platform::Exception& e) {
         return fail(errors, output, std::string(e.what()) + "; the output was not replaced");
     }
