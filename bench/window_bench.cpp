@@ -7,7 +7,8 @@
 //   plotwick-bench-window PICTURE RESULT
 //
 // Writes "SECONDS GROWTH_BYTES" to RESULT; exit status 0 when the picture was opened as a
-// one-bit picture. Linux only (the peak memory comes from /proc/self/status).
+// one-bit picture. With PLOTWICK_BENCH_PHASES set, also prints the time of the loading and of
+// the paint on stderr. Linux only (the peak memory comes from /proc/self/status).
 
 #include <QApplication>
 #include <QDialog>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -91,7 +93,12 @@ int main(int argc, char* argv[]) {
     AnsweringHost host(QString::fromLocal8Bit(argv[1]));
     const plotwick::platform::ScopedModalHost scope(host);
     form.Button1->click();
+    const auto clicked = Clock::now();
     form.Image1->repaint();
+    if (std::getenv("PLOTWICK_BENCH_PHASES"))
+        std::fprintf(stderr, "load %.4f paint %.4f\n",
+                     std::chrono::duration<double>(clicked - host.accepted()).count(),
+                     std::chrono::duration<double>(Clock::now() - clicked).count());
     const double seconds = std::chrono::duration<double>(Clock::now() - host.accepted()).count();
     const double growth = statusBytes("VmHWM") - before;
 

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# fuzz/run.sh [SECONDS]: builds the BMP reader's fuzz target with clang 14 in build/fuzz and
-# runs it for SECONDS (60 by default), seeded from the BMP suite and the kept fixtures.
+# fuzz/run.sh [SECONDS] [TARGET]: builds a BMP reader's fuzz target with clang 14 in
+# build/fuzz and runs it for SECONDS (60 by default), seeded from the BMP suite and the kept
+# fixtures. TARGET is bmp_reader_fuzz (the reader of bytes, the default) or bmp_rows_fuzz
+# (the same files read from disk: headers first, rows streamed, the whole-picture load).
 # Fails on a crash, a hang, a leak or an allocation the input cannot justify; the input that
 # did it is left in build/fuzz/crashes and must be kept under tests/data/bmp as a
 # regression case (the reader's tests read every file there).
 set -euo pipefail
 seconds=${1:-60}
+target=${2:-bmp_reader_fuzz}
 cd "$(dirname "$0")/.."
 
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++-14 -DPLOTWICK_WERROR=ON \
     -DPLOTWICK_GUI=OFF -DPLOTWICK_TESTS=OFF -DPLOTWICK_BENCH=OFF -DPLOTWICK_FUZZ=ON >/dev/null
-cmake --build build/fuzz --target bmp_reader_fuzz -j 2
+cmake --build build/fuzz --target "$target" -j 2
 
-corpus=build/fuzz/corpus
+corpus=build/fuzz/corpus-$target
 crashes=build/fuzz/crashes
 mkdir -p "$corpus" "$crashes"
 # Clang 14's symbolizer turns a crash's addresses into file and line.
@@ -24,7 +27,7 @@ symbolizer=/usr/lib/llvm-14/bin/llvm-symbolizer
 # a generous cap that still catches a size taken from a header instead of the file.
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 ASAN_OPTIONS=detect_leaks=1 \
-    build/fuzz/fuzz/bmp_reader_fuzz "$corpus" tests/data/bmpsuite tests/data/bmp \
+    build/fuzz/fuzz/"$target" "$corpus" tests/data/bmpsuite tests/data/bmp \
     -max_total_time="$seconds" -max_len=65536 -timeout=10 \
     -rss_limit_mb=2048 -malloc_limit_mb=32 \
     -artifact_prefix="$crashes/" -print_final_stats=1
