@@ -10,6 +10,7 @@
 #include "conversion/output_form.h"
 #include "platform/core/bmp_file_rows.h"
 #include "platform/core/errors.h"
+#include "platform/core/messages.h"
 
 #ifndef PLOTWICK_VERSION
 #define PLOTWICK_VERSION "unknown"
@@ -46,14 +47,13 @@ std::string creationProblem(const std::string& output) {
     std::error_code error;
     const fs::path path = pathFromUtf8(output);
     if (conversion::countCodePoints(output) > conversion::kMaxFileNameLength)
-        return "the name is longer than " + std::to_string(conversion::kMaxFileNameLength) +
-               " characters";
+        return messages::nameLongerThan(conversion::kMaxFileNameLength);
     if (fs::is_directory(path, error))
-        return "it is a folder";
+        return messages::outputIsAFolder();
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     if (!fs::is_directory(folder, error))
-        return fs::exists(folder, error) ? "its folder is a file" : "its folder does not exist";
-    return "it cannot be written";
+        return fs::exists(folder, error) ? messages::folderIsAFile() : messages::folderMissing();
+    return messages::outputNotWritable();
 }
 
 }  // namespace
@@ -69,30 +69,29 @@ int runConversion(const ConvertRequest& request, std::ostream& errors) {
     const platform::BmpRowsFile& picture = std::get<platform::BmpRowsFile>(read);
     if (!picture.rows)
         return fail(errors, request.input,
-                    "not a one-bit uncompressed BMP (" + platform::describeFormat(picture.format) +
-                        "); nothing was written");
+                    messages::notAMonoBmp(platform::describeFormat(picture.format)));
 
     std::error_code error;
     const fs::path outputPath = pathFromUtf8(output);
     if (fs::exists(outputPath, error) && !fs::is_directory(outputPath, error)) {
         if (fs::equivalent(outputPath, pathFromUtf8(request.input), error))
-            return fail(errors, output, "is the input picture itself; give another output");
+            return fail(errors, output, messages::outputIsInput());
         if (!request.overwrite)
-            return fail(errors, output, "exists; give -f to overwrite it");
+            return fail(errors, output, messages::outputExists());
     }
 
     try {
         // The extended form's comment names the picture without its folder.
         const std::string pictureName = utf8FromPath(pathFromUtf8(request.input).filename());
-        const conversion::GerberJob job{*picture.rows, request.aperture, request.pitchDigits,
-                                        pictureName};
+        const conversion::GerberJob job{
+            *picture.rows, request.aperture, request.pitchDigits, pictureName, {}, {}};
         if (!conversion::writeGerberFileIn(request.form, output, job))
-            return fail(errors, output, "cannot be created: " + creationProblem(output));
+            return fail(errors, output, messages::outputCannotBeCreated(creationProblem(output)));
     } catch (const platform::EInvalidGraphic& e) {
         // The picture failed while its rows were read.
-        return fail(errors, request.input, std::string(e.what()) + "; the output was not replaced");
+        return fail(errors, request.input, messages::outputNotReplaced(e.what()));
     } catch (const platform::Exception& e) {
-        return fail(errors, output, std::string(e.what()) + "; the output was not replaced");
+        return fail(errors, output, messages::outputNotReplaced(e.what()));
     }
     return kExitWritten;
 }

@@ -212,8 +212,7 @@ TEST_F(BmpRows, FilesThatAreNotPictureFilesAreRefusedAtOnce) {
     };
     std::vector<Case> cases = {
         {"folder", folder_, "it is a folder, not a file"},
-        {"missing", folder_ / "missing.bmp",
-         "the file cannot be opened (No such file or directory)"},
+        {"missing", folder_ / "missing.bmp", "the file cannot be opened (no such file or folder)"},
     };
 #ifndef _WIN32
     cases.push_back({"endless device", "/dev/zero", "it is not a regular file"});

@@ -9,8 +9,8 @@
 
 #include "platform/core/byte_buffer.h"
 #include "platform/core/errors.h"
+#include "platform/core/messages.h"
 #include "platform/core/picture_file.h"
-#include "platform/core/reading_messages.h"
 
 namespace plotwick::platform {
 
@@ -109,7 +109,7 @@ BmpRowsResult openBmpRows(const std::filesystem::path& path, std::size_t chunkBy
             result.rows = std::make_unique<BmpFileRows>(
                 std::move(file), result.format, monoPalette(headBytes, result.format), chunkBytes);
         } catch (const std::bad_alloc&) {
-            return BmpError{"too-large", reading_messages::notEnoughMemory()};
+            return BmpError{"too-large", messages::fileNoMemory()};
         }
     }
     return result;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <new>
 
+#include "platform/core/messages.h"
 #include "platform/core/picture_file.h"
-#include "platform/core/reading_messages.h"
 
 namespace plotwick::platform {
 
@@ -18,11 +18,11 @@ std::variant<std::vector<std::uint8_t>, std::string> readFileBytes(
         return std::move(*reason);
     const PictureFile& file = std::get<PictureFile>(opened);
     if (file.size() > std::uint64_t(PTRDIFF_MAX))
-        return reading_messages::tooLargeForMemory();
+        return messages::fileTooLargeForMemory();
     try {
         return file.readHead(std::size_t(file.size()));
     } catch (const std::bad_alloc&) {
-        return reading_messages::notEnoughMemory();
+        return messages::fileNoMemory();
     }
 }
 

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/core/reading_messages.h"
+#include "platform/core/messages.h"
 
 namespace plotwick::platform {
 
@@ -12,12 +12,12 @@ std::variant<PictureFile, std::string> PictureFile::open(const std::filesystem::
     seam::ReadHandle handle;
     seam::ReadableFile file;
     if (const std::error_code error = seam::openForReading(path, handle, file))
-        return reading_messages::cannotOpen(error.message());
+        return messages::fileCannotBeOpened(messages::systemReason(error));
     switch (file.kind) {
         case seam::ReadableKind::directory:
-            return reading_messages::isFolder();
+            return messages::fileIsAFolder();
         case seam::ReadableKind::special:
-            return reading_messages::notRegular();
+            return messages::fileIsNotRegular();
         case seam::ReadableKind::regular:
             break;
     }
@@ -36,9 +36,9 @@ std::variant<std::vector<std::uint8_t>, std::string> PictureFile::readHead(
 std::string PictureFile::readExactly(std::uint64_t offset, std::span<std::uint8_t> into) const {
     std::size_t got = 0;
     if (const std::error_code error = seam::readAt(handle_, offset, into.data(), into.size(), got))
-        return reading_messages::cannotRead(error.message());
+        return messages::fileCannotBeRead(messages::systemReason(error));
     if (got < into.size())
-        return reading_messages::shrankWhileRead(size_);
+        return messages::fileShrankWhileRead(size_);
     return {};
 }
 
