@@ -315,10 +315,13 @@ BmpReadResult loadBmpFile(const std::filesystem::path& path) {
     const bool mono = f.isUncompressedMono();
 
     // A one-bit picture keeps only its rows, each a whole stride (the last one's padding may
-    // be missing from the file); any other keeps the file up to the end of its pixels, for
-    // whoever decodes it. Nothing past that is read, however large the file.
+    // be missing from the file); any other keeps the file up to the end of its pixels, the
+    // last row's padding included where the file has it (other decoders read whole rows),
+    // for whoever decodes it. Nothing past that is read, however large the file.
     const std::uint64_t from = mono ? f.pixelOffset : 0;
-    const std::uint64_t end = pixelArrayEnd(f, file.size());
+    const std::uint64_t wholeRows = f.pixelOffset + std::uint64_t(f.height) * f.stride;
+    const std::uint64_t end =
+        mono || f.stride == 0 ? pixelArrayEnd(f, file.size()) : std::min(file.size(), wholeRows);
     const std::uint64_t kept = mono ? std::uint64_t(f.height) * f.stride : end;
     const std::uint64_t memory = seam::physicalMemoryBytes();
     if (memory != 0 && kept > memory)
