@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/core/bmp_file_rows.h"
@@ -26,6 +27,14 @@ const std::filesystem::path& scratchFile() {
         std::filesystem::temp_directory_path() / ("plotwick-rows-fuzz-" + std::to_string(getpid()));
     return path;
 }
+
+// Removes the scratch file when an input is done, so that none is left behind.
+struct RemovedAfterwards {
+    ~RemovedAfterwards() {
+        std::error_code ignored;
+        std::filesystem::remove(scratchFile(), ignored);
+    }
+};
 
 // The used bytes of every row, bottom row first, the padding past the width masked off.
 std::vector<std::string> rowsBottomUp(PictureRows& rows) {
@@ -53,6 +62,7 @@ bool sameFormat(const BmpFormat& a, const BmpFormat& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::size_t chunkBytes = std::size_t(std::uint32_t(size) * 2654435761u % 769) + 1;
     const std::vector<std::uint8_t> bytes(data, data + size);
+    const RemovedAfterwards removed;
     std::ofstream(scratchFile(), std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// Reading a BMP file from its bytes. Decoding works on bytes, never on a path, so that tests
-// and the fuzz target call exactly what the program calls; file_bytes.h loads the bytes.
+// Reading a BMP file from its bytes. The checks of the headers work on the file's first bytes
+// and its size, never on a path, so that tests and the fuzz targets call exactly what the
+// program calls; loadBmpFile below and bmp_file_rows.h read the files through picture_file.h.
 
 #include <cstdint>
 #include <filesystem>
