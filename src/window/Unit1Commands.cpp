@@ -110,6 +110,10 @@ void TMainForm::dropEvent(QDropEvent* event) {
     event->accept();
     // Opened once the drop is over, so that the program the file came from is not kept
     // waiting while a message box is up.
+    OpenPictureLater(fileName);
+}
+
+void TMainForm::OpenPictureLater(const QString& fileName) {
     QMetaObject::invokeMethod(this, platform::guarded([this, fileName] { OpenPicture(fileName); }),
                               Qt::QueuedConnection);
 }
