@@ -142,7 +142,8 @@ platform::MonoBitmap uniformPicture(std::int32_t size, bool dark, bool bottomUp)
                                 bottomUp);
 }
 
-bool writeBmpFile(const std::filesystem::path& path, const platform::MonoBitmap& picture) {
+bool writeBmpFile(const std::filesystem::path& path, const platform::MonoBitmap& picture,
+                  bool topDown) {
     const std::uint32_t stride = (std::uint32_t(picture.width()) + 31) / 32 * 4;
     const std::uint32_t pixelBytes = stride * std::uint32_t(picture.height());
     const std::uint32_t offset = 14 + 40 + 8;
@@ -162,7 +163,7 @@ bool writeBmpFile(const std::filesystem::path& path, const platform::MonoBitmap&
     u32(offset);
     u32(40);
     u32(std::uint32_t(picture.width()));
-    u32(std::uint32_t(picture.height()));
+    u32(std::uint32_t(topDown ? -picture.height() : picture.height()));
     u16(1);
     u16(1);
     u32(0);
@@ -177,7 +178,8 @@ bool writeBmpFile(const std::filesystem::path& path, const platform::MonoBitmap&
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
     std::vector<char> row(stride, 0);
-    for (std::int32_t y = picture.height() - 1; y >= 0; --y) {  // bottom row first
+    for (std::int32_t i = 0; i < picture.height(); ++i) {
+        const std::int32_t y = topDown ? i : picture.height() - 1 - i;
         const auto bytes = picture.rowUnchecked(y);
         std::memcpy(row.data(), bytes.data(), std::min<std::size_t>(stride, bytes.size()));
         out.write(row.data(), std::streamsize(stride));

@@ -23,8 +23,10 @@ platform::MonoBitmap alternatingPixels(std::int32_t size);
 // Every pixel dark, or every pixel white; stored bottom-up as most BMP files are, or top-down.
 platform::MonoBitmap uniformPicture(std::int32_t size, bool dark, bool bottomUp = true);
 
-// Writes `picture` as an uncompressed one-bit BMP file (BITMAPINFOHEADER, bottom-up rows).
-// Returns false when the file cannot be written.
-bool writeBmpFile(const std::filesystem::path& path, const platform::MonoBitmap& picture);
+// Writes `picture` as an uncompressed one-bit BMP file (BITMAPINFOHEADER), its rows stored
+// bottom-up as most files have them, or top-down. Returns false when the file cannot be
+// written.
+bool writeBmpFile(const std::filesystem::path& path, const platform::MonoBitmap& picture,
+                  bool topDown = false);
 
 }  // namespace plotwick::bench

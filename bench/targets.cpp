@@ -1,18 +1,27 @@
-// The speed and memory targets of the conversion, measured as ratios in one run on the same
-// machine, so that the load of a shared machine cancels out:
-//   1. the whole plotwick-convert run on the realistic drawing takes at most 2x the time of
-//      reading its BMP file (cat INPUT > /dev/null) plus writing a file of the output's size
-//      (head -c SIZE /dev/zero > FILE) on the same disk;
-//   2. the scan of the all-white 20000 x 20000 picture takes at most 2x one plain pass over
-//      the same bytes (memchr for a byte that is not there);
-//   3. the peak resident memory of plotwick-convert is at most the BMP file's size + 32 MiB.
-// Also prints the throughput of plotwick-convert on every picture. Each time is the best of
-// several runs, the runs of the two sides of a ratio taking turns.
+// The speed and memory targets of the conversion and the window, measured in one run on the
+// same machine as paired runs: each repetition runs side A and then side B, and the figure
+// is the ratio A / B of that pair, so that the load of a shared machine, which changes from
+// second to second, mostly cancels out. Reported as the median of the pairs with their
+// minimum and maximum; a target holds when the median does.
 //
-//   plotwick-bench-targets [--convert PATH] [--dir FOLDER] [--repeat N]
+//   1. plotwick-convert on the realistic 16000 x 16000 drawing, followed by `sync` of its
+//      output, against `cat IN > /dev/null; head -c SIZE /dev/zero > F; sync F` with the
+//      output's size: at most 1.3x. Both sides end with their output on the disk.
+//   2. plotwick-convert on the all-white 20000 x 20000 picture against `cat IN > /dev/null`:
+//      at most 1.2x.
+//   3. The peak memory of plotwick-convert, on every picture, at most the picture's file plus
+//      32 MiB.
+//   4. The window, from accepting a 20000 x 20000 picture in the open dialog to its first
+//      paint, offscreen: at most 0.3 s; its memory growth over the window without a picture at
+//      most the file plus 32 MiB (plotwick-bench-window, one process per opening).
+// Also prints, for information, the RS-274X run on the realistic drawing against the same
+// baseline as target 1, and the median time and peak memory of every picture in both forms.
 //
-// Exit status 0 when all three targets hold. POSIX only (posix_spawn, wait4).
+//   plotwick-bench-targets [--convert PATH] [--window PATH] [--dir FOLDER] [--repeat N]
+//
+// Exit status 0 when every target holds. POSIX only (posix_spawn, wait4, /proc).
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,13 +30,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench_pictures.h"
-#include "conversion/run_scanner.h"
 
 extern char** environ;
 
@@ -42,162 +52,273 @@ constexpr double kMiB = 1024.0 * 1024.0;
 struct ProcessRun {
     double seconds = 0;
     double peakRssBytes = 0;
-    int status = -1;
+    bool succeeded = false;
 };
 
-// Runs `args` (args[0] the program's path) and waits for it.
-ProcessRun runProcess(const std::vector<std::string>& args) {
+// Runs `args` (args[0] the program's path) with its standard output going to `stdoutPath`
+// when one is given, and waits for it.
+ProcessRun runProcess(const std::vector<std::string>& args, const char* stdoutPath = nullptr) {
     std::vector<char*> argv;
     for (const auto& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdoutPath)
+        posix_spawn_file_actions_addopen(&actions, 1, stdoutPath, O_WRONLY | O_TRUNC | O_CREAT,
+                                         0644);
     ProcessRun result;
     const auto start = Clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return result;
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     result.peakRssBytes = double(usage.ru_maxrss) * 1024.0;  // Linux gives kilobytes
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return result;
 }
 
-struct CountRuns : conversion::RunSink {
-    void run(const conversion::PixelRun& run) override { count += run.lastColumn; }
-    long long count = 0;
+// Runs the processes one after the other, as one timed side of a pair.
+std::optional<double> runInTurn(const std::vector<std::vector<std::string>>& commands,
+                                double* peakRssBytes = nullptr) {
+    double seconds = 0;
+    for (const auto& command : commands) {
+        const ProcessRun run = runProcess(command);
+        if (!run.succeeded) {
+            std::fprintf(stderr, "failed: %s\n", command.front().c_str());
+            return std::nullopt;
+        }
+        seconds += run.seconds;
+        if (peakRssBytes && command == commands.front())
+            *peakRssBytes = std::max(*peakRssBytes, run.peakRssBytes);
+    }
+    return seconds;
+}
+
+struct Spread {
+    double median = 0;
+    double min = 0;
+    double max = 0;
 };
 
-template <typename F>
-double secondsOf(F&& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+Spread spreadOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {median, values.front(), values.back()};
 }
 
 struct Options {
     std::string convert = PLOTWICK_CONVERT;
+    std::string window = PLOTWICK_WINDOW_BENCH;
     fs::path folder = fs::temp_directory_path() / "plotwick-bench";
-    int repeat = 5;
+    int repeat = 9;
 };
 
-bool report(const char* target, double measured, double limit, const char* unit) {
-    const bool holds = measured <= limit;
-    std::printf("%-62s %8.2f %s (limit %.2f)  %s\n", target, measured, unit, limit,
-                holds ? "holds" : "FAILS");
-    return holds;
-}
+struct Figure {
+    std::string what;
+    Spread spread;
+    double limit = 0;  // 0: shown, but no target
+};
 
 // The peak resident memory the kernel reports for a child includes the memory of the parent
 // it was spawned from, so the parent forgets its own peak (drawing the pictures) first.
 void forgetOwnPeakMemory() {
-    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-platform::MonoBitmap drawPicture(const std::string& name) {
-    if (name == "realistic_16000")
-        return realisticDrawing(16000);
-    if (name == "alternating_4000")
-        return alternatingPixels(4000);
-    return uniformPicture(20000, name == "all_dark_20000");
-}
+struct Picture {
+    std::string name;
+    std::function<platform::MonoBitmap()> draw;
+    bool topDown = false;
+};
 
-int run(const Options& options) {
-    fs::create_directories(options.folder);
-    struct Case {
-        std::string name;
-        double pixels = 0;
+const std::vector<Picture>& pictures() {
+    static const std::vector<Picture> kPictures = {
+        {"realistic_16000", [] { return realisticDrawing(16000); }},
+        {"alternating_4000", [] { return alternatingPixels(4000); }},
+        {"all_dark_20000", [] { return uniformPicture(20000, true); }},
+        {"all_white_20000", [] { return uniformPicture(20000, false); }},
+        {"all_white_20000_top_down", [] { return uniformPicture(20000, false); }, true},
     };
-    std::vector<Case> cases = {
-        {"realistic_16000"}, {"alternating_4000"}, {"all_dark_20000"}, {"all_white_20000"}};
-    std::printf("Drawing the pictures in %s ...\n", options.folder.c_str());
-    for (auto& c : cases) {
-        const platform::MonoBitmap picture = drawPicture(c.name);
-        c.pixels = double(picture.width()) * double(picture.height());
-        if (!writeBmpFile(options.folder / (c.name + ".bmp"), picture)) {
-            std::fprintf(stderr, "cannot write the pictures to %s\n", options.folder.c_str());
-            return 2;
-        }
-    }
-    forgetOwnPeakMemory();
-
-    // plotwick-convert on each picture; target 1's baseline taking turns with its run.
-    std::printf("\n%-18s %10s %10s %10s %10s %12s %12s\n", "plotwick-convert", "best s", "Mpx/s",
-                "out MB", "MB/s", "peak RSS MiB", "BMP MiB");
-    double worstRssOverFile = 0;
-    double convertRealistic = 0;
-    double baselineRealistic = 0;
-    for (const auto& c : cases) {
-        const fs::path input = options.folder / (c.name + ".bmp");
-        const fs::path output = options.folder / (c.name + ".grb");
-        const bool realistic = c.name == "realistic_16000";
-        double best = 1e300;
-        double baseline = 1e300;
-        double peak = 0;
-        for (int i = 0; i < options.repeat; ++i) {
-            const ProcessRun r =
-                runProcess({options.convert, "-f", input.string(), output.string()});
-            if (r.status != 0) {
-                std::fprintf(stderr, "plotwick-convert failed on %s\n", input.c_str());
-                return 2;
-            }
-            best = std::min(best, r.seconds);
-            peak = std::max(peak, r.peakRssBytes);
-            if (realistic) {
-                const std::string command = "cat '" + input.string() + "' > /dev/null && head -c " +
-                                            std::to_string(fs::file_size(output)) +
-                                            " /dev/zero > '" +
-                                            (options.folder / "baseline.out").string() + "'";
-                baseline = std::min(baseline, runProcess({"/bin/sh", "-c", command}).seconds);
-            }
-        }
-        const double pixels = c.pixels;
-        const double outBytes = double(fs::file_size(output));
-        const double fileBytes = double(fs::file_size(input));
-        std::printf("%-18s %10.3f %10.1f %10.1f %10.1f %12.1f %12.1f\n", c.name.c_str(), best,
-                    pixels / 1e6 / best, outBytes / 1e6, outBytes / 1e6 / best, peak / kMiB,
-                    fileBytes / kMiB);
-        worstRssOverFile = std::max(worstRssOverFile, (peak - fileBytes) / kMiB);
-        if (realistic) {
-            convertRealistic = best;
-            baselineRealistic = baseline;
-        }
-        fs::remove(output);
-    }
-    fs::remove(options.folder / "baseline.out");
-    std::printf("%-18s %10.3f s (cat INPUT > /dev/null; head -c SIZE /dev/zero > FILE)\n",
-                "baseline", baselineRealistic);
-
-    // Target 2, in this process: scan and plain pass taking turns.
-    const platform::MonoBitmap white = uniformPicture(20000, false);
-    const std::uint8_t* bytes = white.rowUnchecked(white.height() - 1).data();  // bottom-up
-    const std::size_t size = white.stride() * std::size_t(white.height());
-    double scan = 1e300;
-    double pass = 1e300;
-    for (int i = 0; i < options.repeat * 4; ++i) {
-        CountRuns sink;
-        scan = std::min(scan, secondsOf([&] { conversion::scanRuns(white, sink); }));
-        const void* found = nullptr;
-        pass = std::min(pass, secondsOf([&] { found = std::memchr(bytes, 0x01, size); }));
-        if (sink.count != 0 || found != nullptr)
-            return 2;  // the picture is white: neither may find anything
-    }
-    std::printf("scan of all_white_20000 %.3f ms, memchr over its %.1f MB %.3f ms\n\n", scan * 1e3,
-                double(size) / 1e6, pass * 1e3);
-
-    bool holds = true;
-    holds &= report("1. convert realistic_16000 / (cat input + write output size)",
-                    convertRealistic / baselineRealistic, 2.0, "x");
-    holds &= report("2. scan all_white_20000 / memchr over the same bytes", scan / pass, 2.0, "x");
-    holds &= report("3. peak RSS of plotwick-convert - BMP file size (worst picture)",
-                    worstRssOverFile, 32.0, "MiB");
-    return holds ? 0 : 1;
+    return kPictures;
 }
+
+class Bench {
+  public:
+    explicit Bench(Options options) : o_(std::move(options)) {}
+
+    int run() {
+        if (!drawPictures())
+            return 2;
+        forgetOwnPeakMemory();
+        bool ok = true;
+        ok &= pairedConversion("1. D run + sync / (cat IN; head -c SIZE /dev/zero > F; sync F)",
+                               "realistic_16000", "d", true, 1.3);
+        ok &= pairedConversion("   X run + sync / the same (no target here)", "realistic_16000",
+                               "x", true, 0);
+        ok &= pairedConversion("2. D run on all_white_20000 / cat IN > /dev/null",
+                               "all_white_20000", "d", false, 1.2);
+        ok &= pairedConversion("   the same, top-down file / cat IN > /dev/null",
+                               "all_white_20000_top_down", "d", false, 0);
+        ok &= conversionTable();
+        ok &= window("all_white_20000");
+        ok &= window("realistic_16000");
+        if (!ok)
+            return 2;
+        return report() ? 0 : 1;
+    }
+
+  private:
+    fs::path input(const std::string& name) const { return o_.folder / (name + ".bmp"); }
+    fs::path output() const { return o_.folder / "out.gbr"; }
+    double fileBytes(const std::string& name) const { return double(fs::file_size(input(name))); }
+
+    bool drawPictures() {
+        fs::create_directories(o_.folder);
+        std::printf("Drawing the pictures in %s ...\n", o_.folder.c_str());
+        for (const Picture& picture : pictures()) {
+            if (!writeBmpFile(input(picture.name), picture.draw(), picture.topDown)) {
+                std::fprintf(stderr, "cannot write the pictures to %s\n", o_.folder.c_str());
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::vector<std::string> convertCommand(const std::string& name,
+                                            const std::string& form) const {
+        return {o_.convert, "-f", "--format", form, input(name).string(), output().string()};
+    }
+
+    // A: the conversion (then `sync OUT` when `durable`); B: reading the picture (and
+    // durably writing a file of the output's size when `durable`).
+    bool pairedConversion(const std::string& what, const std::string& name, const std::string& form,
+                          bool durable, double limit) {
+        // One run first, for the output's size and a warm page cache on both sides.
+        if (!runInTurn({convertCommand(name, form)}))
+            return false;
+        const std::string size = std::to_string(fs::file_size(output()));
+        const std::string in = "'" + input(name).string() + "'";
+        const std::string baselineFile = "'" + (o_.folder / "baseline.out").string() + "'";
+        const std::string baseline = durable ? "cat " + in + " > /dev/null; head -c " + size +
+                                                   " /dev/zero > " + baselineFile + "; sync " +
+                                                   baselineFile
+                                             : "cat " + in + " > /dev/null";
+        std::vector<double> ratios;
+        std::vector<double> aSeconds;
+        std::vector<double> bSeconds;
+        double peak = 0;
+        for (int i = 0; i < o_.repeat; ++i) {
+            std::vector<std::vector<std::string>> a = {convertCommand(name, form)};
+            if (durable)
+                a.push_back({"/bin/sync", output().string()});
+            const auto timeA = runInTurn(a, &peak);
+            const auto timeB = runInTurn({{"/bin/sh", "-c", baseline}});
+            if (!timeA || !timeB)
+                return false;
+            ratios.push_back(*timeA / *timeB);
+            aSeconds.push_back(*timeA);
+            bSeconds.push_back(*timeB);
+        }
+        const Spread a = spreadOf(aSeconds);
+        const Spread b = spreadOf(bSeconds);
+        std::printf("%-66s A %.3f s, B %.3f s (medians)\n", what.c_str(), a.median, b.median);
+        figures_.push_back({what, spreadOf(ratios), limit});
+        fs::remove(o_.folder / "baseline.out");
+        return true;
+    }
+
+    // Every picture in both forms: the median time, and the peak memory against the file's
+    // size, which target 3 bounds.
+    bool conversionTable() {
+        std::printf("\n%-26s %4s %10s %10s %10s %14s %10s\n", "plotwick-convert on", "form",
+                    "median s", "min s", "max s", "peak RSS MiB", "BMP MiB");
+        double worstOverFile[2] = {-1e300, -1e300};
+        for (const Picture& picture : pictures()) {
+            for (const std::string form : {"d", "x"}) {
+                std::vector<double> seconds;
+                double peak = 0;
+                for (int i = 0; i < std::max(3, o_.repeat / 3); ++i) {
+                    const auto time = runInTurn({convertCommand(picture.name, form)}, &peak);
+                    if (!time)
+                        return false;
+                    seconds.push_back(*time);
+                }
+                const Spread s = spreadOf(seconds);
+                const double file = fileBytes(picture.name);
+                std::printf("%-26s %4s %10.3f %10.3f %10.3f %14.1f %10.1f\n", picture.name.c_str(),
+                            form.c_str(), s.median, s.min, s.max, peak / kMiB, file / kMiB);
+                double& worst = worstOverFile[form == "d" ? 0 : 1];
+                worst = std::max(worst, (peak - file) / kMiB);
+            }
+        }
+        fs::remove(output());
+        const double d = worstOverFile[0];
+        const double x = worstOverFile[1];
+        figures_.push_back(
+            {"3. peak RSS of plotwick-convert - BMP file size, D (worst, MiB)", {d, d, d}, 32.0});
+        figures_.push_back({"   the same, X (no target here)", {x, x, x}, 0});
+        std::printf("\n");
+        return true;
+    }
+
+    // Target 4: each opening in a process of its own, so that each starts from a window
+    // without a picture.
+    bool window(const std::string& name) {
+        if (o_.window.empty()) {
+            std::printf("No window bench: built without the window.\n");
+            return true;
+        }
+        std::vector<double> seconds;
+        std::vector<double> growthOverFile;
+        const fs::path result = o_.folder / "window.txt";
+        for (int i = 0; i < o_.repeat; ++i) {
+            if (!runProcess({o_.window, input(name).string(), result.string()}).succeeded) {
+                std::fprintf(stderr, "plotwick-bench-window failed on %s\n", name.c_str());
+                return false;
+            }
+            double s = 0;
+            double growth = 0;
+            std::ifstream(result) >> s >> growth;
+            seconds.push_back(s);
+            growthOverFile.push_back((growth - fileBytes(name)) / kMiB);
+        }
+        fs::remove(result);
+        figures_.push_back(
+            {"4. window: accepted to first paint, " + name + " (s)", spreadOf(seconds), 0.3});
+        figures_.push_back({"   window: memory growth - BMP file size, " + name + " (MiB)",
+                            spreadOf(growthOverFile), 32.0});
+        return true;
+    }
+
+    bool report() const {
+        std::printf("%-68s %9s %9s %9s %7s\n", "target (paired runs: median, min, max)", "median",
+                    "min", "max", "limit");
+        bool holds = true;
+        for (const Figure& f : figures_) {
+            const bool target = f.limit > 0;
+            const bool held = !target || f.spread.median <= f.limit;
+            holds &= held;
+            std::printf("%-68s %9.3f %9.3f %9.3f ", f.what.c_str(), f.spread.median, f.spread.min,
+                        f.spread.max);
+            if (target)
+                std::printf("%7.2f  %s\n", f.limit, held ? "holds" : "FAILS");
+            else
+                std::printf("%7s\n", "-");
+        }
+        std::printf("(%d pairs or openings each)\n", o_.repeat);
+        return holds;
+    }
+
+    Options o_;
+    std::vector<Figure> figures_;
+};
 
 }  // namespace
 }  // namespace plotwick::bench
@@ -208,10 +329,12 @@ int main(int argc, char** argv) {
         const std::string flag = argv[i];
         if (flag == "--convert")
             options.convert = argv[i + 1];
+        else if (flag == "--window")
+            options.window = argv[i + 1];
         else if (flag == "--dir")
             options.folder = argv[i + 1];
         else if (flag == "--repeat")
             options.repeat = std::max(1, std::atoi(argv[i + 1]));
     }
-    return plotwick::bench::run(options);
+    return plotwick::bench::Bench(options).run();
 }

@@ -35,6 +35,6 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 bash scripts/skipped-tests.sh build/sanitize
 
 if [ -f fuzz/run.sh ]; then
-    echo "== fuzzing the BMP reader"
+    echo "== fuzzing the readers of untrusted bytes"
     bash fuzz/run.sh 60
 fi

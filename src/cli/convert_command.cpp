@@ -8,7 +8,7 @@
 
 #include "conversion/gerber_writer.h"
 #include "conversion/output_form.h"
-#include "platform/core/bmp_reader.h"
+#include "platform/core/bmp_file_rows.h"
 #include "platform/core/errors.h"
 #include "platform/core/file_commit.h"
 #include "platform/core/messages.h"
@@ -61,11 +61,12 @@ int runConversion(const ConvertRequest& request, std::ostream& errors) {
         request.output.empty() ? defaultOutputFor(request.input, request.form) : request.output;
     const std::string shownOutput = toStandardOutput ? messages::standardOutputName() : output;
 
-    platform::BmpReadResult read = platform::loadBmpFile(pathFromUtf8(request.input));
+    // The headers are read and checked here, the rows only while the conversion takes them.
+    platform::BmpRowsResult read = platform::openBmpRows(pathFromUtf8(request.input));
     if (const auto* error = std::get_if<platform::BmpError>(&read))
         return fail(errors, request.input, error->message);
-    const platform::BmpPicture& picture = std::get<platform::BmpPicture>(read);
-    if (!picture.mono)
+    const platform::BmpRowsFile& picture = std::get<platform::BmpRowsFile>(read);
+    if (!picture.rows)
         return fail(errors, request.input,
                     messages::notAMonoBmp(platform::describeFormat(picture.format)));
 
@@ -83,9 +84,8 @@ int runConversion(const ConvertRequest& request, std::ostream& errors) {
 
     // The extended form's comment names the picture without its folder.
     const std::string pictureName = utf8FromPath(pathFromUtf8(request.input).filename());
-    platform::MonoBitmapRows rows(*picture.mono);
-    const conversion::GerberJob job{rows, request.aperture, request.pitchDigits, pictureName, {},
-                                    {}};
+    const conversion::GerberJob job{
+        *picture.rows, request.aperture, request.pitchDigits, pictureName, {}, {}};
     const platform::Writer writer = [&](platform::TextOutput& out) {
         conversion::writeGerberIn(request.form, out, job);
     };
@@ -99,6 +99,9 @@ int runConversion(const ConvertRequest& request, std::ostream& errors) {
                                        writer);
         if (const std::string problem = problemOf(result, !toStandardOutput); !problem.empty())
             return fail(errors, shownOutput, problem);
+    } catch (const platform::EInvalidGraphic& e) {
+        // The picture failed while its rows were read.
+        return fail(errors, request.input, messages::outputNotReplaced(e.what()));
     } catch (const platform::Exception& e) {
         return fail(
             errors, shownOutput,

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plotwick::conversion {
 
@@ -42,6 +44,54 @@ class Pitch {
     bool plain_ = false;
     // Every other text: the pitch in millimetres, correctly rounded to extended precision.
     long double value_ = 0;
+};
+
+// The coordinate texts of 1, 2, 3 ... pixels at one pitch, each made by
+// Pitch::appendCoordinate the first time it is asked for and copied from then on: the columns
+// of a picture come back in every row, so a conversion makes the text of each column once,
+// whatever the pitch text, and the bytes are those of the rule itself. Holds the counts up to
+// `largest`, and never more than kMaxEntries of them (1 MiB); a larger count, and a text
+// longer than a slot holds, is made again each time it is asked for.
+class CoordinateTable {
+  public:
+    // The longest coordinate text: a distance below 1e18 mm in micrometres.
+    static constexpr std::size_t kLongestText = 21;
+    // Room that write() needs at its `out`: it may store a little past the text's end.
+    static constexpr std::size_t kRoom = 32;
+    static constexpr std::int32_t kMaxEntries = 1 << 16;
+
+    CoordinateTable(const Pitch& pitch, std::int32_t largest);
+
+    // Writes the coordinate text of n pixels at `out`, which has room for kRoom bytes, and
+    // returns the end of the text. Throws what Pitch::appendCoordinate throws.
+    char* write(char* out, std::int32_t n) {
+        if (n >= 1 && n <= std::int32_t(slots_.size())) {
+            Slot& slot = slots_[std::size_t(n) - 1];
+            if (slot.length == kNotMade)
+                make(slot, n);
+            if (slot.length != kNotHeld) {
+                // The whole slot in one move; the bytes past the text are overwritten next.
+                std::memcpy(out, &slot, sizeof slot);
+                return out + slot.length;
+            }
+        }
+        return writeMade(out, n);
+    }
+
+  private:
+    struct Slot {
+        char text[15];
+        std::uint8_t length;
+    };
+    static constexpr std::uint8_t kNotMade = 0;
+    static constexpr std::uint8_t kNotHeld = 0xFF;
+
+    void make(Slot& slot, std::int32_t n);
+    char* writeMade(char* out, std::int32_t n);
+
+    const Pitch& pitch_;
+    std::vector<Slot> slots_;
+    std::string made_;
 };
 
 // The message for a pitch of zero, at which every stroke would be drawn at the origin:

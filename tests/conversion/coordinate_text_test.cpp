@@ -122,6 +122,68 @@ TEST(CoordinateText, PlainTextsAgreeWithTheGeneralRule) {
     }
 }
 
+std::string fromTable(CoordinateTable& table, std::int32_t n) {
+    char out[CoordinateTable::kRoom];
+    const char* end = table.write(out, n);
+    return std::string(out, std::size_t(end - out));
+}
+
+// Texts copied from the table are the rule's own, made once or again each time: for plain
+// texts, texts read in extended precision, exponents, values just either side of a half,
+// texts too long for a slot, and counts past the table's end.
+TEST(CoordinateTable, CopiesGiveTheTextsOfTheRule) {
+    const std::vector<std::string> pitchTexts = {
+        "254",   "5",       "10",         "999",   "0254",
+        "0125",  "00125",   "0005",       "5583",  "59645",
+        "01915", "2337",    "8485",       "66110", "254E1",
+        "5E+2",  "0254e-1", "3E-0000001", "254  ", "0000000000123456789",
+        "9E12",  "1E13"};
+    constexpr std::int32_t kLargest = CoordinateTable::kMaxEntries + 100;
+    std::vector<std::int32_t> counts;
+    for (std::int32_t n = 1; n <= 3000; ++n)
+        counts.push_back(n);
+    for (std::int32_t n : {1170, 495, 1207, 1535, 57055, 71750, 65535, 65536, 65537, kLargest})
+        counts.push_back(n);
+    for (const std::string& text : pitchTexts) {
+        SCOPED_TRACE("pitch text '" + text + "'");
+        const Pitch pitch = Pitch::fromFieldText(text);
+        CoordinateTable table(pitch, kLargest);
+        // Twice: the first asking makes a text, the second copies it.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const std::int32_t n : counts)
+                ASSERT_EQ(fromTable(table, n), coordinateText(n, text)) << "at " << n;
+        }
+    }
+}
+
+TEST(CoordinateTable, WorkedValuesThroughTheTable) {
+    for (const std::vector<CoordinateCase>* cases : {&kWorkedValues, &kExtendedValues}) {
+        for (const CoordinateCase& row : *cases) {
+            if (row.n <= 0)
+                continue;  // the table serves positive counts
+            SCOPED_TRACE(row.name);
+            const Pitch pitch = Pitch::fromFieldText(row.fieldText);
+            CoordinateTable table(pitch, 100000);
+            EXPECT_EQ(fromTable(table, row.n), row.expected);
+            EXPECT_EQ(fromTable(table, row.n), row.expected);
+        }
+    }
+}
+
+TEST(CoordinateTable, AnUnwritableDistanceFailsAsTheRuleDoes) {
+    const Pitch pitch = Pitch::fromFieldText("1E18");
+    CoordinateTable table(pitch, 100);
+    EXPECT_EQ(fromTable(table, 9), "900000000000000000000");
+    for (int pass = 0; pass < 2; ++pass) {
+        try {
+            fromTable(table, 10);
+            ADD_FAILURE() << "no error at 10 pixels";
+        } catch (const platform::EConvertError& error) {
+            EXPECT_STREQ(error.what(), "'0.1E18' のピッチでは座標が範囲外になります");
+        }
+    }
+}
+
 TEST(CoordinateText, NotPositiveNeverReadsThePitch) {
     for (const char* text : {"+254", "2.54", "abc"}) {
         SCOPED_TRACE(text);

@@ -1,11 +1,15 @@
 #include "platform/core/bmp_reader.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <new>
 #include <span>
 #include <utility>
 
-#include "platform/core/file_bytes.h"
+#include "platform/core/file_system_seam.h"
+#include "platform/core/little_endian.h"
 #include "platform/core/messages.h"
+#include "platform/core/picture_file.h"
 
 namespace plotwick::platform {
 
@@ -22,17 +26,9 @@ BmpError fail(std::string tag, std::string message) {
     return BmpError{std::move(tag), std::move(message)};
 }
 
-// Little-endian fields at an offset already checked to lie inside the bytes.
-std::uint16_t u16(std::span<const std::uint8_t> b, std::size_t at) {
-    return std::uint16_t(b[at] | b[at + 1] << 8);
-}
-std::uint32_t u32(std::span<const std::uint8_t> b, std::size_t at) {
-    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
-           std::uint32_t(b[at + 3]) << 24;
-}
-std::int32_t i32(std::span<const std::uint8_t> b, std::size_t at) {
-    return std::int32_t(u32(b, at));
-}
+using le::i32;
+using le::u16;
+using le::u32;
 
 enum class HeaderKind { Core, Os2v2, Info, V4, V5 };
 
@@ -135,8 +131,10 @@ bool allowsTopDown(BmpCompression compression) {
 
 // Every check of the headers against the file, in the order the fields appear. Returns the
 // format, or the first thing found wrong.
-std::variant<BmpFormat, BmpError> parseFormat(std::span<const std::uint8_t> b) {
-    const std::uint64_t fileSize = b.size();
+// `b` holds the file's first min(fileSize, kBmpHeadBytes) bytes: every field read lies in
+// them once the size checks before it pass.
+std::variant<BmpFormat, BmpError> parseFormat(std::span<const std::uint8_t> b,
+                                              std::uint64_t fileSize) {
     if (fileSize < 2 || b[0] != 'B' || b[1] != 'M') {
         if (fileSize >= 2 && b[0] == 'B' && b[1] == 'A')
             return fail("bitmap-array", messages::bmpBitmapArray());
@@ -247,6 +245,21 @@ std::variant<BmpFormat, BmpError> parseFormat(std::span<const std::uint8_t> b) {
     return f;
 }
 
+}  // namespace
+
+std::variant<BmpFormat, BmpError> readBmpFormat(std::span<const std::uint8_t> head,
+                                                std::uint64_t fileSize) {
+    return parseFormat(head.first(std::size_t(std::min<std::uint64_t>(head.size(), fileSize))),
+                       fileSize);
+}
+
+std::uint64_t pixelArrayEnd(const BmpFormat& f, std::uint64_t fileSize) {
+    if (f.stride == 0)
+        return fileSize;
+    const std::uint64_t rowBytes = (std::uint64_t(f.width) * f.bitCount + 7) / 8;
+    return f.pixelOffset + (std::uint64_t(f.height) - 1) * f.stride + rowBytes;
+}
+
 // Palette entries are stored blue, green, red (and a reserved byte); the colour is 0x00BBGGRR.
 std::array<Colour, 2> monoPalette(std::span<const std::uint8_t> b, const BmpFormat& f) {
     std::array<Colour, 2> palette{0, 0};  // an index with no entry is black
@@ -257,10 +270,8 @@ std::array<Colour, 2> monoPalette(std::span<const std::uint8_t> b, const BmpForm
     return palette;
 }
 
-}  // namespace
-
 BmpReadResult readBmp(std::vector<std::uint8_t> bytes) {
-    auto parsed = parseFormat(bytes);
+    auto parsed = parseFormat(bytes, bytes.size());
     if (auto* error = std::get_if<BmpError>(&parsed))
         return std::move(*error);
     BmpPicture picture{std::get<BmpFormat>(parsed), std::nullopt, {}};
@@ -271,8 +282,7 @@ BmpReadResult readBmp(std::vector<std::uint8_t> bytes) {
     }
 
     const auto palette = monoPalette(bytes, f);
-    // Pad a final row that lacks its padding, so that every row is a whole stride; the
-    // loader leaves room for this, so the bytes do not move.
+    // Pad a final row that lacks its padding, so that every row is a whole stride.
     const std::size_t full = f.pixelOffset + std::size_t(f.height) * std::size_t(f.stride);
     if (bytes.size() < full)
         bytes.resize(full, 0);
@@ -282,10 +292,55 @@ BmpReadResult readBmp(std::vector<std::uint8_t> bytes) {
 }
 
 BmpReadResult loadBmpFile(const std::filesystem::path& path) {
-    auto bytes = readFileBytes(path);
-    if (auto* reason = std::get_if<std::string>(&bytes))
+    auto opened = PictureFile::open(path);
+    if (auto* reason = std::get_if<std::string>(&opened))
         return BmpError{"cannot-read", std::move(*reason)};
-    return readBmp(std::move(std::get<std::vector<std::uint8_t>>(bytes)));
+    const PictureFile& file = std::get<PictureFile>(opened);
+    auto head = file.readHead(kBmpHeadBytes);
+    if (auto* reason = std::get_if<std::string>(&head))
+        return BmpError{"cannot-read", std::move(*reason)};
+    const auto& headBytes = std::get<std::vector<std::uint8_t>>(head);
+    auto parsed = readBmpFormat(headBytes, file.size());
+    if (auto* error = std::get_if<BmpError>(&parsed))
+        return std::move(*error);
+    BmpPicture picture{std::get<BmpFormat>(parsed), std::nullopt, {}};
+    const BmpFormat& f = picture.format;
+    const bool mono = f.isUncompressedMono();
+
+    // A one-bit picture keeps only its rows, each a whole stride (the last one's padding may
+    // be missing from the file); any other keeps the file up to the end of its pixels, the
+    // last row's padding included where the file has it (other decoders read whole rows),
+    // for whoever decodes it. Nothing past that is read, however large the file.
+    const std::uint64_t from = mono ? f.pixelOffset : 0;
+    const std::uint64_t wholeRows = f.pixelOffset + std::uint64_t(f.height) * f.stride;
+    const std::uint64_t end =
+        mono || f.stride == 0 ? pixelArrayEnd(f, file.size()) : std::min(file.size(), wholeRows);
+    const std::uint64_t kept = mono ? std::uint64_t(f.height) * f.stride : end;
+    const std::uint64_t memory = seam::physicalMemoryBytes();
+    if (memory != 0 && kept > memory)
+        return BmpError{"too-large", messages::pixelsExceedMemory(kept, memory)};
+    if (kept > std::uint64_t(PTRDIFF_MAX))
+        return BmpError{"too-large", messages::fileTooLargeForMemory()};
+    ByteBuffer bytes;
+    try {
+        bytes = ByteBuffer::uninitialised(std::size_t(kept));
+    } catch (const std::bad_alloc&) {
+        return BmpError{"too-large", messages::fileNoMemory()};
+    }
+    seam::adviseLargePages(bytes.data(), bytes.size());
+    const std::size_t read = std::size_t(end - from);
+    std::string why = file.readExactly(from, std::span(bytes.data(), read));
+    if (!why.empty())
+        return BmpError{"cannot-read", std::move(why)};
+    std::fill(bytes.begin() + read, bytes.end(), std::uint8_t(0));
+
+    if (!mono) {
+        picture.undecoded = std::move(bytes);
+        return picture;
+    }
+    picture.mono.emplace(f.width, f.height, monoPalette(headBytes, f), std::move(bytes), 0,
+                         std::size_t(f.stride), !f.topDown);
+    return picture;
 }
 
 }  // namespace plotwick::platform

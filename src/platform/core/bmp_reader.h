@@ -1,16 +1,19 @@
 #pragma once
 
-// Reading a BMP file from its bytes. Decoding works on bytes, never on a path, so that tests
-// and the fuzz target call exactly what the program calls; file_bytes.h loads the bytes.
+// Reading a BMP file from its bytes. The checks of the headers work on the file's first bytes
+// and its size, never on a path, so that tests and the fuzz targets call exactly what the
+// program calls; loadBmpFile below and bmp_file_rows.h read the files through picture_file.h.
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "platform/core/bmp_format.h"
+#include "platform/core/byte_buffer.h"
 #include "platform/core/mono_bitmap.h"
 
 namespace plotwick::platform {
@@ -28,12 +31,31 @@ struct BmpPicture {
     // Set exactly when format.isUncompressedMono(): the decoded pixels, holding the file's
     // bytes without a copy.
     std::optional<MonoBitmap> mono;
-    // The file's bytes when `mono` does not hold them, for whoever shows the picture; empty
-    // when `mono` is set.
-    std::vector<std::uint8_t> undecoded;
+    // The file's bytes when `mono` does not hold them, for whoever shows the picture: from
+    // its first byte to the end of its pixels (to the end of the file for a compressed
+    // stream); empty when `mono` is set.
+    ByteBuffer undecoded;
 };
 
 using BmpReadResult = std::variant<BmpPicture, BmpError>;
+
+// How many of a file's first bytes hold every header field and the first two colour-table
+// entries of any BMP version.
+inline constexpr std::size_t kBmpHeadBytes = 256;
+
+// Checks every header field against a file of `fileSize` bytes, given the file's first
+// min(fileSize, kBmpHeadBytes) bytes or more: the same checks as readBmp, so a file whose
+// rows are not all there is refused before any of them is read.
+std::variant<BmpFormat, BmpError> readBmpFormat(std::span<const std::uint8_t> head,
+                                                std::uint64_t fileSize);
+
+// Where the pixels of a picture of `format` end in a file of `fileSize` bytes: past the last
+// byte of the last stored row (whose padding may be missing) for rows stored plain, the end
+// of the file for a compressed stream.
+std::uint64_t pixelArrayEnd(const BmpFormat& format, std::uint64_t fileSize);
+
+// The colours of palette index 0 and 1 of a one-bit picture, from the same head bytes.
+std::array<Colour, 2> monoPalette(std::span<const std::uint8_t> head, const BmpFormat& format);
 
 // Checks every header field against the file and, for an uncompressed one-bit picture,
 // decodes it. Any other depth or compression is reported by its format alone (its pixels
@@ -41,8 +63,11 @@ using BmpReadResult = std::variant<BmpPicture, BmpError>;
 // the file's size does not justify.
 BmpReadResult readBmp(std::vector<std::uint8_t> bytes);
 
-// Loads the file at `path` and reads it as above; a file that cannot be opened or read is a
-// BmpError too.
+// Loads the file at `path` and reads it as above, for a picture that is kept whole (the
+// window's): the headers first, checked against the file's size, then only the bytes up to
+// the end of the pixels, into memory that is not cleared first. A file that cannot be opened
+// or read, that is not a regular file, or whose pixels need more memory than the machine has,
+// is a BmpError too.
 BmpReadResult loadBmpFile(const std::filesystem::path& path);
 
 }  // namespace plotwick::platform

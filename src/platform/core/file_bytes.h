@@ -1,6 +1,7 @@
 #pragma once
 
-// The one thin place where a picture file is read from a path into bytes.
+// A small picture file (an icon, a metafile) read whole from a path into bytes. BMP files are
+// read by their headers first instead (bmp_reader.h, bmp_file_rows.h).
 
 #include <cstdint>
 #include <filesystem>

@@ -3,9 +3,9 @@
 // The one place that calls the operating system's file functions beyond std::filesystem:
 // what a path names once symbolic links are followed, whether a file may be written,
 // unnamed and exclusive creation with the creator's default mode, writing, flushing to the
-// disk, closing, the renames that put a finished file in place, and the signals that must
-// not leave a temporary behind. Everything above it is portable C++; each call names its
-// Windows counterpart.
+// disk, closing, the renames that put a finished file in place, the signals that must not
+// leave a temporary behind, and opening and reading a picture file by offset. Everything
+// above it is portable C++; each call names its Windows counterpart.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +38,63 @@ class WriteHandle {
     static constexpr std::intptr_t kClosed = -1;
     std::intptr_t native_ = kClosed;
 };
+
+// An open file for reading; closed when destroyed.
+class ReadHandle {
+  public:
+    ReadHandle() = default;
+    explicit ReadHandle(std::intptr_t native) : native_(native) {}
+    ReadHandle(ReadHandle&& other) noexcept : native_(other.release()) {}
+    ReadHandle& operator=(ReadHandle&& other) noexcept;
+    ReadHandle(const ReadHandle&) = delete;
+    ReadHandle& operator=(const ReadHandle&) = delete;
+    ~ReadHandle();
+
+    bool isOpen() const { return native_ != kClosed; }
+    std::intptr_t native() const { return native_; }
+    std::intptr_t release() {
+        const std::intptr_t native = native_;
+        native_ = kClosed;
+        return native;
+    }
+
+  private:
+    static constexpr std::intptr_t kClosed = -1;
+    std::intptr_t native_ = kClosed;
+};
+
+enum class ReadableKind {
+    regular,    // a regular file: its size is known and stays what it was unless it is changed
+    directory,  // a folder
+    special,    // a FIFO, a device, a socket: no size, possibly endless
+};
+
+struct ReadableFile {
+    ReadableKind kind = ReadableKind::special;
+    std::uint64_t size = 0;  // bytes, for a regular file
+};
+
+// Opens `path` for reading and says what the opened file is, from the handle itself, so that
+// what is read is what was looked at. Never waits: a FIFO without a writer opens at once (and
+// is then refused by the caller). Windows: CreateFileW with GENERIC_READ and every share mode,
+// then GetFileType and GetFileInformationByHandle.
+std::error_code openForReading(const std::filesystem::path& path, ReadHandle& handle,
+                               ReadableFile& file);
+
+// Reads up to `size` bytes at `offset` into `data`, retrying interrupted and partial reads;
+// `got` is what was read, less than `size` only where the file ends. Windows: ReadFile with
+// the offset in an OVERLAPPED structure.
+std::error_code readAt(const ReadHandle& handle, std::uint64_t offset, void* data, std::size_t size,
+                       std::size_t& got);
+
+// Tells the system that [offset, offset + size) will be read soon, so that it fetches the
+// bytes while the caller works on others. Advice only. Windows: nothing (the cache manager
+// reads ahead by itself); PrefetchVirtualMemory has no file form.
+void adviseWillRead(const ReadHandle& handle, std::uint64_t offset, std::uint64_t size);
+
+// The memory of the machine in bytes, or 0 when it cannot be told. Windows:
+// GlobalMemoryStatusEx's ullTotalPhys.
+std::uint64_t physicalMemoryBytes();
 
 enum class TargetKind {
     missing,      // nothing there, in a folder that exists
@@ -156,7 +213,8 @@ std::filesystem::path homeFolderOfUser();
 // Asks the system to back the untouched memory [data, data + size) with large pages where it
 // can. A picture of tens of megabytes otherwise costs one page fault per 4 KiB when it is
 // read in, and on a virtual machine those faults take longer than reading the file itself.
-// Advice only: nothing changes where the system has no such pages.
+// Advice only: nothing changes where the system has no such pages. Windows: nothing
+// (VirtualAlloc's MEM_LARGE_PAGES needs a privilege a user does not have).
 void adviseLargePages(void* data, std::size_t size);
 
 // Failures that tests inject below the portable code, as a full disk or a read-only folder

@@ -82,6 +82,81 @@ std::error_code creationFault() {
 
 }  // namespace
 
+ReadHandle& ReadHandle::operator=(ReadHandle&& other) noexcept {
+    if (this != &other) {
+        if (isOpen()) {
+            ::close(static_cast<int>(native_));
+        }
+        native_ = other.release();
+    }
+    return *this;
+}
+
+ReadHandle::~ReadHandle() {
+    if (isOpen()) {
+        ::close(static_cast<int>(native_));
+    }
+}
+
+std::error_code openForReading(const std::filesystem::path& path, ReadHandle& handle,
+                               ReadableFile& file) {
+    // O_NONBLOCK: opening a FIFO that nobody writes would otherwise wait for a writer. On a
+    // regular file it changes nothing.
+    const int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (opened < 0) {
+        return lastError();
+    }
+    ReadHandle owned(opened);
+    struct stat st {};
+    if (::fstat(opened, &st) != 0) {
+        return lastError();
+    }
+    file.kind = S_ISREG(st.st_mode)   ? ReadableKind::regular
+                : S_ISDIR(st.st_mode) ? ReadableKind::directory
+                                      : ReadableKind::special;
+    file.size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+    if (file.kind == ReadableKind::regular) {
+        ::posix_fadvise(opened, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
+    handle = std::move(owned);
+    return {};
+}
+
+std::error_code readAt(const ReadHandle& handle, std::uint64_t offset, void* data, std::size_t size,
+                       std::size_t& got) {
+    got = 0;
+    auto* bytes = static_cast<unsigned char*>(data);
+    while (got < size) {
+        const ssize_t read = ::pread(static_cast<int>(handle.native()), bytes + got, size - got,
+                                     static_cast<off_t>(offset + got));
+        if (read < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return lastError();
+        }
+        if (read == 0) {
+            break;  // the end of the file
+        }
+        got += static_cast<std::size_t>(read);
+    }
+    return {};
+}
+
+void adviseWillRead(const ReadHandle& handle, std::uint64_t offset, std::uint64_t size) {
+    ::posix_fadvise(static_cast<int>(handle.native()), static_cast<off_t>(offset),
+                    static_cast<off_t>(size), POSIX_FADV_WILLNEED);
+}
+
+std::uint64_t physicalMemoryBytes() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
 TargetInfo inspectTarget(const std::filesystem::path& target) {
     TargetInfo info;
     if (target.empty()) {

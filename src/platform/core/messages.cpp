@@ -226,6 +226,19 @@ std::string fileCannotBeRead(std::string_view reason) {
                 join({"the file cannot be read (", reason, ")"}));
 }
 
+std::string pixelsExceedMemory(std::uint64_t bytes, std::uint64_t memory) {
+    return pick("画素に " + n(bytes) + " バイトのメモリーが必要ですが、このコンピューターには " +
+                    n(memory) + " バイトしかありません",
+                "its pixels need " + n(bytes) + " bytes of memory, more than the " + n(memory) +
+                    " bytes this computer has");
+}
+
+std::string fileShrankWhileRead(std::uint64_t sizeWhenOpened) {
+    return pick(
+        "読み込みの途中でファイルが元の " + n(sizeWhenOpened) + " バイトより短くなりました",
+        "the file became shorter than its " + n(sizeWhenOpened) + " bytes while it was read");
+}
+
 std::string bmpBitmapArray() {
     return pick("OS/2 のビットマップ配列 (複数の画像の束) であり、一枚の BMP 画像ではありません",
                 "it is an OS/2 bitmap array, a bundle of several pictures, not a single BMP "

@@ -81,6 +81,10 @@ std::string fileSizeUnreadable(std::string_view reason);
 std::string fileTooLargeForMemory();
 std::string fileNoMemory();
 std::string fileCannotBeRead(std::string_view reason);
+// A picture to be kept whole whose pixels need more memory than the machine has.
+std::string pixelsExceedMemory(std::uint64_t bytes, std::uint64_t memory);
+// The file ended before the bytes its size promised when it was opened.
+std::string fileShrankWhileRead(std::uint64_t sizeWhenOpened);
 
 // What is wrong with a BMP file's headers.
 std::string bmpBitmapArray();

@@ -6,8 +6,8 @@
 namespace plotwick::platform {
 
 MonoBitmap::MonoBitmap(std::int32_t width, std::int32_t height, std::array<Colour, 2> palette,
-                       std::vector<std::uint8_t> storage, std::size_t pixelOffset,
-                       std::size_t stride, bool bottomUp)
+                       ByteBuffer storage, std::size_t pixelOffset, std::size_t stride,
+                       bool bottomUp)
     : width_(width),
       height_(height),
       palette_(palette),

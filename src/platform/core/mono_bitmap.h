@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/core/byte_buffer.h"
+
 namespace plotwick::platform {
 
 // A colour as 0x00BBGGRR; pure white is 0xFFFFFF.
@@ -20,14 +22,14 @@ class MonoBitmap {
     // The empty 0 x 0 bitmap.
     MonoBitmap() = default;
 
-    // Takes `storage` whole (typically the bytes of the BMP file) without copying it.
+    // Takes `storage` whole (the bytes of the BMP file, or of its pixel array) without copying
+    // it.
     // Rows are `stride` bytes apart starting at `pixelOffset`; `bottomUp` says whether the
     // first stored row is the bottom one, as in most BMP files. In each byte the leftmost
     // pixel is the highest bit. Requires width, height >= 0, stride >= (width + 7) / 8 and
     // storage.size() >= pixelOffset + height * stride; throws std::invalid_argument otherwise.
     MonoBitmap(std::int32_t width, std::int32_t height, std::array<Colour, 2> palette,
-               std::vector<std::uint8_t> storage, std::size_t pixelOffset, std::size_t stride,
-               bool bottomUp);
+               ByteBuffer storage, std::size_t pixelOffset, std::size_t stride, bool bottomUp);
 
     std::int32_t width() const { return width_; }
     std::int32_t height() const { return height_; }
@@ -53,7 +55,7 @@ class MonoBitmap {
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     std::array<Colour, 2> palette_{0, kWhite};
-    std::vector<std::uint8_t> storage_;
+    ByteBuffer storage_;
     std::size_t pixelOffset_ = 0;
     std::size_t stride_ = 0;
     bool bottomUp_ = true;

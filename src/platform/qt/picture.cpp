@@ -18,6 +18,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/file_bytes.h"
 #include "platform/core/messages.h"
+#include "platform/core/metafile_header.h"
 #include "platform/qt/message_text.h"
 
 namespace plotwick::platform {
@@ -113,74 +114,15 @@ std::vector<std::uint8_t> bytesOrRefuse(const QString& fileName) {
     return std::move(std::get<std::vector<std::uint8_t>>(bytes));
 }
 
-std::uint16_t le16(std::span<const std::uint8_t> b, std::size_t at) {
-    return std::uint16_t(b[at] | b[at + 1] << 8);
-}
-std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
-    return std::uint32_t(le16(b, at)) | std::uint32_t(le16(b, at + 2)) << 16;
-}
-std::int32_t sle32(std::span<const std::uint8_t> b, std::size_t at) {
-    return std::int32_t(le32(b, at));
-}
-std::int16_t sle16(std::span<const std::uint8_t> b, std::size_t at) {
-    return std::int16_t(le16(b, at));
-}
-
-// An enhanced metafile starts with its header record: type 1, a record size of at least 88
-// bytes that fits the file, and the signature " EMF" at byte 40. Returns the size of its
-// bounds rectangle in device pixels, or an empty optional with the reason in `why`.
-std::optional<QSize> emfSize(std::span<const std::uint8_t> b, QString& why) {
-    if (b.size() < 88) {
-        why = qtText(messages::emfTooShort());
-        return std::nullopt;
-    }
-    const std::uint32_t type = le32(b, 0);
-    const std::uint32_t recordSize = le32(b, 4);
-    if (type != 1 || le32(b, 40) != 0x464D4520) {
-        why = qtText(messages::emfNoHeader());
-        return std::nullopt;
-    }
-    if (recordSize < 88 || recordSize % 4 != 0 || recordSize > b.size()) {
-        why = qtText(messages::emfBadHeaderSize());
-        return std::nullopt;
-    }
-    const std::int64_t width = std::int64_t(sle32(b, 16)) - sle32(b, 8) + 1;
-    const std::int64_t height = std::int64_t(sle32(b, 20)) - sle32(b, 12) + 1;
-    return QSize(int(std::clamp<std::int64_t>(width, 0, 1 << 30)),
-                 int(std::clamp<std::int64_t>(height, 0, 1 << 30)));
-}
-
-// A Windows metafile: an optional placeable header (key 0x9AC6CDD7, a checksum over its
-// first ten words, the picture's bounds and units per inch), then the metafile header of 9
-// words, type 1 or 2, version 0x100 or 0x300.
-std::optional<QSize> wmfSize(std::span<const std::uint8_t> b, QString& why) {
-    QSize size(0, 0);  // a metafile without a placeable header states no bounds
-    std::size_t at = 0;
-    if (b.size() >= 22 && le32(b, 0) == 0x9AC6CDD7) {
-        std::uint16_t sum = 0;
-        for (std::size_t i = 0; i < 10; ++i)
-            sum ^= le16(b, 2 * i);
-        if (sum != le16(b, 20)) {
-            why = qtText(messages::wmfBadChecksum());
-            return std::nullopt;
-        }
-        const int perInch = le16(b, 14) != 0 ? le16(b, 14) : 1440;
-        size = QSize(int(std::abs(sle16(b, 10) - sle16(b, 6)) * 96 / perInch),
-                     int(std::abs(sle16(b, 12) - sle16(b, 8)) * 96 / perInch));
-        at = 22;
-    }
-    if (b.size() < at + 18) {
-        why = qtText(messages::wmfTooShort());
-        return std::nullopt;
-    }
-    const std::uint16_t type = le16(b, at);
-    const std::uint16_t headerWords = le16(b, at + 2);
-    const std::uint16_t version = le16(b, at + 4);
-    if ((type != 1 && type != 2) || headerWords != 9 || (version != 0x100 && version != 0x300)) {
-        why = qtText(messages::wmfNoHeader());
-        return std::nullopt;
-    }
-    return size;
+// The size a metafile's header states, or a refusal with what is wrong with it.
+QSize metafileSizeOrRefuse(const QString& fileName, const QString& extension,
+                           std::span<const std::uint8_t> bytes) {
+    const MetafileHeaderResult header =
+        extension == QLatin1String("emf") ? readEmfHeader(bytes) : readWmfHeader(bytes);
+    if (const auto* why = std::get_if<std::string>(&header))
+        refuse(fileName, qtText(*why));
+    const MetafileSize size = std::get<MetafileSize>(header);
+    return QSize(size.width, size.height);
 }
 
 }  // namespace
@@ -224,13 +166,7 @@ void TPicture::LoadFromFile(const QString& fileName) {
         kind_ = Kind::Icon;
         metafileSize_ = QSize();
     } else if (extension == QLatin1String("emf") || extension == QLatin1String("wmf")) {
-        const auto bytes = bytesOrRefuse(fileName);
-        QString why;
-        const auto size =
-            extension == QLatin1String("emf") ? emfSize(bytes, why) : wmfSize(bytes, why);
-        if (!size)
-            refuse(fileName, why);
-        metafileSize_ = *size;
+        metafileSize_ = metafileSizeOrRefuse(fileName, extension, bytesOrRefuse(fileName));
         bitmap_ = TBitmap();
         icon_ = QImage();
         kind_ = Kind::Metafile;
