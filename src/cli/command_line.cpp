@@ -29,6 +29,88 @@ UsageError usageError(std::string message) {
     return {std::move(message) + " (see plotwick-convert --help)"};
 }
 
+// The board's copper layers: two for a double-sided board, more for a multilayer one.
+constexpr int kMaxCopperLayers = 99;
+
+std::optional<int> parseCopperLayers(std::string_view text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || text.front() == '-' || error != std::errc() || ptr != end || value < 1 ||
+        value > kMaxCopperLayers)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<conversion::Layer> layerOfName(std::string_view name) {
+    using conversion::Layer;
+    for (const auto& [text, layer] :
+         {std::pair{"legend", Layer::legend}, std::pair{"copper", Layer::copper},
+          std::pair{"soldermask", Layer::soldermask}, std::pair{"other", Layer::other}}) {
+        if (name == text)
+            return layer;
+    }
+    return std::nullopt;
+}
+
+// Reads the RS-274X choice at args[i], moving i past its value. Returns false when args[i]
+// is none of them; sets `error` when it is one that cannot be followed.
+bool readXChoice(std::span<const std::string_view> args, std::size_t& i, conversion::XChoices& x,
+                 std::optional<bool>& mirror, std::optional<UsageError>& error) {
+    const std::string_view arg = args[i];
+    const auto valueOf = [&](std::string_view name) -> std::optional<std::string_view> {
+        if (arg.starts_with(std::string(name) + "="))
+            return arg.substr(name.size() + 1);
+        if (i + 1 == args.size()) {
+            error = usageError("option " + std::string(name) + " needs a value");
+            return std::nullopt;
+        }
+        return args[++i];
+    };
+    const auto is = [&](std::string_view name) {
+        return arg == name || arg.starts_with(std::string(name) + "=");
+    };
+    if (arg == "--mirror" || arg == "--no-mirror") {
+        mirror = arg == "--mirror";
+    } else if (arg == "--negative") {
+        x.negative = true;
+    } else if (arg == "--x2") {
+        x.x2Attributes = true;
+    } else if (is("--layer")) {
+        const auto value = valueOf("--layer");
+        if (!value)
+            return true;
+        const auto layer = layerOfName(*value);
+        if (!layer)
+            error = usageError("the layer must be legend, copper, soldermask or other, not '" +
+                               std::string(*value) + "'");
+        else
+            x.layer = *layer;
+    } else if (is("--side")) {
+        const auto value = valueOf("--side");
+        if (!value)
+            return true;
+        if (*value != "top" && *value != "bottom")
+            error = usageError("the side must be top or bottom, not '" + std::string(*value) + "'");
+        else
+            x.side = *value == "top" ? conversion::Side::top : conversion::Side::bottom;
+    } else if (is("--copper-layers")) {
+        const auto value = valueOf("--copper-layers");
+        if (!value)
+            return true;
+        const auto layers = parseCopperLayers(*value);
+        if (!layers)
+            error = usageError("the copper layers must be a whole number from 1 to " +
+                               std::to_string(kMaxCopperLayers) + ", not '" + std::string(*value) +
+                               "'");
+        else
+            x.copperLayers = *layers;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(std::span<const std::string_view> args) {
@@ -40,6 +122,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
     ConvertRequest request;
     std::vector<std::string_view> files;
     bool optionsEnded = false;
+    std::optional<bool> mirror;
+    std::optional<std::string> xChoiceGiven;  // the first RS-274X choice on the line
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg.front() != '-') {
@@ -53,6 +137,17 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
         if (arg == "-f") {
             request.overwrite = true;
             continue;
+        }
+        {
+            std::optional<UsageError> error;
+            const std::size_t at = i;
+            if (readXChoice(args, i, request.x, mirror, error)) {
+                if (error)
+                    return *error;
+                if (!xChoiceGiven)
+                    xChoiceGiven = std::string(args[at].substr(0, args[at].find('=')));
+                continue;
+            }
         }
         if (arg == "--format" || arg.starts_with("--format=")) {
             constexpr std::string_view kJoined = "--format=";
@@ -95,6 +190,11 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
         }
     }
 
+    // The choices belong to the x form, which may be named after them.
+    if (xChoiceGiven && request.form != conversion::OutputForm::Rs274X)
+        return usageError("option " + *xChoiceGiven + " is for --format x only");
+    request.x.mirror = mirror.value_or(request.x.side == conversion::Side::bottom);
+
     // The x form asks more of the pitch; the format may come after -p, so it is checked last.
     if (const auto problem = conversion::pitchProblem(request.form, request.pitchDigits))
         return usageError("unusable pitch digits '" + request.pitchDigits + "': " + *problem);
@@ -110,12 +210,13 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
 }
 
 std::string usageText() {
-    return "Usage: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x] INPUT.bmp "
-           "[OUTPUT]\n"
+    return "Usage: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x]\n"
+           "                        [RS-274X choices] INPUT.bmp [OUTPUT]\n"
            "\n"
            "Turns a one-bit uncompressed BMP picture into a Gerber photoplot file. In the\n"
            "RS-274-D form every run of dark pixels in a row becomes one stroke of the aperture;\n"
-           "in the RS-274X form the dark pixels become filled rectangular regions.\n"
+           "in the RS-274X form the outlines of the dark shapes become filled regions, with the\n"
+           "attributes a board house reads.\n"
            "\n"
            "  -a APERTURE      the aperture (D-code) to draw with, 10 to 999 (default 10)\n"
            "  -p PITCH_DIGITS  the size of one pixel in millimetres, as the digits after \"0.\"\n"
@@ -124,6 +225,22 @@ std::string usageText() {
            "  --format d|x     d: RS-274-D (the default); x: RS-274X, which every current\n"
            "                   reader and fab takes (half a pitch must be a whole number of\n"
            "                   0.000001 mm)\n"
+           "\n"
+           "RS-274X choices (with --format x only):\n"
+           "  --layer L        legend (the default), copper, soldermask or other: the board\n"
+           "                   layer the art is for, named in the file's attributes; a solder\n"
+           "                   mask's dark areas are its openings\n"
+           "  --side S         top (the default) or bottom\n"
+           "  --mirror, --no-mirror\n"
+           "                   mirror the art left to right, so that it reads right seen from\n"
+           "                   below (the default for --side bottom)\n"
+           "  --negative       the white pixels inside the picture's frame become the dark area\n"
+           "  --x2             write real %TF/%TA attribute statements instead of the standard\n"
+           "                   comments that carry them (some older readers reject them)\n"
+           "  --copper-layers N\n"
+           "                   the board's copper layers, 1 to 99 (default 2): bottom copper is\n"
+           "                   layer N\n"
+           "\n"
            "  --help           show this help and exit\n"
            "  --version        show the version and exit\n"
            "\n"

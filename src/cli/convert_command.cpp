@@ -9,6 +9,7 @@
 #include "conversion/gerber_writer.h"
 #include "conversion/output_form.h"
 #include "platform/core/bmp_reader.h"
+#include "platform/core/creation_date.h"
 #include "platform/core/errors.h"
 
 #ifndef PLOTWICK_VERSION
@@ -84,7 +85,9 @@ int runConversion(const ConvertRequest& request, std::ostream& errors) {
         // The extended form's comment names the picture without its folder.
         const std::string pictureName = utf8FromPath(pathFromUtf8(request.input).filename());
         platform::MonoBitmapRows rows(*picture.mono);
-        const conversion::GerberJob job{rows, request.aperture, request.pitchDigits, pictureName};
+        const conversion::GerberJob job{
+            rows, request.aperture, request.pitchDigits, pictureName, request.x,
+            {"plotwick-convert", PLOTWICK_VERSION, platform::creationDateNow()}};
         if (!conversion::writeGerberFileIn(request.form, output, job))
             return fail(errors, output, "cannot be created: " + creationProblem(output));
     } catch (const platform::Exception& e) {
