@@ -7,6 +7,7 @@
 #include "Unit1.h"
 #include "conversion/coordinate_text.h"
 #include "conversion/output_form.h"
+#include "platform/core/creation_date.h"
 
 namespace plotwick {
 
@@ -32,8 +33,13 @@ bool TMainForm::WriteGerberFile(const QString& FileName) {
     const QByteArray pitchText = SpinEdit2->Text().toUtf8();
     const QByteArray pictureName = pictureFileName_.toUtf8();
     platform::MonoBitmapRows rows(picture ? *picture : kEmptyPicture);
-    const conversion::GerberJob job{rows, SpinEdit1->Value(), viewOf(pitchText),
-                                    viewOf(pictureName)};
+    // The RS-274X choices come from the window's choices row; until it has one, the defaults.
+    const conversion::GerberJob job{rows,
+                                    SpinEdit1->Value(),
+                                    viewOf(pitchText),
+                                    viewOf(pictureName),
+                                    {},
+                                    {"Plotwick", PLOTWICK_VERSION, platform::creationDateNow()}};
     return conversion::writeGerberFileIn(outputForm(), viewOf(fileName), job);
 }
 
