@@ -11,6 +11,7 @@
 #include "platform/core/bmp_reader.h"
 #include "platform/core/creation_date.h"
 #include "platform/core/errors.h"
+#include "platform/core/messages.h"
 
 #ifndef PLOTWICK_VERSION
 #define PLOTWICK_VERSION "unknown"
@@ -47,14 +48,13 @@ std::string creationProblem(const std::string& output) {
     std::error_code error;
     const fs::path path = pathFromUtf8(output);
     if (conversion::countCodePoints(output) > conversion::kMaxFileNameLength)
-        return "the name is longer than " + std::to_string(conversion::kMaxFileNameLength) +
-               " characters";
+        return messages::nameLongerThan(conversion::kMaxFileNameLength);
     if (fs::is_directory(path, error))
-        return "it is a folder";
+        return messages::outputIsAFolder();
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     if (!fs::is_directory(folder, error))
-        return fs::exists(folder, error) ? "its folder is a file" : "its folder does not exist";
-    return "it cannot be written";
+        return fs::exists(folder, error) ? messages::folderIsAFile() : messages::folderMissing();
+    return messages::outputNotWritable();
 }
 
 }  // namespace
@@ -69,16 +69,15 @@ int runConversion(const ConvertRequest& request, std::ostream& errors) {
     const platform::BmpPicture& picture = std::get<platform::BmpPicture>(read);
     if (!picture.mono)
         return fail(errors, request.input,
-                    "not a one-bit uncompressed BMP (" + platform::describeFormat(picture.format) +
-                        "); nothing was written");
+                    messages::notAMonoBmp(platform::describeFormat(picture.format)));
 
     std::error_code error;
     const fs::path outputPath = pathFromUtf8(output);
     if (fs::exists(outputPath, error) && !fs::is_directory(outputPath, error)) {
         if (fs::equivalent(outputPath, pathFromUtf8(request.input), error))
-            return fail(errors, output, "is the input picture itself; give another output");
+            return fail(errors, output, messages::outputIsInput());
         if (!request.overwrite)
-            return fail(errors, output, "exists; give -f to overwrite it");
+            return fail(errors, output, messages::outputExists());
     }
 
     try {
@@ -89,9 +88,9 @@ int runConversion(const ConvertRequest& request, std::ostream& errors) {
             rows, request.aperture, request.pitchDigits, pictureName, request.x,
             {"plotwick-convert", PLOTWICK_VERSION, platform::creationDateNow()}};
         if (!conversion::writeGerberFileIn(request.form, output, job))
-            return fail(errors, output, "cannot be created: " + creationProblem(output));
+            return fail(errors, output, messages::outputCannotBeCreated(creationProblem(output)));
     } catch (const platform::Exception& e) {
-        return fail(errors, output, std::string(e.what()) + "; the output was not replaced");
+        return fail(errors, output, messages::outputNotReplaced(e.what()));
     }
     return kExitWritten;
 }

@@ -24,8 +24,8 @@ struct GerberJob {
     std::string_view pitchFieldText;
     // The source picture's name, for the extended form's comment; the RS-274-D form has none.
     std::string_view pictureName;
-    // The extended form's layer, side, mirroring, negative and attributes, and who made the
-    // file when; the RS-274-D form reads neither.
+    // The extended form's layer, side, mirroring, polarity and attribute style, and who made
+    // the file when; the RS-274-D form writes none of them.
     XChoices x;
     Provenance provenance;
 };

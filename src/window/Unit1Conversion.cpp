@@ -1,5 +1,5 @@
 // The conversion's inputs taken from the window's controls: the pitch field's text, the
-// aperture field's value, the picture shown and the output form chosen.
+// aperture field's value, the picture shown, the output form chosen and its choices.
 
 #include <QByteArray>
 #include <string_view>
@@ -7,7 +7,6 @@
 #include "Unit1.h"
 #include "conversion/coordinate_text.h"
 #include "conversion/output_form.h"
-#include "platform/core/creation_date.h"
 
 namespace plotwick {
 
@@ -33,14 +32,9 @@ bool TMainForm::WriteGerberFile(const QString& FileName) {
     const QByteArray pitchText = SpinEdit2->Text().toUtf8();
     const QByteArray pictureName = pictureFileName_.toUtf8();
     platform::MonoBitmapRows rows(picture ? *picture : kEmptyPicture);
-    // The RS-274X choices come from the window's choices row; until it has one, the defaults.
-    const conversion::GerberJob job{rows,
-                                    SpinEdit1->Value(),
-                                    viewOf(pitchText),
-                                    viewOf(pictureName),
-                                    {},
-                                    {"Plotwick", PLOTWICK_VERSION, platform::creationDateNow()}};
-    return conversion::writeGerberFileIn(outputForm(), viewOf(fileName), job);
+    const conversion::GerberJob job{
+        rows, SpinEdit1->Value(), viewOf(pitchText), viewOf(pictureName), xChoices(), provenance()};
+    return writeJob_(outputForm(), viewOf(fileName), job);
 }
 
 conversion::OutputForm TMainForm::outputForm() const {

@@ -78,12 +78,14 @@ TEST(OutputFormWriters, AreTheWritersOfEachForm) {
     platform::MonoBitmapRows strokeRows(picture), regionRows(picture);
 
     MemoryOutput strokes, expectedStrokes;
-    writeGerberIn(OutputForm::Rs274D, strokes, GerberJob{strokeRows, 12, "0254", "random.bmp", {}, {}});
+    writeGerberIn(OutputForm::Rs274D, strokes,
+                  GerberJob{strokeRows, 12, "0254", "random.bmp", {}, {}});
     writeGerber(expectedStrokes, picture, 12, "0254");
     EXPECT_EQ(strokes.text(), expectedStrokes.text());
 
     MemoryOutput regions, expectedRegions;
-    writeGerberIn(OutputForm::Rs274X, regions, GerberJob{regionRows, 12, "0254", "random.bmp", {}, {}});
+    writeGerberIn(OutputForm::Rs274X, regions,
+                  GerberJob{regionRows, 12, "0254", "random.bmp", {}, {}});
     writeGerberX(expectedRegions, picture, 12, "0254", "random.bmp");
     EXPECT_EQ(regions.text(), expectedRegions.text());
     EXPECT_NE(regions.text(), strokes.text());
@@ -100,8 +102,8 @@ TEST_F(FormFile, EachFormIsWrittenWholeInPlaceOfTheOldFile) {
         SCOPED_TRACE(std::string(letterOf(form)));
         writeFile(path("out"), "old contents");
         platform::MonoBitmapRows written(picture_), expectedRows(picture_);
-        ASSERT_TRUE(
-            writeGerberFileIn(form, path("out"), GerberJob{written, 10, "254", "picture.bmp", {}, {}}));
+        ASSERT_TRUE(writeGerberFileIn(form, path("out"),
+                                      GerberJob{written, 10, "254", "picture.bmp", {}, {}}));
         MemoryOutput expected;
         writeGerberIn(form, expected, GerberJob{expectedRows, 10, "254", "picture.bmp", {}, {}});
         EXPECT_EQ(readFile(path("out")), expected.text());

@@ -45,7 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"EmptyIsIgnored", "", 1700000000, "2023-11-15T07:13:20+09:00"},
         DateCase{"SignIsIgnored", "-5", 1700000000, "2023-11-15T07:13:20+09:00"},
         DateCase{"TextIsIgnored", "12a", 1700000000, "2023-11-15T07:13:20+09:00"},
-        DateCase{"SpaceIsIgnored", " 12", 1700000000, "2023-11-15T07:13:20+09:00"}),
+        DateCase{"SpaceIsIgnored", " 12", 1700000000, "2023-11-15T07:13:20+09:00"},
+        DateCase{"LastOfTheYear9999", "253402300799", 1700000000, "9999-12-31T23:59:59+00:00"},
+        DateCase{"BeyondTheYear9999IsIgnored", "253402300800", 1700000000,
+                 "2023-11-15T07:13:20+09:00"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CreationDates, WestOfGreenwichHaveANegativeOffset) {

@@ -7,12 +7,15 @@ namespace plotwick::platform {
 
 namespace {
 
-// Seconds since 1970 written as plain digits; 18 digits keep the value far inside time_t.
+// 9999-12-31T23:59:59 UTC: the last second whose year ISO 8601 writes in four digits.
+constexpr long long kLastSecond = 253'402'300'799;
+
+// Seconds since 1970 written as plain digits, up to kLastSecond.
 bool readEpoch(const char* text, std::time_t& seconds) {
     if (text == nullptr)
         return false;
     const std::size_t length = std::strlen(text);
-    if (length == 0 || length > 18)
+    if (length == 0 || length > 12)
         return false;
     long long value = 0;
     for (std::size_t i = 0; i < length; ++i) {
@@ -20,6 +23,8 @@ bool readEpoch(const char* text, std::time_t& seconds) {
             return false;
         value = value * 10 + (text[i] - '0');
     }
+    if (value > kLastSecond)
+        return false;
     seconds = std::time_t(value);
     return true;
 }

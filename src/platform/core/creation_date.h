@@ -10,8 +10,8 @@
 namespace plotwick::platform {
 
 // "2026-12-17T05:02:59+09:00": `now` in the local time zone, or, when `sourceDateEpoch` is a
-// decimal number of seconds since 1970-01-01 00:00 UTC (digits only, at most 18 of them),
-// that moment in UTC, "...+00:00". Any other text, and nullptr, leave `now`.
+// decimal number of seconds since 1970-01-01 00:00 UTC (digits only, up to the last second of
+// the year 9999), that moment in UTC, "...+00:00". Any other text, and nullptr, leave `now`.
 std::string creationDate(const char* sourceDateEpoch, std::time_t now);
 
 // creationDate() of the environment's SOURCE_DATE_EPOCH and the clock. For the edges (window

@@ -1,15 +1,11 @@
 #include "platform/core/temporary_file.h"
 
 #include "platform/core/errors.h"
+#include "platform/core/messages.h"
 
 namespace plotwick::platform {
 
 namespace {
-
-// The user's words for the two ways a temporary file fails. They reach the user as the
-// reason a conversion stopped.
-constexpr const char* kCannotCreate = "一時ファイルを作成できません";
-constexpr const char* kCannotUse = "一時ファイルに書き込めません (ディスクの空きが足りない可能性があります)";
 
 // std::fseek takes a long, which is 32 bits on some systems; the spools of a large picture
 // exceed 2 GB, so the position goes in steps that a long always holds.
@@ -30,18 +26,18 @@ bool seekTo(std::FILE* file, std::uint64_t offset) {
 
 TemporaryFile::TemporaryFile() : file_(std::tmpfile()) {
     if (!file_)
-        throw EInOutError(kCannotCreate);
+        throw EInOutError(messages::temporaryFileCannotBeCreated());
 }
 
 std::uint64_t TemporaryFile::append(std::string_view bytes) {
     if (!atEnd_) {
         if (std::fseek(file_.get(), 0, SEEK_END) != 0)
-            throw EInOutError(kCannotUse);
+            throw EInOutError(messages::temporaryFileCannotBeUsed());
         atEnd_ = true;
     }
     const std::uint64_t offset = size_;
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size())
-        throw EInOutError(kCannotUse);
+        throw EInOutError(messages::temporaryFileCannotBeUsed());
     size_ += bytes.size();
     return offset;
 }
@@ -49,11 +45,11 @@ std::uint64_t TemporaryFile::append(std::string_view bytes) {
 void TemporaryFile::readAt(std::uint64_t offset, std::size_t length, std::string& out) {
     atEnd_ = false;
     if (std::fflush(file_.get()) != 0 || !seekTo(file_.get(), offset))
-        throw EInOutError(kCannotUse);
+        throw EInOutError(messages::temporaryFileCannotBeUsed());
     const std::size_t start = out.size();
     out.resize(start + length);
     if (std::fread(out.data() + start, 1, length, file_.get()) != length)
-        throw EInOutError(kCannotUse);
+        throw EInOutError(messages::temporaryFileCannotBeUsed());
 }
 
 }  // namespace plotwick::platform
