@@ -85,7 +85,11 @@ int runConversion(const ConvertRequest& request, std::ostream& errors) {
         const std::string pictureName = utf8FromPath(pathFromUtf8(request.input).filename());
         platform::MonoBitmapRows rows(*picture.mono);
         const conversion::GerberJob job{
-            rows, request.aperture, request.pitchDigits, pictureName, request.x,
+            rows,
+            request.aperture,
+            request.pitchDigits,
+            pictureName,
+            request.x,
             {"plotwick-convert", PLOTWICK_VERSION, platform::creationDateNow()}};
         if (!conversion::writeGerberFileIn(request.form, output, job))
             return fail(errors, output, messages::outputCannotBeCreated(creationProblem(output)));

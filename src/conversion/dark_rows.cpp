@@ -71,10 +71,24 @@ std::span<const std::uint64_t> DarkRows::nextRowUp() {
     return row_;
 }
 
+// The eight bytes from `bytes` as one word, the first in the lowest byte, each byte's bits
+// reversed: bit j of byte i is then the pixel 8 i + j.
+std::uint64_t DarkRows::wordAt(const std::uint8_t* bytes) {
+    std::uint64_t word = 0;
+    for (int i = 7; i >= 0; --i)
+        word = word << 8 | bytes[i];  // compilers make this one load
+    word = (word >> 1 & 0x5555'5555'5555'5555u) | (word & 0x5555'5555'5555'5555u) << 1;
+    word = (word >> 2 & 0x3333'3333'3333'3333u) | (word & 0x3333'3333'3333'3333u) << 2;
+    return (word >> 4 & 0x0F0F'0F0F'0F0F'0F0Fu) | (word & 0x0F0F'0F0F'0F0F'0F0Fu) << 4;
+}
+
 void DarkRows::unpack(std::span<const std::uint8_t> bytes) {
     const std::size_t used = (std::size_t(width_) + 7) / 8;
-    std::fill(row_.begin(), row_.end(), 0);
-    for (std::size_t i = 0; i < used; ++i)
+    const std::size_t whole = used / 8;
+    for (std::size_t k = 0; k < whole; ++k)
+        row_[k] = wordAt(bytes.data() + 8 * k);
+    std::fill(row_.begin() + std::ptrdiff_t(whole), row_.end(), 0);
+    for (std::size_t i = whole * 8; i < used; ++i)
         row_[i / 8] |= std::uint64_t(kReversedBytes[bytes[i]]) << (8 * (i % 8));
     if (invert_) {
         for (auto& word : row_)

@@ -30,6 +30,7 @@ class DarkRows {
     std::span<const std::uint64_t> nextRowUp();
 
   private:
+    static std::uint64_t wordAt(const std::uint8_t* bytes);
     void unpack(std::span<const std::uint8_t> bytes);
     void mirrorRow();
 
@@ -38,10 +39,10 @@ class DarkRows {
     std::int32_t height_;
     std::size_t words_;
     bool mirror_;
-    bool invert_;     // the stored bit is 0 for a dark pixel, or the negative is asked for
-    bool allDark_;    // both palette entries are dark
-    bool allWhite_;   // neither is
     bool negative_;
+    bool invert_;    // the stored bit is 0 for a dark pixel
+    bool allDark_;   // both palette entries are dark
+    bool allWhite_;  // neither is
     std::vector<std::uint64_t> row_;
     std::vector<std::uint64_t> scratch_;
 };

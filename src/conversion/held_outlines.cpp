@@ -22,8 +22,7 @@ void HeldOutlines::deepenInside(std::span<const Corner> loop, std::uint64_t sinc
 int HeldOutlines::release(OutlineSink& sink) {
     int deepest = 0;
     for (const Held& held : held_) {
-        sink.outline(held.level,
-                     std::span<const Corner>(corners_).subspan(held.first, held.count));
+        sink.outline(held.level, std::span<const Corner>(corners_).subspan(held.first, held.count));
         deepest = std::max(deepest, held.level);
     }
     held_.clear();

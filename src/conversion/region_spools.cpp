@@ -84,8 +84,7 @@ void RegionSpools::spill() {
         if (level.text.empty())
             continue;
         level.spilled.emplace_back(spool_->append(level.text), level.text.size());
-        level.text.clear();
-        level.text.shrink_to_fit();
+        level.text.clear();  // keeps its memory: it fills again, and memory once touched is cheap
     }
     waitingBytes_ = 0;
 }
@@ -103,16 +102,14 @@ int RegionSpools::finish() {
         }
         for (const auto& [offset, length] : level.spilled) {
             for (std::uint64_t done = 0; done < length; done += kReadBlock) {
-                output_.flush();
                 block.clear();
-                spool_->readAt(offset + done, std::size_t(std::min<std::uint64_t>(kReadBlock, length - done)),
-                               block);
-                output_.pending() += block;
-                output_.flushIfFull();
+                const std::uint64_t rest = length - done;
+                spool_->readAt(offset + done,
+                               std::size_t(std::min<std::uint64_t>(kReadBlock, rest)), block);
+                output_.writeThrough(block);
             }
         }
-        output_.pending() += level.text;
-        output_.flushIfFull();
+        output_.writeThrough(level.text);
         level = {};
     }
     closeStatement();

@@ -26,7 +26,7 @@ class RegionSpools final : public OutlineSink {
     // Deeper levels keep up to `memoryBytes` of text in memory before they go to a
     // temporary file.
     RegionSpools(RecordBuffer& output, const ExactPitch& pitch,
-                 std::size_t memoryBytes = std::size_t(8) << 20);
+                 std::size_t memoryBytes = std::size_t(1) << 20);
 
     // Adds the contour of `corners` to its level: a move to the first corner, then a draw to
     // each next one and back to the first, each giving only the coordinate that changes.

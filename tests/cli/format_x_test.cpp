@@ -76,56 +76,57 @@ TEST_P(RefusedFormOption, IsAUsageErrorThatSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, RefusedFormOption,
-    ::testing::Values(RefusedCase{"UnknownForm",
-                                  {"--format", "y", "in.bmp"},
-                                  "the format must be d (RS-274-D) or x (RS-274X), not 'y'"},
-                      RefusedCase{"CapitalLetter",
-                                  {"--format=X", "in.bmp"},
-                                  "the format must be d (RS-274-D) or x (RS-274X), not 'X'"},
-                      RefusedCase{"EmptyJoined",
-                                  {"--format=", "in.bmp"},
-                                  "the format must be d (RS-274-D) or x (RS-274X), not ''"},
-                      RefusedCase{
-                          "MissingValue", {"in.bmp", "--format"}, "option --format needs a value"},
-                      RefusedCase{"PitchTooFineForRegions",
-                                  {"-p", "000001", "--format", "x", "in.bmp"},
-                                  "unusable pitch digits '000001': half of the pitch '0.000001' "
-                                  "is not a whole number of 0.000001 mm, so the RS-274X form "
-                                  "cannot hold it"},
-                      RefusedCase{"ChoiceWithTheOldForm",
-                                  {"--layer", "copper", "--format", "d", "in.bmp"},
-                                  "option --layer is for --format x only"},
-                      RefusedCase{"ChoiceWithoutAForm",
-                                  {"in.bmp", "--negative"},
-                                  "option --negative is for --format x only"},
-                      RefusedCase{"JoinedChoiceWithTheOldForm",
-                                  {"--side=bottom", "in.bmp"},
-                                  "option --side is for --format x only"},
-                      RefusedCase{"UnknownLayer",
-                                  {"--format", "x", "--layer", "silk", "in.bmp"},
-                                  "the layer must be legend, copper, soldermask or other, not 'silk'"},
-                      RefusedCase{"UnknownSide",
-                                  {"--format", "x", "--side=left", "in.bmp"},
-                                  "the side must be top or bottom, not 'left'"},
-                      RefusedCase{"NoCopperLayers",
-                                  {"--format", "x", "--copper-layers", "0", "in.bmp"},
-                                  "the copper layers must be a whole number from 1 to 99, not '0'"},
-                      RefusedCase{"TooManyCopperLayers",
-                                  {"--format", "x", "--copper-layers=100", "in.bmp"},
-                                  "the copper layers must be a whole number from 1 to 99, not '100'"},
-                      RefusedCase{"LayerWithoutValue",
-                                  {"--format", "x", "in.bmp", "--layer"},
-                                  "option --layer needs a value"},
-                      RefusedCase{"PitchTooFineBeforeTheFormat",
-                                  {"--format", "x", "-p0000001", "in.bmp"},
-                                  "unusable pitch digits '0000001': half of the pitch "
-                                  "'0.0000001' is not a whole number of 0.000001 mm, so the "
-                                  "RS-274X form cannot hold it"}),
+    ::testing::Values(
+        RefusedCase{"UnknownForm",
+                    {"--format", "y", "in.bmp"},
+                    "the format must be d (RS-274-D) or x (RS-274X), not 'y'"},
+        RefusedCase{"CapitalLetter",
+                    {"--format=X", "in.bmp"},
+                    "the format must be d (RS-274-D) or x (RS-274X), not 'X'"},
+        RefusedCase{"EmptyJoined",
+                    {"--format=", "in.bmp"},
+                    "the format must be d (RS-274-D) or x (RS-274X), not ''"},
+        RefusedCase{"MissingValue", {"in.bmp", "--format"}, "option --format needs a value"},
+        RefusedCase{"PitchTooFineForRegions",
+                    {"-p", "000001", "--format", "x", "in.bmp"},
+                    "unusable pitch digits '000001': half of the pitch '0.000001' "
+                    "is not a whole number of 0.000001 mm, so the RS-274X form "
+                    "cannot hold it"},
+        RefusedCase{"ChoiceWithTheOldForm",
+                    {"--layer", "copper", "--format", "d", "in.bmp"},
+                    "option --layer is for --format x only"},
+        RefusedCase{"ChoiceWithoutAForm",
+                    {"in.bmp", "--negative"},
+                    "option --negative is for --format x only"},
+        RefusedCase{"JoinedChoiceWithTheOldForm",
+                    {"--side=bottom", "in.bmp"},
+                    "option --side is for --format x only"},
+        RefusedCase{"UnknownLayer",
+                    {"--format", "x", "--layer", "silk", "in.bmp"},
+                    "the layer must be legend, copper, soldermask or other, not 'silk'"},
+        RefusedCase{"UnknownSide",
+                    {"--format", "x", "--side=left", "in.bmp"},
+                    "the side must be top or bottom, not 'left'"},
+        RefusedCase{"NoCopperLayers",
+                    {"--format", "x", "--copper-layers", "0", "in.bmp"},
+                    "the copper layers must be a whole number from 1 to 99, not '0'"},
+        RefusedCase{"TooManyCopperLayers",
+                    {"--format", "x", "--copper-layers=100", "in.bmp"},
+                    "the copper layers must be a whole number from 1 to 99, not '100'"},
+        RefusedCase{"LayerWithoutValue",
+                    {"--format", "x", "in.bmp", "--layer"},
+                    "option --layer needs a value"},
+        RefusedCase{"PitchTooFineBeforeTheFormat",
+                    {"--format", "x", "-p0000001", "in.bmp"},
+                    "unusable pitch digits '0000001': half of the pitch "
+                    "'0.0000001' is not a whole number of 0.000001 mm, so the "
+                    "RS-274X form cannot hold it"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(FormHelp, NamesTheOptions) {
-    for (const std::string option : {"--format d|x", "--layer L", "--side S", "--mirror, --no-mirror",
-                                     "--negative", "--x2", "--copper-layers N"})
+    for (const std::string option :
+         {"--format d|x", "--layer L", "--side S", "--mirror, --no-mirror", "--negative", "--x2",
+          "--copper-layers N"})
         EXPECT_NE(usageText().find(option), std::string::npos) << option;
 }
 
@@ -165,20 +166,57 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, XChoiceOptions,
     ::testing::Values(
         ChoiceCase{"Defaults", {}, Layer::legend, Side::top, false, false, false, 2},
-        ChoiceCase{"Copper", {"--layer", "copper"}, Layer::copper, Side::top, false, false, false, 2},
-        ChoiceCase{"Joined", {"--layer=soldermask", "--side=bottom", "--copper-layers=6"},
-                   Layer::soldermask, Side::bottom, true, false, false, 6},
-        ChoiceCase{"BottomMirrors", {"--side", "bottom"}, Layer::legend, Side::bottom, true, false,
-                   false, 2},
-        ChoiceCase{"BottomUnmirrored", {"--no-mirror", "--side", "bottom"}, Layer::legend,
-                   Side::bottom, false, false, false, 2},
+        ChoiceCase{
+            "Copper", {"--layer", "copper"}, Layer::copper, Side::top, false, false, false, 2},
+        ChoiceCase{"Joined",
+                   {"--layer=soldermask", "--side=bottom", "--copper-layers=6"},
+                   Layer::soldermask,
+                   Side::bottom,
+                   true,
+                   false,
+                   false,
+                   6},
+        ChoiceCase{"BottomMirrors",
+                   {"--side", "bottom"},
+                   Layer::legend,
+                   Side::bottom,
+                   true,
+                   false,
+                   false,
+                   2},
+        ChoiceCase{"BottomUnmirrored",
+                   {"--no-mirror", "--side", "bottom"},
+                   Layer::legend,
+                   Side::bottom,
+                   false,
+                   false,
+                   false,
+                   2},
         ChoiceCase{"TopMirrored", {"--mirror"}, Layer::legend, Side::top, true, false, false, 2},
-        ChoiceCase{"LastMirrorWins", {"--mirror", "--no-mirror"}, Layer::legend, Side::top, false,
-                   false, false, 2},
-        ChoiceCase{"NegativeAndX2", {"--negative", "--x2", "--layer", "other"}, Layer::other,
-                   Side::top, false, true, true, 2},
-        ChoiceCase{"FourCopperLayers", {"--copper-layers", "4", "--layer", "copper"},
-                   Layer::copper, Side::top, false, false, false, 4}),
+        ChoiceCase{"LastMirrorWins",
+                   {"--mirror", "--no-mirror"},
+                   Layer::legend,
+                   Side::top,
+                   false,
+                   false,
+                   false,
+                   2},
+        ChoiceCase{"NegativeAndX2",
+                   {"--negative", "--x2", "--layer", "other"},
+                   Layer::other,
+                   Side::top,
+                   false,
+                   true,
+                   true,
+                   2},
+        ChoiceCase{"FourCopperLayers",
+                   {"--copper-layers", "4", "--layer", "copper"},
+                   Layer::copper,
+                   Side::top,
+                   false,
+                   false,
+                   false,
+                   4}),
     [](const auto& info) { return info.param.name; });
 
 void setSourceDateEpoch(const char* seconds) {
@@ -209,8 +247,8 @@ class FormConversion : public testsupport::ScratchFolderTest {
 
 TEST_F(FormConversion, ExtendedFormGoesToGbrAndIsTheExtendedWritersProgram) {
     setSourceDateEpoch("1700000000");
-    const int status = convert({"--format", "x", "-a", "12", "-p", "05", "--layer", "copper",
-                                "--side", "bottom", "--x2"});
+    const int status = convert(
+        {"--format", "x", "-a", "12", "-p", "05", "--layer", "copper", "--side", "bottom", "--x2"});
     setSourceDateEpoch("");
     ASSERT_EQ(status, kExitWritten) << errors_.str();
     EXPECT_FALSE(fs::exists(folder_ / "pal1.grb"));
@@ -228,7 +266,8 @@ TEST_F(FormConversion, ExtendedFormGoesToGbrAndIsTheExtendedWritersProgram) {
     EXPECT_EQ(readFile(folder_ / "pal1.gbr"), expected.text());
     EXPECT_TRUE(expected.text().starts_with(
         "G04 Plotwick, from pal1.bmp, 127 x 64 pixels, pitch 0.05 mm*\r\n"
-        "%TF.GenerationSoftware,Plotwick,plotwick-convert," PLOTWICK_VERSION "*%\r\n"
+        "%TF.GenerationSoftware,Plotwick,plotwick-convert," PLOTWICK_VERSION
+        "*%\r\n"
         "%TF.CreationDate,2023-11-14T22:13:20+00:00*%\r\n"
         "%TF.FileFunction,Copper,L2,Bot*%\r\n"));
 }

@@ -15,7 +15,8 @@
 namespace plotwick::conversion::testing {
 
 struct ReadContour {
-    std::vector<std::pair<std::int64_t, std::int64_t>> points;  // nanometres, closing point included
+    std::vector<std::pair<std::int64_t, std::int64_t>>
+        points;  // nanometres, closing point included
 };
 
 struct ReadStatement {

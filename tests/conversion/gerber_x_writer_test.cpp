@@ -74,35 +74,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ProgramCase{"AllWhite", {"...", "..."}, joined(header("3 x 2"), {"M02*"})},
         ProgramCase{"HeightZero", {}, joined(header("0 x 0"), {"M02*"})},
-        ProgramCase{"OnePixel",
-                    {"#"},
-                    joined(header("1 x 1"),
-                           {"%LPD*%", "G36*", "X127000Y635000D02*", "X381000D01*", "Y381000D01*",
-                            "X127000D01*", "Y635000D01*", "G37*", "M02*"})},
+        ProgramCase{
+            "OnePixel",
+            {"#"},
+            joined(header("1 x 1"), {"%LPD*%", "G36*", "X127000Y635000D02*", "X381000D01*",
+                                     "Y381000D01*", "X127000D01*", "Y635000D01*", "G37*", "M02*"})},
         // The old form's worked example: its strokes lie on the centres of these squares.
-        ProgramCase{"WorkedExample",
-                    {".....", ".##..", "#...#"},
-                    joined(header("5 x 3"),
-                           {"%LPD*%", "G36*", "X127000Y635000D02*", "X381000D01*",
-                            "Y381000D01*", "X127000D01*", "Y635000D01*", "X1143000Y635000D02*",
-                            "X1397000D01*", "Y381000D01*", "X1143000D01*", "Y635000D01*",
-                            "X381000Y889000D02*", "X889000D01*", "Y635000D01*", "X381000D01*",
-                            "Y889000D01*", "G37*", "M02*"})},
+        ProgramCase{
+            "WorkedExample",
+            {".....", ".##..", "#...#"},
+            joined(header("5 x 3"),
+                   {"%LPD*%", "G36*", "X127000Y635000D02*", "X381000D01*", "Y381000D01*",
+                    "X127000D01*", "Y635000D01*", "X1143000Y635000D02*", "X1397000D01*",
+                    "Y381000D01*", "X1143000D01*", "Y635000D01*", "X381000Y889000D02*",
+                    "X889000D01*", "Y635000D01*", "X381000D01*", "Y889000D01*", "G37*", "M02*"})},
         // One outline for a whole shape, a corner only where it turns.
         ProgramCase{"LShape",
                     {"#..", "###"},
-                    joined(header("3 x 2"),
-                           {"%LPD*%", "G36*", "X127000Y889000D02*", "X381000D01*",
-                            "Y635000D01*", "X889000D01*", "Y381000D01*", "X127000D01*",
-                            "Y889000D01*", "G37*", "M02*"})},
+                    joined(header("3 x 2"), {"%LPD*%", "G36*", "X127000Y889000D02*", "X381000D01*",
+                                             "Y635000D01*", "X889000D01*", "Y381000D01*",
+                                             "X127000D01*", "Y889000D01*", "G37*", "M02*"})},
         // A hole is cleared after the dark region round it.
-        ProgramCase{"Ring",
-                    {"###", "#.#", "###"},
-                    joined(header("3 x 3"),
-                           {"%LPD*%", "G36*", "X127000Y1143000D02*", "X889000D01*",
-                            "Y381000D01*", "X127000D01*", "Y1143000D01*", "G37*", "%LPC*%", "G36*",
-                            "X381000Y889000D02*", "X635000D01*", "Y635000D01*", "X381000D01*",
-                            "Y889000D01*", "G37*", "M02*"})}),
+        ProgramCase{
+            "Ring",
+            {"###", "#.#", "###"},
+            joined(header("3 x 3"),
+                   {"%LPD*%", "G36*", "X127000Y1143000D02*", "X889000D01*", "Y381000D01*",
+                    "X127000D01*", "Y1143000D01*", "G37*", "%LPC*%", "G36*", "X381000Y889000D02*",
+                    "X635000D01*", "Y635000D01*", "X381000D01*", "Y889000D01*", "G37*", "M02*"})}),
     [](const auto& info) { return info.param.name; });
 
 struct AttributeCase {
@@ -122,7 +121,8 @@ TEST_P(Attributes, NameTheLayerSideAndPolarity) {
                  {"plotwick-convert", "1.2.3", "2026-01-02T03:04:05+09:00"});
     std::vector<std::string> expected = {"G04 Plotwick, from a.bmp, 1 x 1 pixels, pitch 0.254 mm*"};
     expected.insert(expected.end(), c.attributes.begin(), c.attributes.end());
-    expected.insert(expected.end(), {"%FSLAX66Y66*%", "%MOMM*%", "%ADD10C,0.254*%", "D10*", "G01*"});
+    expected.insert(expected.end(),
+                    {"%FSLAX66Y66*%", "%MOMM*%", "%ADD10C,0.254*%", "D10*", "G01*"});
     if (!c.regionAttribute.empty())
         expected.push_back(c.regionAttribute);
     expected.push_back("%LPD*%");
@@ -153,33 +153,34 @@ INSTANTIATE_TEST_SUITE_P(
                        "G04 #@! TF.CreationDate,2026-01-02T03:04:05+09:00*",
                        "G04 #@! TF.FileFunction,Legend,Bot*", "G04 #@! TF.FilePolarity,Positive*"},
                       ""},
-        AttributeCase{"CopperTopIsLayerOne",
-                      choices(Layer::copper, Side::top, false, 4),
-                      {"G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*",
-                       "G04 #@! TF.CreationDate,2026-01-02T03:04:05+09:00*",
-                       "G04 #@! TF.FileFunction,Copper,L1,Top*",
-                       "G04 #@! TF.FilePolarity,Positive*"},
-                      "G04 #@! TA.AperFunction,NonConductor*"},
-        AttributeCase{"CopperBottomIsTheLastLayer",
-                      choices(Layer::copper, Side::bottom, false, 4),
-                      {"G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*",
-                       "G04 #@! TF.CreationDate,2026-01-02T03:04:05+09:00*",
-                       "G04 #@! TF.FileFunction,Copper,L4,Bot*",
-                       "G04 #@! TF.FilePolarity,Positive*"},
-                      "G04 #@! TA.AperFunction,NonConductor*"},
-        AttributeCase{"SoldermaskIsNegative",
-                      choices(Layer::soldermask, Side::top),
-                      {"G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*",
-                       "G04 #@! TF.CreationDate,2026-01-02T03:04:05+09:00*",
-                       "G04 #@! TF.FileFunction,Soldermask,Top*",
-                       "G04 #@! TF.FilePolarity,Negative*"},
-                      ""},
-        AttributeCase{"Other",
-                      choices(Layer::other, Side::bottom),
-                      {"G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*",
-                       "G04 #@! TF.CreationDate,2026-01-02T03:04:05+09:00*",
-                       "G04 #@! TF.FileFunction,Other,Artwork*", "G04 #@! TF.FilePolarity,Positive*"},
-                      ""},
+        AttributeCase{
+            "CopperTopIsLayerOne",
+            choices(Layer::copper, Side::top, false, 4),
+            {"G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*",
+             "G04 #@! TF.CreationDate,2026-01-02T03:04:05+09:00*",
+             "G04 #@! TF.FileFunction,Copper,L1,Top*", "G04 #@! TF.FilePolarity,Positive*"},
+            "G04 #@! TA.AperFunction,NonConductor*"},
+        AttributeCase{
+            "CopperBottomIsTheLastLayer",
+            choices(Layer::copper, Side::bottom, false, 4),
+            {"G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*",
+             "G04 #@! TF.CreationDate,2026-01-02T03:04:05+09:00*",
+             "G04 #@! TF.FileFunction,Copper,L4,Bot*", "G04 #@! TF.FilePolarity,Positive*"},
+            "G04 #@! TA.AperFunction,NonConductor*"},
+        AttributeCase{
+            "SoldermaskIsNegative",
+            choices(Layer::soldermask, Side::top),
+            {"G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*",
+             "G04 #@! TF.CreationDate,2026-01-02T03:04:05+09:00*",
+             "G04 #@! TF.FileFunction,Soldermask,Top*", "G04 #@! TF.FilePolarity,Negative*"},
+            ""},
+        AttributeCase{
+            "Other",
+            choices(Layer::other, Side::bottom),
+            {"G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*",
+             "G04 #@! TF.CreationDate,2026-01-02T03:04:05+09:00*",
+             "G04 #@! TF.FileFunction,Other,Artwork*", "G04 #@! TF.FilePolarity,Positive*"},
+            ""},
         AttributeCase{"RealStatements",
                       choices(Layer::copper, Side::bottom, true, 2),
                       {"%TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*%",
@@ -215,15 +216,17 @@ TEST_P(CommentNames, KeepOnlyWhatACommentCanHold) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, CommentNames,
-    ::testing::Values(
-        NameCase{"Plain", "board top.bmp", "G04 Plotwick, from board top.bmp, 1 x 1 pixels, pitch 0.05 mm*"},
-        NameCase{"StarAndPercentGo", "a*b%c.bmp", "G04 Plotwick, from abc.bmp, 1 x 1 pixels, pitch 0.05 mm*"},
-        NameCase{"NonAsciiGoes", "\xE5\x9B\xB3 1.bmp",
-                 "G04 Plotwick, from  1.bmp, 1 x 1 pixels, pitch 0.05 mm*"},
-        NameCase{"ControlCharactersGo", "a\r\nb\tc\x7F.bmp",
-                 "G04 Plotwick, from abc.bmp, 1 x 1 pixels, pitch 0.05 mm*"},
-        NameCase{"NothingLeft", "\xE5\x9B\xB3**", "G04 Plotwick, 1 x 1 pixels, pitch 0.05 mm*"},
-        NameCase{"NoName", "", "G04 Plotwick, 1 x 1 pixels, pitch 0.05 mm*"}),
+    ::testing::Values(NameCase{"Plain", "board top.bmp",
+                               "G04 Plotwick, from board top.bmp, 1 x 1 pixels, pitch 0.05 mm*"},
+                      NameCase{"StarAndPercentGo", "a*b%c.bmp",
+                               "G04 Plotwick, from abc.bmp, 1 x 1 pixels, pitch 0.05 mm*"},
+                      NameCase{"NonAsciiGoes", "\xE5\x9B\xB3 1.bmp",
+                               "G04 Plotwick, from  1.bmp, 1 x 1 pixels, pitch 0.05 mm*"},
+                      NameCase{"ControlCharactersGo", "a\r\nb\tc\x7F.bmp",
+                               "G04 Plotwick, from abc.bmp, 1 x 1 pixels, pitch 0.05 mm*"},
+                      NameCase{"NothingLeft", "\xE5\x9B\xB3**",
+                               "G04 Plotwick, 1 x 1 pixels, pitch 0.05 mm*"},
+                      NameCase{"NoName", "", "G04 Plotwick, 1 x 1 pixels, pitch 0.05 mm*"}),
     [](const auto& info) { return info.param.name; });
 
 // The picture as the file must draw it: mirrored and negative within its frame as asked.
@@ -277,9 +280,8 @@ TEST(RegionsAgainstPixels, RandomPicturesAreDrawnExactly) {
                 XChoices x;
                 x.mirror = variant & 1;
                 x.negative = variant & 2;
-                SCOPED_TRACE("pitch " + pitch + ", width " + std::to_string(width) +
-                             ", mirror " + std::to_string(x.mirror) + ", negative " +
-                             std::to_string(x.negative));
+                SCOPED_TRACE("pitch " + pitch + ", width " + std::to_string(width) + ", mirror " +
+                             std::to_string(x.mirror) + ", negative " + std::to_string(x.negative));
                 expectDrawsThePicture(testing::randomPicture(width, 17, {kBlack, kWhite}, random),
                                       x, pitch);
                 // Pixel by pixel at a random density, so that corners touch everywhere.
@@ -311,7 +313,8 @@ TEST(MirrorAndNegative, KeepThePicturesFrame) {
     negative.negative = true;
     const auto picture = pictureFromRows({"#.."});
     // Mirrored, the pixel moves to the last column; negative, the other two are dark.
-    EXPECT_NE(written(picture, mirror).find("X635000Y635000D02*\r\nX889000D01*"), std::string::npos);
+    EXPECT_NE(written(picture, mirror).find("X635000Y635000D02*\r\nX889000D01*"),
+              std::string::npos);
     EXPECT_NE(written(picture, negative).find("X381000Y635000D02*\r\nX889000D01*"),
               std::string::npos);
     // A white picture turned negative is its whole frame.

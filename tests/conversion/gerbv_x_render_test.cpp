@@ -127,8 +127,8 @@ class GerbvRendering : public testsupport::ScratchFolderTest {
     // Writes `picture` in the extended form at `pitchText`, renders it and compares; the
     // number of mismatching pixels, or a failure when gerbv could not render or spoke.
     std::size_t renderMismatches(const platform::MonoBitmap& written,
-                                 const platform::MonoBitmap& expected,
-                                 const std::string& pitchText, const XChoices& choices = {}) {
+                                 const platform::MonoBitmap& expected, const std::string& pitchText,
+                                 const XChoices& choices = {}) {
         const fs::path gerber = folder_ / ("picture-" + std::to_string(++files_) + ".gbr");
         platform::MonoBitmapRows rows(written);
         const GerberJob job{rows, 10, pitchText, "picture.bmp", choices, {}};
@@ -269,8 +269,9 @@ TEST_F(GerbvRendering, CornerContactsMirroredAndNegativeRenderExactly) {
                             c = c == '#' ? '.' : '#';
                 }
                 SCOPED_TRACE("width " + std::to_string(width) + ", density " +
-                             std::to_string(density) + ", mirror " + std::to_string(choices.mirror) +
-                             ", negative " + std::to_string(choices.negative));
+                             std::to_string(density) + ", mirror " +
+                             std::to_string(choices.mirror) + ", negative " +
+                             std::to_string(choices.negative));
                 EXPECT_EQ(renderMismatches(pictureFromRows(rows), pictureFromRows(expected), "254",
                                            choices),
                           0u)

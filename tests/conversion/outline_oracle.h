@@ -47,9 +47,9 @@ class CollectedOutlines : public OutlineSink {
 // ray to the left).
 inline Grid paint(const std::vector<TracedOutline>& outlines, std::int32_t width,
                   std::int32_t height) {
-    Grid grid{width, height,
-              std::vector<std::vector<bool>>(std::size_t(height),
-                                             std::vector<bool>(std::size_t(width)))};
+    Grid grid{
+        width, height,
+        std::vector<std::vector<bool>>(std::size_t(height), std::vector<bool>(std::size_t(width)))};
     std::vector<const TracedOutline*> order;
     for (const auto& o : outlines)
         order.push_back(&o);
@@ -98,7 +98,8 @@ inline std::string outlineFaults(const std::vector<TracedOutline>& outlines, con
             if (!corners.insert({a.x, a.y}).second)
                 faults << "outline " << n << " passes (" << a.x << "," << a.y << ") twice; ";
             if ((a.x != b.x) == (a.y != b.y))
-                faults << "outline " << n << " has an edge that is not axis-parallel or has no length; ";
+                faults << "outline " << n
+                       << " has an edge that is not axis-parallel or has no length; ";
             if ((a.x == b.x) == (b.x == after.x))
                 faults << "outline " << n << " goes straight on at (" << b.x << "," << b.y << "); ";
             const bool vertical = a.x == b.x;

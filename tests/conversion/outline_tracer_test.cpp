@@ -110,10 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
         // loop and a hole; the island inside must still be drawn after the hole.
         DrawnCase{"PinchedAtTheTop", {"####.", "#...#", "#.#.#", "#...#", "#####"}, 3, 3},
         DrawnCase{"PinchedAtTheBottom", {"#####", "#...#", "#.#.#", "#...#", "####."}, 3, 3},
-        DrawnCase{"PinchedWithHoleInIsland",
-                  {"########", "#......#", "#.####.#", "#.#..#.#", "#.####.#", "#......#",
-                   "#######."},
-                  4, 4},
+        DrawnCase{
+            "PinchedWithHoleInIsland",
+            {"########", "#......#", "#.####.#", "#.#..#.#", "#.####.#", "#......#", "#######."},
+            4,
+            4},
         // A U whose notch holds an island: the island is not inside the U, but while the
         // notch is open the sweep cannot tell, and puts it two levels deeper, which draws
         // the same (the writer merges levels that nothing of the other colour separates).

@@ -35,7 +35,8 @@ std::string spooled(std::size_t memoryBytes, int levels) {
 TEST(RegionSpools, GiveTheSameFileFromMemoryAndFromTheTemporaryFile) {
     const std::string inMemory = spooled(std::size_t(1) << 30, 40);
     EXPECT_EQ(spooled(16, 40), inMemory);
-    EXPECT_EQ(inMemory.substr(0, 51), "%LPD*%\r\nG36*\r\nX127000Y20701000D02*\r\nX20447000D01*\r\n");
+    EXPECT_EQ(inMemory.substr(0, 51),
+              "%LPD*%\r\nG36*\r\nX127000Y20701000D02*\r\nX20447000D01*\r\n");
 }
 
 TEST(RegionSpools, LevelsOfOnePolarityWithNothingBetweenShareAStatement) {
@@ -49,8 +50,9 @@ TEST(RegionSpools, LevelsOfOnePolarityWithNothingBetweenShareAStatement) {
     spools.outline(5, square);
     EXPECT_EQ(spools.finish(), 1);
     buffer.flush();
-    const std::string contour = "X127000Y635000D02*\r\nX381000D01*\r\nY381000D01*\r\n"
-                                "X127000D01*\r\nY635000D01*\r\n";
+    const std::string contour =
+        "X127000Y635000D02*\r\nX381000D01*\r\nY381000D01*\r\n"
+        "X127000D01*\r\nY635000D01*\r\n";
     EXPECT_EQ(out.text(), "%LPD*%\r\nG36*\r\n" + contour + contour + contour + "G37*\r\n");
 }
 

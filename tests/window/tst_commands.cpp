@@ -167,7 +167,11 @@ QByteArray engineProgram(conversion::OutputForm form, const QString& path, const
     platform::MonoBitmapRows rows(*picture->mono);
     // The window names itself as the maker; the tests fix the date.
     conversion::writeGerberIn(form, output,
-                              {rows, 10, pitchText, pictureName, {},
+                              {rows,
+                               10,
+                               pitchText,
+                               pictureName,
+                               {},
                                {"Plotwick", PLOTWICK_VERSION, "2026-01-01T00:00:00+00:00"}});
     return QByteArray::fromStdString(output.text());
 }
