@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace plotwick::bench {
@@ -127,12 +128,108 @@ platform::MonoBitmap realisticDrawing(std::int32_t size) {
 }
 
 platform::MonoBitmap alternatingPixels(std::int32_t size) {
-    const std::size_t stride = (std::size_t(size) + 31) / 32 * 4;
-    std::vector<std::uint8_t> bytes(stride * std::size_t(size));
-    for (std::int32_t y = 0; y < size; ++y)
+    return alternatingPixels(size, size);
+}
+
+platform::MonoBitmap alternatingPixels(std::int32_t width, std::int32_t height) {
+    const std::size_t stride = (std::size_t(width) + 31) / 32 * 4;
+    std::vector<std::uint8_t> bytes(stride * std::size_t(height));
+    for (std::int32_t y = 0; y < height; ++y)
         std::memset(bytes.data() + std::size_t(y) * stride, y % 2 ? 0xAA : 0x55, stride);
-    return platform::MonoBitmap(size, size, {kBlack, platform::kWhite}, std::move(bytes), 0, stride,
-                                true);
+    return platform::MonoBitmap(width, height, {kBlack, platform::kWhite}, std::move(bytes), 0,
+                                stride, true);
+}
+
+namespace {
+
+// The strokes of a few capitals in a box 1 wide and 1 high (y upwards), each a polyline;
+// curves are drawn as many short steps.
+std::vector<std::vector<std::array<double, 2>>> strokesOf(char letter) {
+    constexpr double kPi = 3.14159265358979323846;
+    const auto arc = [&](double cx, double cy, double rx, double ry, double from, double to) {
+        std::vector<std::array<double, 2>> points;
+        for (int i = 0; i <= 24; ++i) {
+            const double a = (from + (to - from) * i / 24.0) * kPi / 180.0;
+            points.push_back({cx + rx * std::cos(a), cy + ry * std::sin(a)});
+        }
+        return points;
+    };
+    switch (letter) {
+        case 'P': {
+            auto bowl = arc(0.45, 0.75, 0.35, 0.25, 90, -90);
+            bowl.insert(bowl.begin(), {0.0, 1.0});
+            bowl.push_back({0.0, 0.5});
+            return {{{0.0, 0.0}, {0.0, 1.0}}, bowl};
+        }
+        case 'L':
+            return {{{0.0, 1.0}, {0.0, 0.0}, {0.8, 0.0}}};
+        case 'O':
+            return {arc(0.45, 0.5, 0.45, 0.5, 0, 360)};
+        case 'T':
+            return {{{0.0, 1.0}, {0.9, 1.0}}, {{0.45, 1.0}, {0.45, 0.0}}};
+        case 'I':
+            return {{{0.2, 0.0}, {0.2, 1.0}}};
+        case 'K':
+            return {{{0.0, 0.0}, {0.0, 1.0}}, {{0.8, 1.0}, {0.0, 0.4}}, {{0.25, 0.6}, {0.85, 0.0}}};
+        case 'W':
+            return {{{0.0, 1.0}, {0.22, 0.0}, {0.45, 0.7}, {0.68, 0.0}, {0.9, 1.0}}};
+        case 'S': {
+            auto top = arc(0.45, 0.75, 0.4, 0.25, 20, 270);
+            auto bottom = arc(0.45, 0.25, 0.4, 0.25, 90, -160);
+            top.insert(top.end(), bottom.begin(), bottom.end());
+            return {top};
+        }
+        default:  // 'C'
+            return {arc(0.5, 0.5, 0.5, 0.5, 45, 315)};
+    }
+}
+
+}  // namespace
+
+platform::MonoBitmap boldText(std::int32_t letterHeight, std::int32_t letters) {
+    const double pen = letterHeight / 6.0;  // the pen's width: bold
+    const std::int32_t margin = letterHeight / 4;
+    const std::int32_t advance = letterHeight * 9 / 10 + std::int32_t(pen);
+    const std::int32_t width = letters * advance + 2 * margin;
+    const std::int32_t height = letterHeight + 2 * margin;
+    const std::size_t stride = (std::size_t(width) + 31) / 32 * 4;
+    std::vector<std::uint8_t> bytes(stride * std::size_t(height), 0xFF);
+    const std::string text = "PLOTWICKS";
+    // The strokes' centre lines lie inside the letter's box less half the pen on each side.
+    const double inner = letterHeight - pen;
+    for (std::int32_t i = 0; i < letters; ++i) {
+        const double left = margin + i * advance + pen / 2;
+        const double bottom = margin + pen / 2;
+        for (const auto& line : strokesOf(text[std::size_t(i) % text.size()])) {
+            for (std::size_t k = 0; k + 1 < line.size(); ++k) {
+                const double ax = left + line[k][0] * inner, ay = bottom + line[k][1] * inner;
+                const double bx = left + line[k + 1][0] * inner,
+                             by = bottom + line[k + 1][1] * inner;
+                // Every pixel whose centre lies within half the pen of the segment.
+                const auto x0 = std::int32_t(std::min(ax, bx) - pen),
+                           x1 = std::int32_t(std::max(ax, bx) + pen);
+                const auto y0 = std::int32_t(std::min(ay, by) - pen),
+                           y1 = std::int32_t(std::max(ay, by) + pen);
+                for (std::int32_t y = std::max(y0, 0); y <= std::min(y1, height - 1); ++y) {
+                    for (std::int32_t x = std::max(x0, 0); x <= std::min(x1, width - 1); ++x) {
+                        const double px = x + 0.5, py = y + 0.5;
+                        const double dx = bx - ax, dy = by - ay;
+                        const double length2 = dx * dx + dy * dy;
+                        double t = length2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / length2 : 0;
+                        t = std::clamp(t, 0.0, 1.0);
+                        const double ex = ax + t * dx - px, ey = ay + t * dy - py;
+                        if (ex * ex + ey * ey > pen * pen / 4)
+                            continue;
+                        const std::int32_t row = height - 1 - y;  // stored top row first
+                        bytes[std::size_t(row) * stride + std::size_t(x) / 8] &=
+                            std::uint8_t(~(0x80u >> (x % 8)));
+                    }
+                }
+            }
+        }
+    }
+    return platform::MonoBitmap(width, height, {kBlack, platform::kWhite}, std::move(bytes), 0,
+                                stride, false);
 }
 
 platform::MonoBitmap uniformPicture(std::int32_t size, bool dark, bool bottomUp) {

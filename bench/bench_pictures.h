@@ -20,6 +20,16 @@ platform::MonoBitmap realisticDrawing(std::int32_t size);
 // Every other pixel dark, shifted by one in every row: one run per two pixels.
 platform::MonoBitmap alternatingPixels(std::int32_t size);
 
+// Every other pixel dark, shifted by one in every row, in a picture of any shape: the
+// 2^26 x 2 one is the widest case for the outline form's memory.
+platform::MonoBitmap alternatingPixels(std::int32_t width, std::int32_t height);
+
+// A line of bold capitals `letterHeight` pixels high, drawn with a round pen about a sixth of
+// that wide as a lettering program draws them: straight, slanted and curved strokes with
+// round ends, so that their edges step as real lettering does. `letters` of them on a white
+// band a quarter of the height above and below.
+platform::MonoBitmap boldText(std::int32_t letterHeight, std::int32_t letters);
+
 // Every pixel dark, or every pixel white; stored bottom-up as most BMP files are, or top-down.
 platform::MonoBitmap uniformPicture(std::int32_t size, bool dark, bool bottomUp = true);
 

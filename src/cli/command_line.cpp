@@ -30,6 +30,85 @@ UsageError usageError(std::string message) {
     return {std::move(message) + messages::usageHint()};
 }
 
+// The board's copper layers: two for a double-sided board, more for a multilayer one.
+constexpr int kMaxCopperLayers = 99;
+
+std::optional<int> parseCopperLayers(std::string_view text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || text.front() == '-' || error != std::errc() || ptr != end || value < 1 ||
+        value > kMaxCopperLayers)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<conversion::Layer> layerOfName(std::string_view name) {
+    using conversion::Layer;
+    for (const auto& [text, layer] :
+         {std::pair{"legend", Layer::legend}, std::pair{"copper", Layer::copper},
+          std::pair{"soldermask", Layer::soldermask}, std::pair{"other", Layer::other}}) {
+        if (name == text)
+            return layer;
+    }
+    return std::nullopt;
+}
+
+// Reads the RS-274X choice at args[i], moving i past its value. Returns false when args[i]
+// is none of them; sets `error` when it is one that cannot be followed.
+bool readXChoice(std::span<const std::string_view> args, std::size_t& i, conversion::XChoices& x,
+                 std::optional<bool>& mirror, std::optional<UsageError>& error) {
+    const std::string_view arg = args[i];
+    const auto valueOf = [&](std::string_view name) -> std::optional<std::string_view> {
+        if (arg.starts_with(std::string(name) + "="))
+            return arg.substr(name.size() + 1);
+        if (i + 1 == args.size()) {
+            error = usageError(messages::optionNeedsValue(name));
+            return std::nullopt;
+        }
+        return args[++i];
+    };
+    const auto is = [&](std::string_view name) {
+        return arg == name || arg.starts_with(std::string(name) + "=");
+    };
+    if (arg == "--mirror" || arg == "--no-mirror") {
+        mirror = arg == "--mirror";
+    } else if (arg == "--negative") {
+        x.negative = true;
+    } else if (arg == "--x2") {
+        x.x2Attributes = true;
+    } else if (is("--layer")) {
+        const auto value = valueOf("--layer");
+        if (!value)
+            return true;
+        const auto layer = layerOfName(*value);
+        if (!layer)
+            error = usageError(messages::unknownLayer(*value));
+        else
+            x.layer = *layer;
+    } else if (is("--side")) {
+        const auto value = valueOf("--side");
+        if (!value)
+            return true;
+        if (*value != "top" && *value != "bottom")
+            error = usageError(messages::unknownSide(*value));
+        else
+            x.side = *value == "top" ? conversion::Side::top : conversion::Side::bottom;
+    } else if (is("--copper-layers")) {
+        const auto value = valueOf("--copper-layers");
+        if (!value)
+            return true;
+        const auto layers = parseCopperLayers(*value);
+        if (!layers)
+            error = usageError(messages::unusableCopperLayers(*value, kMaxCopperLayers));
+        else
+            x.copperLayers = *layers;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(std::span<const std::string_view> args) {
@@ -42,6 +121,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
     ConvertRequest request;
     std::vector<std::string_view> files;
     bool optionsEnded = false;
+    std::optional<bool> mirror;
+    std::optional<std::string> xChoiceGiven;  // the first RS-274X choice on the line
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg.front() != '-') {
@@ -55,6 +136,17 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
         if (arg == "-f") {
             request.overwrite = true;
             continue;
+        }
+        {
+            std::optional<UsageError> error;
+            const std::size_t at = i;
+            if (readXChoice(args, i, request.x, mirror, error)) {
+                if (error)
+                    return *error;
+                if (!xChoiceGiven)
+                    xChoiceGiven = std::string(args[at].substr(0, args[at].find('=')));
+                continue;
+            }
         }
         if (arg == "--format" || arg.starts_with("--format=")) {
             constexpr std::string_view kJoined = "--format=";
@@ -93,6 +185,11 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
             request.pitchDigits = std::string(value);
         }
     }
+
+    // The choices belong to the x form, which may be named after them.
+    if (xChoiceGiven && request.form != conversion::OutputForm::Rs274X)
+        return usageError(messages::choiceNeedsRegions(*xChoiceGiven));
+    request.x.mirror = mirror.value_or(request.x.side == conversion::Side::bottom);
 
     // The x form asks more of the pitch; the format may come after -p, so it is checked last.
     if (const auto problem = conversion::pitchProblem(request.form, request.pitchDigits))

@@ -1,7 +1,8 @@
 #pragma once
 
 // The command line of plotwick-convert:
-//   plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x] INPUT.bmp [OUTPUT]
+//   plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x] [RS-274X choices]
+//                    INPUT.bmp [OUTPUT]
 // read into what the conversion needs, before any file is looked at.
 
 #include <span>
@@ -10,6 +11,7 @@
 #include <variant>
 
 #include "conversion/output_form.h"
+#include "conversion/x_choices.h"
 
 namespace plotwick::cli {
 
@@ -21,6 +23,9 @@ struct ConvertRequest {
     bool overwrite = false;  // -f: replace an existing output
     // --format d (the default) or x: RS-274-D strokes or RS-274X regions.
     conversion::OutputForm form = conversion::OutputForm::Rs274D;
+    // --layer, --side, --mirror / --no-mirror, --negative, --x2, --copper-layers: the RS-274X
+    // form's choices. Mirroring follows the side unless one of the two mirror options is given.
+    conversion::XChoices x;
     std::string input;
     std::string output;  // empty: the input with the form's extension, ".grb" or ".gbr"
 };
@@ -39,7 +44,9 @@ using CommandLine = std::variant<ConvertRequest, HelpRequest, VersionRequest, Us
 // names, as "-a 12" or "-a12", "--format x" or "--format=x"; "--" ends the options. The
 // aperture must be a decimal integer 10..999, the pitch digits a text the coordinate text can
 // read whose pitch is not zero and, for the x form, whose half is a whole number of millionths
-// of a millimetre, and the format d or x; anything else is a UsageError. --help or --version
+// of a millimetre, and the format d or x; anything else is a UsageError. The RS-274X choices
+// take --layer legend|copper|soldermask|other, --side top|bottom and --copper-layers 1..99
+// (also as --option=value); any of them with --format d is a UsageError. --help or --version
 // anywhere wins over the rest.
 CommandLine parseCommandLine(std::span<const std::string_view> args);
 

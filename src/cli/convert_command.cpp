@@ -9,6 +9,7 @@
 #include "conversion/gerber_writer.h"
 #include "conversion/output_form.h"
 #include "platform/core/bmp_file_rows.h"
+#include "platform/core/creation_date.h"
 #include "platform/core/errors.h"
 #include "platform/core/file_commit.h"
 #include "platform/core/messages.h"
@@ -85,7 +86,9 @@ int runConversion(const ConvertRequest& request, std::ostream& errors) {
     // The extended form's comment names the picture without its folder.
     const std::string pictureName = utf8FromPath(pathFromUtf8(request.input).filename());
     const conversion::GerberJob job{
-        *picture.rows, request.aperture, request.pitchDigits, pictureName, {}, {}};
+        *picture.rows,       request.aperture,
+        request.pitchDigits, pictureName,
+        request.x,           {"plotwick-convert", PLOTWICK_VERSION, platform::creationDateNow()}};
     const platform::Writer writer = [&](platform::TextOutput& out) {
         conversion::writeGerberIn(request.form, out, job);
     };

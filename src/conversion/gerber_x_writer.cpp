@@ -1,41 +1,25 @@
 #include "conversion/gerber_x_writer.h"
 
+#include "conversion/dark_rows.h"
 #include "conversion/exact_pitch.h"
 #include "conversion/gerber_words.h"
+#include "conversion/outline_tracer.h"
 #include "conversion/record_buffer.h"
-#include "conversion/rectangle_merger.h"
-#include "conversion/run_scanner.h"
+#include "conversion/region_spools.h"
 
 namespace plotwick::conversion {
 
 namespace {
 
-// The words both forms share.
 using namespace gerber;
 
-// The record texts of the extended form, in one place. FS: leading zeros omitted, absolute,
-// six integer and six decimal digits; MO: millimetres; LP: dark polarity; AD: aperture
-// definition; G01: linear drawing; G36/G37: region begin and end; D02 moves, D01 draws a
-// contour's edge; M02 ends the file.
-constexpr std::string_view kCommentStart = "G04 Plotwick";
-constexpr std::string_view kCommentSource = ", from ";
-constexpr std::string_view kStatements = "%FSLAX66Y66*%\r\n%MOMM*%\r\n%LPD*%\r\n";
-constexpr std::string_view kRegionStart = "G36*";
-constexpr std::string_view kRegionEnd = "G37*";
+// FS: leading zeros omitted, absolute, six integer and six decimal digits; MO: millimetres;
+// AD: aperture definition; G01: linear drawing; M02 ends the file.
+constexpr std::string_view kStatements = "%FSLAX66Y66*%\r\n%MOMM*%\r\n";
 constexpr std::string_view kLinear = "G01*";
 constexpr std::string_view kEnd = "M02*";
 
-void appendHeader(std::string& out, int aperture, const ExactPitch& pitch,
-                  std::string_view pictureName) {
-    out += kCommentStart;
-    const std::string name = commentSafeName(pictureName);
-    if (!name.empty()) {
-        out += kCommentSource;
-        out += name;
-    }
-    out += '*';
-    out += kRecordEnd;
-    out += kStatements;
+void appendAperture(std::string& out, int aperture, const ExactPitch& pitch) {
     out += "%ADD";
     appendInteger(out, aperture);
     out += "C,";
@@ -50,84 +34,46 @@ void appendHeader(std::string& out, int aperture, const ExactPitch& pitch,
     out += kRecordEnd;
 }
 
-// Turns each rectangle into one region: a move to its lower left corner, then edges
-// anticlockwise back to it. Only the coordinate that changes is written; the other stays.
-class RegionRecords final : public RectangleSink {
-  public:
-    RegionRecords(RecordBuffer& buffer, const ExactPitch& pitch) : buffer_(buffer), pitch_(pitch) {}
-
-    void rectangle(const PixelRectangle& r) override {
-        // Column c spans c + 1/2 .. c + 3/2 pitches, row r spans r + 1/2 .. r + 3/2: in half
-        // pitches, 2c + 1 .. 2c + 3.
-        const std::uint64_t left = 2 * std::uint64_t(r.firstColumn) + 1;
-        const std::uint64_t right = 2 * std::uint64_t(r.lastColumn) + 3;
-        const std::uint64_t bottom = 2 * std::uint64_t(r.bottomRow) + 1;
-        const std::uint64_t top = 2 * std::uint64_t(r.topRow) + 3;
-        // A coordinate out of range throws before the buffer is flushed, so no half region
-        // reaches the output.
-        std::string& out = buffer_.pending();
-        record(out, kRegionStart);
-        coordinate(out, 'X', left);
-        coordinate(out, 'Y', bottom);
-        record(out, kMove);
-        coordinate(out, 'X', right);
-        record(out, kDraw);
-        coordinate(out, 'Y', top);
-        record(out, kDraw);
-        coordinate(out, 'X', left);
-        record(out, kDraw);
-        coordinate(out, 'Y', bottom);
-        record(out, kDraw);
-        record(out, kRegionEnd);
-        ++regions_;
-        buffer_.flushIfFull();
-    }
-
-    std::uint64_t regions() const { return regions_; }
-
-  private:
-    void coordinate(std::string& out, char axis, std::uint64_t halfSteps) const {
-        out += axis;
-        pitch_.appendCoordinate(out, halfSteps);
-    }
-
-    static void record(std::string& out, std::string_view ending) {
-        out += ending;
-        out += kRecordEnd;
-    }
-
-    RecordBuffer& buffer_;
-    const ExactPitch& pitch_;
-    std::uint64_t regions_ = 0;
-};
+// The right and top edges of the frame are its largest coordinates; if they fit, all do.
+void checkFrameFits(const ExactPitch& pitch, std::int32_t width, std::int32_t height) {
+    if (width <= 0 || height <= 0)
+        return;
+    std::string probe;
+    pitch.appendCoordinate(probe, 2 * std::uint64_t(width) + 1);
+    pitch.appendCoordinate(probe, 2 * std::uint64_t(height) + 3);
+}
 
 }  // namespace
 
-RegionSummary writeGerberX(platform::TextOutput& output, platform::PictureRows& picture,
-                           int aperture, std::string_view pitchFieldText,
-                           std::string_view pictureName) {
-    const ExactPitch pitch = ExactPitch::fromFieldText(pitchFieldText);
+RegionSummary writeGerberX(platform::TextOutput& output, const GerberJob& job) {
+    const ExactPitch pitch = ExactPitch::fromFieldText(job.pitchFieldText);
+    DarkRows rows(job.picture, job.x.mirror, job.x.negative);
+    checkFrameFits(pitch, rows.width(), rows.height());
+
     RecordBuffer buffer(output);
-    appendHeader(buffer.pending(), aperture, pitch, pictureName);
-    RegionRecords regions(buffer, pitch);
-    RectangleMerger merger(regions);
-    scanRuns(picture, merger);
-    merger.finish();
+    std::string& head = buffer.pending();
+    head += fileAttributeRecords(job.x, job.provenance, job.pictureName, rows.width(),
+                                 rows.height(), pitch.millimetreText());
+    head += kStatements;
+    appendAperture(head, job.aperture, pitch);
+    head += regionAttributeRecord(job.x);
+
+    RegionSpools spools(buffer, pitch);
+    const TraceSummary traced = traceOutlines(rows, spools);
+    const int statements = spools.finish();
     buffer.pending() += kEnd;
     buffer.pending() += kRecordEnd;
     buffer.flush();
-    return {regions.regions()};
+    return {traced.outlines, statements};
 }
 
-std::string commentSafeName(std::string_view name) {
-    std::string safe;
-    safe.reserve(name.size());
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte <= 0x7E && c != '*' && c != '%')
-            safe += c;
-    }
-    return safe;
+RegionSummary writeGerberX(platform::TextOutput& output, const platform::MonoBitmap& picture,
+                           int aperture, std::string_view pitchFieldText,
+                           std::string_view pictureName, const XChoices& choices,
+                           const Provenance& provenance) {
+    platform::MonoBitmapRows rows(picture);
+    const GerberJob job{rows, aperture, pitchFieldText, pictureName, choices, provenance};
+    return writeGerberX(output, job);
 }
 
 }  // namespace plotwick::conversion

@@ -18,7 +18,7 @@ void writeStrokes(platform::TextOutput& output, const GerberJob& job) {
 }
 
 void writeRegions(platform::TextOutput& output, const GerberJob& job) {
-    writeGerberX(output, job.picture, job.aperture, job.pitchFieldText, job.pictureName);
+    writeGerberX(output, job);
 }
 
 std::optional<std::string> strokePitchProblem(std::string_view fieldText) {

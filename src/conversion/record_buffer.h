@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/core/text_file.h"
 
@@ -27,6 +28,14 @@ class RecordBuffer {
     void flushIfFull() {
         if (pending_.size() >= chunkBytes_)
             flush();
+    }
+
+    // Hands the pending text and then `text` to the output, without copying `text` into the
+    // buffer: for large pieces already gathered elsewhere. Throws what the output throws.
+    void writeThrough(std::string_view text) {
+        flush();
+        if (!text.empty())
+            output_.write(text);
     }
 
     // Hands all the pending text to the output. Throws what the output throws.

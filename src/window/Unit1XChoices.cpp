@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "Unit1.h"
-#include "creation_date.h"
+#include "platform/core/creation_date.h"
 #include "platform/core/messages.h"
 #include "platform/qt/message_text.h"
 
@@ -152,7 +152,7 @@ void TMainForm::showXChoices(const conversion::XChoices& choices) {
 }
 
 conversion::Provenance TMainForm::provenance() const {
-    return conversion::Provenance{"Plotwick", kVersion, creationDate()};
+    return conversion::Provenance{"Plotwick", kVersion, platform::creationDateNow()};
 }
 
 }  // namespace plotwick

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Checks the golden outputs under tests/data/golden against a second, independent reading
 of their pictures: pixels read one by one from the BMP bytes, coordinates computed in exact
-decimal arithmetic. Run it after regenerating the goldens, before committing them:
+decimal arithmetic. The RS-274-D goldens are rebuilt record by record; the RS-274X ones are
+read back, their header compared with the attributes the options ask for and their regions
+painted at every pixel centre, statement after statement with its polarity, which must give
+the picture (mirrored and negative as asked). Run it after regenerating the goldens, before
+committing them:
 
     python3 tests/cli/check_goldens.py
 
@@ -30,7 +34,26 @@ CASES = [
 ]
 
 
-def program(path, aperture, pitch_digits):
+# picture, golden, options: the RS-274X rows of convert_end_to_end_test.cpp that must match,
+# made with SOURCE_DATE_EPOCH=1767225600 and the version written as 0.0.0-golden.
+X_CASES = [
+    (os.path.join(SUITE, "pal1.bmp"), "pal1.gbr", {}),
+    (os.path.join(EXAMPLES, "plotwick-logo.bmp"), "plotwick-logo.gbr", {}),
+    (
+        os.path.join(EXAMPLES, "plotwick-logo.bmp"),
+        "plotwick-logo-copper-bot-x2.gbr",
+        {"layer": "copper", "side": "bottom", "x2": True, "pitch": "05"},
+    ),
+    (
+        os.path.join(EXAMPLES, "plotwick-logo.bmp"),
+        "plotwick-logo-soldermask-negative.gbr",
+        {"layer": "soldermask", "negative": True, "aperture": 11},
+    ),
+]
+
+
+def picture(path):
+    """The picture as rows of booleans, top row first, True for a dark pixel."""
     b = open(path, "rb").read()
     offset = struct.unpack_from("<I", b, 10)[0]
     header_size = struct.unpack_from("<I", b, 14)[0]
@@ -44,6 +67,17 @@ def program(path, aperture, pitch_digits):
     def is_dark(x, y):
         stored = y if top_down else height - 1 - y
         return dark[(b[offset + stored * stride + x // 8] >> (7 - x % 8)) & 1]
+
+    return [[is_dark(x, y) for x in range(width)] for y in range(height)]
+
+
+def program(path, aperture, pitch_digits):
+    rows = picture(path)
+    height = len(rows)
+    width = len(rows[0]) if rows else 0
+
+    def is_dark(x, y):
+        return rows[y][x]
 
     pitch = Decimal("0." + pitch_digits)
 
@@ -69,12 +103,109 @@ def program(path, aperture, pitch_digits):
     return "".join(record + "\r\n" for record in records).encode("ascii")
 
 
+def x_header(name, width, height, options):
+    """The records before the regions, as the options ask for them."""
+    pitch = Decimal("0." + options.get("pitch", "254")).normalize()
+    layer = options.get("layer", "legend")
+    side = "Bot" if options.get("side") == "bottom" else "Top"
+    function = {
+        "legend": "Legend," + side,
+        "copper": "Copper,L1,Top" if side == "Top" else "Copper,L2,Bot",
+        "soldermask": "Soldermask," + side,
+        "other": "Other,Artwork",
+    }[layer]
+    attributes = [
+        "TF.GenerationSoftware,Plotwick,plotwick-convert,0.0.0-golden",
+        "TF.CreationDate,2026-01-01T00:00:00+00:00",
+        "TF.FileFunction," + function,
+        "TF.FilePolarity," + ("Negative" if layer == "soldermask" else "Positive"),
+    ]
+    x2 = options.get("x2", False)
+    records = ["G04 Plotwick, from %s, %d x %d pixels, pitch %s mm*" % (name, width, height, pitch)]
+    records += [("%" + a + "*%") if x2 else ("G04 #@! " + a + "*") for a in attributes]
+    aperture = options.get("aperture", 10)
+    records += ["%FSLAX66Y66*%", "%MOMM*%", "%%ADD%dC,%s*%%" % (aperture, pitch), "D%d*" % aperture, "G01*"]
+    if layer == "copper":
+        records.append(("%TA.AperFunction,NonConductor*%") if x2 else "G04 #@! TA.AperFunction,NonConductor*")
+    return records
+
+
+def x_problems(path, golden, options):
+    """What is wrong with an RS-274X golden, or an empty list."""
+    rows = picture(path)
+    height = len(rows)
+    width = len(rows[0]) if rows else 0
+    if options.get("side") == "bottom" and options.get("mirror", True):
+        rows = [row[::-1] for row in rows]
+    if options.get("negative"):
+        rows = [[not d for d in row] for row in rows]
+    text = open(os.path.join(GOLDEN, golden), "rb").read().decode("ascii")
+    if not text.endswith("\r\n") or "\n" in text.replace("\r\n", ""):
+        return ["records not ended by CR LF"]
+    records = text.split("\r\n")[:-1]
+    header = x_header(os.path.basename(path), width, height, options)
+    if records[: len(header)] != header:
+        return ["the header differs"]
+    if records[-1] != "M02*":
+        return ["the last record is not M02*"]
+    half = Decimal("0." + options.get("pitch", "254")) * 1000000 / 2  # nanometres
+
+    # Each statement's contours as lists of (x, y) in half pitches.
+    statements = []
+    polarity = None
+    x = y = None
+    for record in records[len(header) : -1]:
+        if record in ("%LPD*%", "%LPC*%"):
+            polarity = record == "%LPD*%"
+        elif record == "G36*":
+            statements.append((polarity, []))
+        elif record == "G37*":
+            pass
+        else:
+            body, operation = record[:-4], record[-4:]
+            given = {}
+            while body:
+                axis, body = body[0], body[1:]
+                digits = ""
+                while body and body[0].isdigit():
+                    digits, body = digits + body[0], body[1:]
+                given[axis] = Decimal(digits) / half
+            x, y = given.get("X", x), given.get("Y", y)
+            if operation == "D02*":
+                statements[-1][1].append([(x, y)])
+            elif operation == "D01*" and len(given) == 1:
+                statements[-1][1][-1].append((x, y))
+            else:
+                return ["an unexpected record " + record]
+    painted = [[False] * width for _ in range(height)]
+    for dark, contours in statements:
+        for contour in contours:
+            if contour[0] != contour[-1]:
+                return ["a contour not closed on its start"]
+            for row in range(height):
+                centre = 2 * (height - 1 - row) + 4  # row's centre in half pitches
+                crossings = sorted(
+                    a[0]
+                    for a, b in zip(contour, contour[1:])
+                    if a[0] == b[0] and min(a[1], b[1]) < centre < max(a[1], b[1])
+                )
+                for left, right in zip(crossings[::2], crossings[1::2]):
+                    for col in range(width):
+                        if left < 2 * col + 2 < right:
+                            painted[row][col] = dark
+    return [] if painted == rows else ["the regions do not paint the picture"]
+
+
 def main():
     failed = 0
-    for picture, golden, aperture, pitch in CASES:
-        same = program(picture, aperture, pitch) == open(os.path.join(GOLDEN, golden), "rb").read()
+    for path, golden, aperture, pitch in CASES:
+        same = program(path, aperture, pitch) == open(os.path.join(GOLDEN, golden), "rb").read()
         print(("same     " if same else "DIFFERS  ") + golden)
         failed += not same
+    for path, golden, options in X_CASES:
+        problems = x_problems(path, golden, options)
+        print(("same     " if not problems else "DIFFERS  ") + golden + "".join("  " + p for p in problems))
+        failed += bool(problems)
     return 1 if failed else 0
 
 

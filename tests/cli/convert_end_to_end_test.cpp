@@ -33,6 +33,14 @@ std::string quoted(const std::string& arg) {
     return out + "'";
 }
 
+void setSourceDateEpoch(const char* seconds) {
+#ifdef _WIN32
+    _putenv_s("SOURCE_DATE_EPOCH", seconds);
+#else
+    setenv("SOURCE_DATE_EPOCH", seconds, 1);
+#endif
+}
+
 struct Outcome {
     int status = -1;
     std::string out;
@@ -71,6 +79,18 @@ class Converter : public testsupport::ScratchFolderTest {
     }
 };
 
+// The version this build writes into the RS-274X form's attributes, which the goldens hold as
+// kGoldenVersion, so that a new release does not change them.
+const std::string kVersionField = std::string("plotwick-convert,") + PLOTWICK_VERSION + "*";
+const std::string kGoldenVersionField = "plotwick-convert,0.0.0-golden*";
+
+std::string withGoldenVersion(std::string text) {
+    for (std::size_t at = text.find(kVersionField); at != std::string::npos;
+         at = text.find(kVersionField, at))
+        text.replace(at, kVersionField.size(), kGoldenVersionField);
+    return text;
+}
+
 // Golden outputs: tests/data/golden/README.md says how they were made and how to remake them.
 struct GoldenCase {
     std::string name;
@@ -85,13 +105,15 @@ class Goldens : public Converter, public ::testing::WithParamInterface<GoldenCas
 
 TEST_P(Goldens, OutputIsByteForByteTheGolden) {
     const GoldenCase& c = GetParam();
+    // The RS-274X form's creation date, fixed as reproducible builds fix it.
+    setSourceDateEpoch("1767225600");
     std::vector<std::string> args = c.options;
     args.push_back(c.input.string());
     args.push_back(inFolder("out.grb"));
     const Outcome outcome = run(args);
     ASSERT_EQ(outcome.status, 0) << outcome.errors;
     EXPECT_EQ(outcome.errors, "");
-    const std::string written = readFile(folder_ / "out.grb");
+    const std::string written = withGoldenVersion(readFile(folder_ / "out.grb"));
 
     const fs::path golden = kGolden / c.golden;
     if (c.mustMatch && std::getenv("PLOTWICK_REGENERATE_GOLDENS") != nullptr) {
@@ -117,12 +139,35 @@ INSTANTIATE_TEST_SUITE_P(
                    "pal1-a999-p05.grb",
                    true},
         GoldenCase{"SampleLogo", kExamples / "plotwick-logo.bmp", {}, "plotwick-logo.grb", true},
+        // The RS-274X form: outlines, holes cleared after the regions round them, attributes.
+        GoldenCase{"Pal1Outlines", kSuite / "g" / "pal1.bmp", {"--format", "x"}, "pal1.gbr", true},
+        GoldenCase{"SampleLogoOutlines",
+                   kExamples / "plotwick-logo.bmp",
+                   {"--format", "x"},
+                   "plotwick-logo.gbr",
+                   true},
+        GoldenCase{"SampleLogoBottomCopperMirroredX2",
+                   kExamples / "plotwick-logo.bmp",
+                   {"--format", "x", "--layer", "copper", "--side", "bottom", "--x2", "-p", "05"},
+                   "plotwick-logo-copper-bot-x2.gbr",
+                   true},
+        GoldenCase{"SampleLogoNegativeSoldermask",
+                   kExamples / "plotwick-logo.bmp",
+                   {"--format", "x", "--layer", "soldermask", "--negative", "-a", "11"},
+                   "plotwick-logo-soldermask-negative.gbr",
+                   true},
         // Rows that must not match: a pitch one micrometre smaller moves every stroke, another
         // aperture changes the header alone.
         GoldenCase{
             "OtherPitchDiffers", kSuite / "g" / "pal1.bmp", {"-p", "253"}, "pal1.grb", false},
         GoldenCase{
-            "OtherApertureDiffers", kSuite / "g" / "pal1.bmp", {"-a", "11"}, "pal1.grb", false}),
+            "OtherApertureDiffers", kSuite / "g" / "pal1.bmp", {"-a", "11"}, "pal1.grb", false},
+        // Mirrored, every outline moves; the top side's legend is not what the golden holds.
+        GoldenCase{"MirroredOutlinesDiffer",
+                   kExamples / "plotwick-logo.bmp",
+                   {"--format", "x", "--mirror"},
+                   "plotwick-logo.gbr",
+                   false}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(Converter, WritesBesideTheInputByDefault) {
@@ -255,6 +300,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "/old.grb: at the pitch '0.1e30' a coordinate is out of range; the output "
                     "was not replaced\n"},
         RefusalCase{"UnknownOption", {"--fast", kPal1}, 2, "unknown option '--fast'"},
+        RefusalCase{"RegionChoiceForStrokes",
+                    {"--format", "d", "--layer", "copper", kPal1, "@/old.grb", "-f"},
+                    2,
+                    "option --layer is for --format x only"},
         RefusalCase{"NoInput", {}, 2, "no input picture given"}),
     [](const auto& info) { return info.param.name; });
 

@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <optional>
 #include <ostream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "conversion/exact_pitch.h"
+#include "gerber_x_reader.h"
 #include "platform/core/errors.h"
 #include "support/memory_output.h"
 #include "test_pictures.h"
@@ -19,6 +18,7 @@ namespace plotwick::conversion {
 namespace {
 
 using platform::kWhite;
+using testing::Grid;
 using testing::kBlack;
 using testing::pictureFromRows;
 using testsupport::MemoryOutput;
@@ -30,45 +30,30 @@ std::string records(const std::vector<std::string>& lines) {
     return out;
 }
 
-std::string written(const platform::MonoBitmap& picture, std::string_view pitchText = "254",
-                    int aperture = 10, std::string_view name = "picture.bmp") {
+std::string written(const platform::MonoBitmap& picture, const XChoices& choices = {},
+                    std::string_view pitchText = "254", int aperture = 10,
+                    std::string_view name = "picture.bmp") {
     MemoryOutput out;
-    writeGerberX(out, picture, aperture, pitchText, name);
+    writeGerberX(out, picture, aperture, pitchText, name, choices, {"plotwick-convert", "9.9", ""});
     return out.text();
 }
 
-const std::vector<std::string> kHeader254 = {"G04 Plotwick, from picture.bmp*",
-                                             "%FSLAX66Y66*%",
-                                             "%MOMM*%",
-                                             "%LPD*%",
-                                             "%ADD10C,0.254*%",
-                                             "D10*",
-                                             "G01*"};
-
-// The records of one region over the given corners, as the writer spells them.
-std::vector<std::string> region(const std::string& left, const std::string& right,
-                                const std::string& bottom, const std::string& top) {
-    return {"G36*",
-            "X" + left + "Y" + bottom + "D02*",
-            "X" + right + "D01*",
-            "Y" + top + "D01*",
-            "X" + left + "D01*",
-            "Y" + bottom + "D01*",
-            "G37*"};
-}
-
-std::vector<std::string> program(std::vector<std::string> header,
-                                 const std::vector<std::vector<std::string>>& regions) {
-    for (const auto& r : regions)
-        header.insert(header.end(), r.begin(), r.end());
-    header.push_back("M02*");
-    return header;
+std::vector<std::string> header(const std::string& size) {
+    return {"G04 Plotwick, from picture.bmp, " + size + " pixels, pitch 0.254 mm*",
+            "G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,9.9*",
+            "G04 #@! TF.FileFunction,Legend,Top*",
+            "G04 #@! TF.FilePolarity,Positive*",
+            "%FSLAX66Y66*%",
+            "%MOMM*%",
+            "%ADD10C,0.254*%",
+            "D10*",
+            "G01*"};
 }
 
 struct ProgramCase {
     std::string name;
     std::vector<std::string> rows;  // top row first; '#' dark
-    std::vector<std::vector<std::string>> regions;
+    std::vector<std::string> program;
     friend void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -76,34 +61,141 @@ class Programs : public ::testing::TestWithParam<ProgramCase> {};
 
 TEST_P(Programs, AreTheHeaderTheRegionsAndTheEnd) {
     const ProgramCase& c = GetParam();
-    EXPECT_EQ(written(pictureFromRows(c.rows)), records(program(kHeader254, c.regions)));
+    EXPECT_EQ(written(pictureFromRows(c.rows)), records(c.program));
+}
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, Programs,
     ::testing::Values(
+        ProgramCase{"AllWhite", {"...", "..."}, joined(header("3 x 2"), {"M02*"})},
+        ProgramCase{"HeightZero", {}, joined(header("0 x 0"), {"M02*"})},
+        ProgramCase{
+            "OnePixel",
+            {"#"},
+            joined(header("1 x 1"), {"%LPD*%", "G36*", "X127000Y635000D02*", "X381000D01*",
+                                     "Y381000D01*", "X127000D01*", "Y635000D01*", "G37*", "M02*"})},
         // The old form's worked example: its strokes lie on the centres of these squares.
-        ProgramCase{"WorkedExample",
-                    {".....", ".##..", "#...#"},
-                    {region("127000", "381000", "381000", "635000"),
-                     region("1143000", "1397000", "381000", "635000"),
-                     region("381000", "889000", "635000", "889000")}},
-        ProgramCase{"AllWhite", {"...", "..."}, {}}, ProgramCase{"HeightZero", {}, {}},
-        ProgramCase{"WidthZero", {"", ""}, {}},
-        ProgramCase{"OnePixel", {"#"}, {region("127000", "381000", "381000", "635000")}},
-        ProgramCase{"FilledBlockIsOneRegion",
-                    {"###", "###"},
-                    {region("127000", "889000", "381000", "889000")}},
-        ProgramCase{"LastColumnOfTheTopRow",
-                    {"...#", "....", "...."},
-                    {region("889000", "1143000", "889000", "1143000")}}),
+        ProgramCase{
+            "WorkedExample",
+            {".....", ".##..", "#...#"},
+            joined(header("5 x 3"),
+                   {"%LPD*%", "G36*", "X127000Y635000D02*", "X381000D01*", "Y381000D01*",
+                    "X127000D01*", "Y635000D01*", "X1143000Y635000D02*", "X1397000D01*",
+                    "Y381000D01*", "X1143000D01*", "Y635000D01*", "X381000Y889000D02*",
+                    "X889000D01*", "Y635000D01*", "X381000D01*", "Y889000D01*", "G37*", "M02*"})},
+        // One outline for a whole shape, a corner only where it turns.
+        ProgramCase{"LShape",
+                    {"#..", "###"},
+                    joined(header("3 x 2"), {"%LPD*%", "G36*", "X127000Y889000D02*", "X381000D01*",
+                                             "Y635000D01*", "X889000D01*", "Y381000D01*",
+                                             "X127000D01*", "Y889000D01*", "G37*", "M02*"})},
+        // A hole is cleared after the dark region round it.
+        ProgramCase{
+            "Ring",
+            {"###", "#.#", "###"},
+            joined(header("3 x 3"),
+                   {"%LPD*%", "G36*", "X127000Y1143000D02*", "X889000D01*", "Y381000D01*",
+                    "X127000D01*", "Y1143000D01*", "G37*", "%LPC*%", "G36*", "X381000Y889000D02*",
+                    "X635000D01*", "Y635000D01*", "X381000D01*", "Y889000D01*", "G37*", "M02*"})}),
     [](const auto& info) { return info.param.name; });
 
-TEST(ProgramHeader, DefinesTheUsersApertureOnePitchAcross) {
-    const std::string text = written(pictureFromRows({"#"}), "5", 999);
-    EXPECT_EQ(text.substr(0, text.find("G36*")),
-              records({"G04 Plotwick, from picture.bmp*", "%FSLAX66Y66*%", "%MOMM*%", "%LPD*%",
-                       "%ADD999C,0.5*%", "D999*", "G01*"}));
+struct AttributeCase {
+    std::string name;
+    XChoices choices;
+    std::vector<std::string> attributes;  // the records after the plain comment, before %FS
+    std::string regionAttribute;          // the record after G01*, or ""
+    friend void PrintTo(const AttributeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Attributes : public ::testing::TestWithParam<AttributeCase> {};
+
+TEST_P(Attributes, NameTheLayerSideAndPolarity) {
+    const AttributeCase& c = GetParam();
+    MemoryOutput out;
+    writeGerberX(out, pictureFromRows({"#"}), 10, "254", "a.bmp", c.choices,
+                 {"plotwick-convert", "1.2.3", "2026-01-02T03:04:05+09:00"});
+    std::vector<std::string> expected = {"G04 Plotwick, from a.bmp, 1 x 1 pixels, pitch 0.254 mm*"};
+    expected.insert(expected.end(), c.attributes.begin(), c.attributes.end());
+    expected.insert(expected.end(),
+                    {"%FSLAX66Y66*%", "%MOMM*%", "%ADD10C,0.254*%", "D10*", "G01*"});
+    if (!c.regionAttribute.empty())
+        expected.push_back(c.regionAttribute);
+    expected.push_back("%LPD*%");
+    EXPECT_EQ(out.text().substr(0, out.text().find("G36*")), records(expected));
+}
+
+XChoices choices(Layer layer, Side side, bool x2 = false, int copperLayers = 2) {
+    XChoices x;
+    x.layer = layer;
+    x.side = side;
+    x.x2Attributes = x2;
+    x.copperLayers = copperLayers;
+    return x;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layers, Attributes,
+    ::testing::Values(
+        AttributeCase{"LegendTop",
+                      choices(Layer::legend, Side::top),
+                      {"G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*",
+                       "G04 #@! TF.CreationDate,2026-01-02T03:04:05+09:00*",
+                       "G04 #@! TF.FileFunction,Legend,Top*", "G04 #@! TF.FilePolarity,Positive*"},
+                      ""},
+        AttributeCase{"LegendBottom",
+                      choices(Layer::legend, Side::bottom),
+                      {"G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*",
+                       "G04 #@! TF.CreationDate,2026-01-02T03:04:05+09:00*",
+                       "G04 #@! TF.FileFunction,Legend,Bot*", "G04 #@! TF.FilePolarity,Positive*"},
+                      ""},
+        AttributeCase{
+            "CopperTopIsLayerOne",
+            choices(Layer::copper, Side::top, false, 4),
+            {"G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*",
+             "G04 #@! TF.CreationDate,2026-01-02T03:04:05+09:00*",
+             "G04 #@! TF.FileFunction,Copper,L1,Top*", "G04 #@! TF.FilePolarity,Positive*"},
+            "G04 #@! TA.AperFunction,NonConductor*"},
+        AttributeCase{
+            "CopperBottomIsTheLastLayer",
+            choices(Layer::copper, Side::bottom, false, 4),
+            {"G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*",
+             "G04 #@! TF.CreationDate,2026-01-02T03:04:05+09:00*",
+             "G04 #@! TF.FileFunction,Copper,L4,Bot*", "G04 #@! TF.FilePolarity,Positive*"},
+            "G04 #@! TA.AperFunction,NonConductor*"},
+        AttributeCase{
+            "SoldermaskIsNegative",
+            choices(Layer::soldermask, Side::top),
+            {"G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*",
+             "G04 #@! TF.CreationDate,2026-01-02T03:04:05+09:00*",
+             "G04 #@! TF.FileFunction,Soldermask,Top*", "G04 #@! TF.FilePolarity,Negative*"},
+            ""},
+        AttributeCase{
+            "Other",
+            choices(Layer::other, Side::bottom),
+            {"G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*",
+             "G04 #@! TF.CreationDate,2026-01-02T03:04:05+09:00*",
+             "G04 #@! TF.FileFunction,Other,Artwork*", "G04 #@! TF.FilePolarity,Positive*"},
+            ""},
+        AttributeCase{"RealStatements",
+                      choices(Layer::copper, Side::bottom, true, 2),
+                      {"%TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*%",
+                       "%TF.CreationDate,2026-01-02T03:04:05+09:00*%",
+                       "%TF.FileFunction,Copper,L2,Bot*%", "%TF.FilePolarity,Positive*%"},
+                      "%TA.AperFunction,NonConductor*%"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(AttributeFields, KeepOnlyWhatAFieldCanHold) {
+    MemoryOutput out;
+    writeGerberX(out, pictureFromRows({"."}), 10, "254", "", {}, {"Plot*wick", "1,2%3", ""});
+    EXPECT_NE(out.text().find("G04 #@! TF.GenerationSoftware,Plotwick,Plotwick,123*\r\n"),
+              std::string::npos)
+        << out.text();
+    EXPECT_EQ(out.text().find("CreationDate"), std::string::npos);
 }
 
 struct NameCase {
@@ -117,129 +209,119 @@ class CommentNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(CommentNames, KeepOnlyWhatACommentCanHold) {
     const NameCase& c = GetParam();
-    const std::string text = written(pictureFromRows({"."}), "254", 10, c.pictureName);
-    EXPECT_EQ(text.substr(0, text.find("\r\n")), c.comment);
+    MemoryOutput out;
+    writeGerberX(out, pictureFromRows({"."}), 10, "05", c.pictureName);
+    EXPECT_EQ(out.text().substr(0, out.text().find("\r\n")), c.comment);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, CommentNames,
-    ::testing::Values(NameCase{"Plain", "board top.bmp", "G04 Plotwick, from board top.bmp*"},
-                      NameCase{"StarAndPercentGo", "a*b%c.bmp", "G04 Plotwick, from abc.bmp*"},
-                      NameCase{"NonAsciiGoes", "\xE5\x9B\xB3 1.bmp", "G04 Plotwick, from  1.bmp*"},
+    ::testing::Values(NameCase{"Plain", "board top.bmp",
+                               "G04 Plotwick, from board top.bmp, 1 x 1 pixels, pitch 0.05 mm*"},
+                      NameCase{"StarAndPercentGo", "a*b%c.bmp",
+                               "G04 Plotwick, from abc.bmp, 1 x 1 pixels, pitch 0.05 mm*"},
+                      NameCase{"NonAsciiGoes", "\xE5\x9B\xB3 1.bmp",
+                               "G04 Plotwick, from  1.bmp, 1 x 1 pixels, pitch 0.05 mm*"},
                       NameCase{"ControlCharactersGo", "a\r\nb\tc\x7F.bmp",
-                               "G04 Plotwick, from abc.bmp*"},
-                      NameCase{"NothingLeft", "\xE5\x9B\xB3**", "G04 Plotwick*"},
-                      NameCase{"NoName", "", "G04 Plotwick*"}),
+                               "G04 Plotwick, from abc.bmp, 1 x 1 pixels, pitch 0.05 mm*"},
+                      NameCase{"NothingLeft", "\xE5\x9B\xB3**",
+                               "G04 Plotwick, 1 x 1 pixels, pitch 0.05 mm*"},
+                      NameCase{"NoName", "", "G04 Plotwick, 1 x 1 pixels, pitch 0.05 mm*"}),
     [](const auto& info) { return info.param.name; });
 
-// The regions read back, independently of the writer's own arithmetic: every contour must be
-// a rectangle whose edges fall on pixel edges, and painting them all must give the picture.
-struct PaintedRegions {
-    std::vector<int> cover;  // per pixel, top row first: how many regions cover it
-    std::size_t regions = 0;
-    std::string problem;
-};
-
-PaintedRegions paintRegions(const std::string& text, std::int32_t width, std::int32_t height,
-                            std::uint64_t halfPitch) {
-    PaintedRegions painted;
-    painted.cover.assign(std::size_t(width) * std::size_t(height), 0);
-    std::istringstream lines(text);
-    std::string line;
-    std::int64_t x = 0, y = 0;
-    std::vector<std::pair<std::int64_t, std::int64_t>> corners;
-    bool inRegion = false;
-    // A pixel edge in nanometres as a column or row index: edge (2i + 1) * half is pixel i's
-    // low edge, so i = (edge / half - 1) / 2.
-    auto pixelEdge = [&](std::int64_t nm) -> std::optional<std::int64_t> {
-        if (nm % std::int64_t(halfPitch) != 0 || (nm / std::int64_t(halfPitch)) % 2 != 1)
-            return std::nullopt;
-        return (nm / std::int64_t(halfPitch) - 1) / 2;
-    };
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line == "G36*") {
-            inRegion = true;
-            corners.clear();
-            continue;
+// The picture as the file must draw it: mirrored and negative within its frame as asked.
+Grid expectedGrid(const platform::MonoBitmap& picture, const XChoices& x) {
+    Grid grid{picture.width(), picture.height(), {}};
+    for (std::int32_t row = 0; row < picture.height(); ++row) {
+        std::vector<bool> line;
+        for (std::int32_t col = 0; col < picture.width(); ++col) {
+            const std::int32_t from = x.mirror ? picture.width() - 1 - col : col;
+            line.push_back((picture.pixel(from, picture.height() - 1 - row) != kWhite) !=
+                           x.negative);
         }
-        if (line == "G37*") {
-            inRegion = false;
-            ++painted.regions;
-            if (corners.size() != 5 || corners.front() != corners.back()) {
-                painted.problem = "a contour that is not four edges closed";
-                return painted;
-            }
-            std::int64_t x0 = corners[0].first, x1 = x0, y0 = corners[0].second, y1 = y0;
-            for (const auto& [cx, cy] : corners) {
-                x0 = std::min(x0, cx), x1 = std::max(x1, cx);
-                y0 = std::min(y0, cy), y1 = std::max(y1, cy);
-            }
-            const auto c0 = pixelEdge(x0), c1 = pixelEdge(x1), r0 = pixelEdge(y0),
-                       r1 = pixelEdge(y1);
-            if (!c0 || !c1 || !r0 || !r1 || *c0 >= *c1 || *r0 >= *r1 || *c0 < 0 || *c1 > width ||
-                *r0 < 1 || *r1 > height + 1) {
-                painted.problem = "a contour off the pixel edges: " + std::to_string(x0) + "," +
-                                  std::to_string(y0) + " " + std::to_string(x1) + "," +
-                                  std::to_string(y1);
-                return painted;
-            }
-            // Edge i is the left edge of column i and the bottom edge of row i (1 the bottom
-            // row), which the bitmap numbers height - i.
-            for (std::int64_t row = *r0; row < *r1; ++row)
-                for (std::int64_t col = *c0; col < *c1; ++col)
-                    ++painted
-                          .cover[std::size_t(height - row) * std::size_t(width) + std::size_t(col)];
-            continue;
-        }
-        if (!inRegion)
-            continue;
-        std::size_t at = 0;
-        while (at < line.size() && (line[at] == 'X' || line[at] == 'Y')) {
-            const char axis = line[at];
-            std::size_t end = at + 1;
-            while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end])))
-                ++end;
-            const std::int64_t value = std::stoll(line.substr(at + 1, end - at - 1));
-            (axis == 'X' ? x : y) = value;
-            at = end;
-        }
-        corners.emplace_back(x, y);
+        grid.dark.push_back(line);
     }
-    return painted;
+    return grid;
 }
 
-TEST(RegionsAgainstPixels, CoverEveryDarkPixelOnceAndNoWhiteOne) {
-    std::mt19937 random(5);
-    for (const std::string pitch : {"254", "05", "0254", "999", "25E1", "001002"}) {
-        for (const std::int32_t width : {1, 33, 64, 65, 200}) {
-            SCOPED_TRACE("pitch " + pitch + ", width " + std::to_string(width));
-            const auto picture = testing::randomPicture(width, 17, {kBlack, kWhite}, random);
-            MemoryOutput out;
-            const RegionSummary summary = writeGerberX(out, picture, 10, pitch, "random.bmp");
-            const auto painted = paintRegions(
-                out.text(), width, 17, ExactPitch::fromFieldText(pitch).halfPitchNanometres());
-            ASSERT_EQ(painted.problem, "");
-            EXPECT_EQ(painted.regions, summary.regions);
-            for (std::int32_t y = 0; y < 17; ++y) {
-                for (std::int32_t x = 0; x < width; ++x) {
-                    ASSERT_EQ(painted.cover[std::size_t(y) * std::size_t(width) + std::size_t(x)],
-                              picture.pixel(x, y) != kWhite ? 1 : 0)
-                        << "pixel " << x << ", " << y;
-                }
-            }
-        }
-    }
-}
-
-TEST(RegionsAgainstPixels, AFilledPictureIsOneRegionAndStripesOnePerStripe) {
-    MemoryOutput full;
-    EXPECT_EQ(writeGerberX(full, pictureFromRows({"#"}, {kBlack, kBlack}), 10, "254", "").regions,
-              1u);
-    const auto stripes = pictureFromRows(std::vector<std::string>(50, "#.#..###."));
+// Writes `picture`, reads the file back and checks it against the picture: the syntax, each
+// contour on its own, the levels in alternating polarity, and everything painted together.
+void expectDrawsThePicture(const platform::MonoBitmap& picture, const XChoices& x,
+                           const std::string& pitch) {
     MemoryOutput out;
-    EXPECT_EQ(writeGerberX(out, stripes, 10, "254", "").regions, 3u);
+    const RegionSummary summary = writeGerberX(out, picture, 10, pitch, "random.bmp", x);
+    const auto program = testing::readProgram(out.text());
+    ASSERT_EQ(program.problem, "");
+    EXPECT_EQ(program.statements.size(), std::size_t(summary.statements));
+    std::uint64_t contours = 0;
+    for (std::size_t s = 0; s < program.statements.size(); ++s) {
+        EXPECT_EQ(program.statements[s].dark, s % 2 == 0) << "statement " << s;
+        contours += program.statements[s].contours.size();
+    }
+    EXPECT_EQ(contours, summary.contours);
+
+    const auto half = std::int64_t(ExactPitch::fromFieldText(pitch).halfPitchNanometres());
+    const Grid expected = expectedGrid(picture, x);
+    std::string problem;
+    const auto outlines = testing::latticeOutlines(program, half, problem);
+    ASSERT_EQ(problem, "");
+    EXPECT_EQ(testing::outlineFaults(outlines, expected), "");
+    const Grid painted =
+        testing::paintProgram(program, half, picture.width(), picture.height(), problem);
+    EXPECT_TRUE(painted.dark == expected.dark) << "the regions do not draw the picture";
+}
+
+TEST(RegionsAgainstPixels, RandomPicturesAreDrawnExactly) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    for (const std::string pitch : {"254", "05", "999", "25E1"}) {
+        for (const std::int32_t width : {1, 33, 63, 64, 65, 130}) {
+            for (const int variant : {0, 1, 2, 3}) {
+                XChoices x;
+                x.mirror = variant & 1;
+                x.negative = variant & 2;
+                SCOPED_TRACE("pitch " + pitch + ", width " + std::to_string(width) + ", mirror " +
+                             std::to_string(x.mirror) + ", negative " + std::to_string(x.negative));
+                expectDrawsThePicture(testing::randomPicture(width, 17, {kBlack, kWhite}, random),
+                                      x, pitch);
+                // Pixel by pixel at a random density, so that corners touch everywhere.
+                const double density = 0.1 + 0.8 * chance(random);
+                std::vector<std::string> rows(23, std::string(std::size_t(width), '.'));
+                for (auto& row : rows)
+                    for (auto& c : row)
+                        c = chance(random) < density ? '#' : '.';
+                expectDrawsThePicture(pictureFromRows(rows), x, pitch);
+            }
+        }
+    }
+}
+
+TEST(RegionsAgainstPixels, HolesAndIslandsNestInAlternatingStatements) {
+    const auto picture = pictureFromRows(
+        {"#######", "#.....#", "#.###.#", "#.#.#.#", "#.###.#", "#.....#", "#######"});
+    MemoryOutput out;
+    const RegionSummary summary = writeGerberX(out, picture, 10, "254", "");
+    EXPECT_EQ(summary.contours, 4u);
+    EXPECT_EQ(summary.statements, 4);
+    expectDrawsThePicture(picture, {}, "254");
+}
+
+TEST(MirrorAndNegative, KeepThePicturesFrame) {
+    XChoices mirror;
+    mirror.mirror = true;
+    XChoices negative;
+    negative.negative = true;
+    const auto picture = pictureFromRows({"#.."});
+    // Mirrored, the pixel moves to the last column; negative, the other two are dark.
+    EXPECT_NE(written(picture, mirror).find("X635000Y635000D02*\r\nX889000D01*"),
+              std::string::npos);
+    EXPECT_NE(written(picture, negative).find("X381000Y635000D02*\r\nX889000D01*"),
+              std::string::npos);
+    // A white picture turned negative is its whole frame.
+    EXPECT_NE(written(pictureFromRows({"...", "..."}), negative)
+                  .find("X127000Y889000D02*\r\nX889000D01*\r\nY381000D01*\r\nX127000D01*\r\n"
+                        "Y889000D01*"),
+              std::string::npos);
 }
 
 TEST(RefusedPitch, IsReadBeforeAnythingIsWrittenEvenWithoutDarkPixels) {
@@ -252,20 +334,20 @@ TEST(RefusedPitch, IsReadBeforeAnythingIsWrittenEvenWithoutDarkPixels) {
     }
 }
 
-TEST(CoordinateRange, APictureTooLargeForTheFormatIsRefusedWithoutAHalfRegion) {
+TEST(CoordinateRange, APictureTooLargeForTheFormatIsRefusedBeforeAnythingIsWritten) {
     // Half a pitch of 500 m: the left edge of column 0 fits, its right edge does not.
     MemoryOutput out;
     try {
-        writeGerberX(out, pictureFromRows({"#"}), 10, "1e7", "a.bmp");
-        FAIL() << "a coordinate past 999999.999999 mm was written";
+        writeGerberX(out, pictureFromRows({"."}), 10, "1e7", "a.bmp");
+        FAIL() << "a coordinate past 999999.999999 mm was accepted";
     } catch (const platform::EConvertError& e) {
         EXPECT_EQ(std::string(e.what()), "'0.1e7' のピッチでは座標が範囲外になります");
     }
-    EXPECT_EQ(out.text().find("G36*"), std::string::npos);
+    EXPECT_EQ(out.text(), "");
 }
 
 TEST(RecordOutput, AFailedWriteEndsTheProgram) {
-    // 3000 single-pixel regions, rows apart so that none merge: more than three chunks.
+    // 3000 single pixels, rows apart: more than three chunks of output.
     std::string row;
     for (int i = 0; i < 1000; ++i)
         row += "#.";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -127,11 +128,11 @@ class GerbvRendering : public testsupport::ScratchFolderTest {
     // Writes `picture` in the extended form at `pitchText`, renders it and compares; the
     // number of mismatching pixels, or a failure when gerbv could not render or spoke.
     std::size_t renderMismatches(const platform::MonoBitmap& written,
-                                 const platform::MonoBitmap& expected,
-                                 const std::string& pitchText) {
+                                 const platform::MonoBitmap& expected, const std::string& pitchText,
+                                 const XChoices& choices = {}) {
         const fs::path gerber = folder_ / ("picture-" + std::to_string(++files_) + ".gbr");
         platform::MonoBitmapRows rows(written);
-        const GerberJob job{rows, 10, pitchText, "picture.bmp", {}, {}};
+        const GerberJob job{rows, 10, pitchText, "picture.bmp", choices, {}};
         EXPECT_TRUE(std::holds_alternative<platform::Written>(platform::commitFile(
             gerber, platform::Replacing::allowed,
             [&](platform::TextOutput& out) { writeGerberIn(OutputForm::Rs274X, out, job); })));
@@ -230,6 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DrawnCase{"Checkerboard", {"#.#.#.", ".#.#.#", "#.#.#.", ".#.#.#"}},
                       DrawnCase{"FullRows", {"######", "......", "######", "######"}},
                       DrawnCase{"AllDark", {"###", "###"}}, DrawnCase{"AllWhite", {"....", "...."}},
+                      // A ring touching itself at a corner, an island in the hole it makes.
+                      DrawnCase{"PinchedRing", {"#####", "#...#", "#.#.#", "#...#", "####."}},
                       DrawnCase{"OnePixel", {"#"}}),
     [](const auto& info) { return info.param.name; });
 
@@ -240,6 +243,43 @@ TEST_F(GerbvRendering, RandomPicturesRenderExactly) {
             SCOPED_TRACE("pitch " + pitch + ", width " + std::to_string(width));
             const auto picture = testing::randomPicture(width, 40, {kBlack, kWhite}, random);
             EXPECT_EQ(renderMismatches(picture, pitch), 0u) << lastReport_;
+        }
+    }
+}
+
+// Pixel by pixel at densities from sparse to nearly full, so that dark pixels meet at corners
+// everywhere and shapes enclose holes with islands, some touching the hole's edge at a corner;
+// mirrored and negative too, which must keep the picture's frame.
+TEST_F(GerbvRendering, CornerContactsMirroredAndNegativeRenderExactly) {
+    std::mt19937 random(12);
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    for (const std::int32_t width : {1, 63, 64, 65, 130}) {
+        for (const double density : {0.1, 0.5, 0.9}) {
+            std::vector<std::string> rows(37, std::string(std::size_t(width), '.'));
+            for (auto& row : rows)
+                for (auto& c : row)
+                    c = chance(random) < density ? '#' : '.';
+            for (const int variant : {0, 1, 2, 3}) {
+                XChoices choices;
+                choices.mirror = variant & 1;
+                choices.negative = variant & 2;
+                std::vector<std::string> expected = rows;
+                for (auto& row : expected) {
+                    if (choices.mirror)
+                        std::reverse(row.begin(), row.end());
+                    if (choices.negative)
+                        for (auto& c : row)
+                            c = c == '#' ? '.' : '#';
+                }
+                SCOPED_TRACE("width " + std::to_string(width) + ", density " +
+                             std::to_string(density) + ", mirror " +
+                             std::to_string(choices.mirror) + ", negative " +
+                             std::to_string(choices.negative));
+                EXPECT_EQ(renderMismatches(pictureFromRows(rows), pictureFromRows(expected), "254",
+                                           choices),
+                          0u)
+                    << lastReport_;
+            }
         }
     }
 }

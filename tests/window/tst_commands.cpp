@@ -165,7 +165,14 @@ QByteArray engineProgram(conversion::OutputForm form, const QString& path, const
     const std::string pictureName = QFileInfo(path).fileName().toStdString();
     testsupport::MemoryOutput output;
     platform::MonoBitmapRows rows(*picture->mono);
-    conversion::writeGerberIn(form, output, {rows, 10, pitchText, pictureName, {}, {}});
+    // The window names itself as the maker; the tests fix the date.
+    conversion::writeGerberIn(form, output,
+                              {rows,
+                               10,
+                               pitchText,
+                               pictureName,
+                               {},
+                               {"Plotwick", PLOTWICK_VERSION, "2026-01-01T00:00:00+00:00"}});
     return QByteArray::fromStdString(output.text());
 }
 
@@ -635,6 +642,7 @@ void TestCommands::convertWritesTheChosenForm() {
     QFETCH(QString, picture);
     QFETCH(QString, pitch);
     QFETCH(QString, name);
+    const testing::ScopedEnvironment fixed("SOURCE_DATE_EPOCH", "1767225600");
     const QString picturePath = write(picture, redAndBlue());
     openThroughButton(picturePath);
     const QString output = dir_->filePath(name);

@@ -540,6 +540,15 @@ std::string metafileFilter() {
     return "メタファイル (*.wmf)";
 }
 
+std::string temporaryFileCannotBeCreated() {
+    return pick("一時ファイルを作成できません", "no temporary file can be made");
+}
+
+std::string temporaryFileCannotBeUsed() {
+    return pick("一時ファイルに書き込めません (ディスクの空きが足りない可能性があります)",
+                "the temporary file cannot be written (the disk may be full)");
+}
+
 // ---- The command line ------------------------------------------------------------------
 
 std::string usageHint() {
@@ -574,6 +583,29 @@ std::string noInputPicture() {
     return pick("入力画像が指定されていません", "no input picture given");
 }
 
+std::string unknownLayer(std::string_view value) {
+    return pick("層は legend、copper、soldermask、other のいずれかです (" + quoted(value) +
+                    " ではありません)",
+                "the layer must be legend, copper, soldermask or other, not " + quoted(value));
+}
+
+std::string unknownSide(std::string_view value) {
+    return pick("面は top か bottom です (" + quoted(value) + " ではありません)",
+                "the side must be top or bottom, not " + quoted(value));
+}
+
+std::string unusableCopperLayers(std::string_view value, int most) {
+    return pick("銅箔の層数は 1 から " + n(std::uint64_t(most)) + " までの整数です (" +
+                    quoted(value) + " ではありません)",
+                "the copper layers must be a whole number from 1 to " + n(std::uint64_t(most)) +
+                    ", not " + quoted(value));
+}
+
+std::string choiceNeedsRegions(std::string_view option) {
+    return pick(join({"オプション ", option, " は --format x でのみ使えます"}),
+                join({"option ", option, " is for --format x only"}));
+}
+
 std::string tooManyFileNames() {
     return pick("ファイル名が多すぎます: 入力画像を 1 つと、出力を多くとも 1 つ指定してください",
                 "too many file names: give one input picture and at most one output");
@@ -585,12 +617,12 @@ std::string emptyOutputName() {
 
 std::string helpText() {
     return pick(
-        "使い方: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x] INPUT.bmp "
-        "[OUTPUT]\n"
+        "使い方: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x]\n"
+        "                        [RS-274X の選択] INPUT.bmp [OUTPUT]\n"
         "\n"
         "1 ビット非圧縮の BMP 画像をガーバーフォトプロットファイルに変換します。\n"
         "RS-274-D 形式では行ごとの黒い画素の並びがアパーチャの 1 本の線になり、\n"
-        "RS-274X 形式では黒い画素が塗りつぶした長方形の領域になります。\n"
+        "RS-274X 形式では黒い図形の輪郭が塗りつぶした領域になり、製造所の読む属性が付きます。\n"
         "\n"
         "  -a APERTURE      描画に使うアパーチャ (D コード)、10 から 999 (既定は 10)\n"
         "  -p PITCH_DIGITS  1 画素の大きさ (mm) を \"0.\" の後の数字で指定\n"
@@ -598,6 +630,20 @@ std::string helpText() {
         "  -f               OUTPUT があれば上書きする\n"
         "  --format d|x     d: RS-274-D (既定)、x: 現在のどの読み手も製造所も受け付ける\n"
         "                   RS-274X (ピッチの半分が 0.000001 mm の整数倍であること)\n"
+        "\n"
+        "RS-274X の選択 (--format x のときだけ):\n"
+        "  --layer L        legend (シルク、既定)、copper (銅箔)、soldermask (ソルダーレジスト)、\n"
+        "                   other: 絵を載せる層。ファイルの属性に書きます。ソルダーレジストの\n"
+        "                   黒い部分は開口です\n"
+        "  --side S         top (表面、既定) か bottom (裏面)\n"
+        "  --mirror, --no-mirror\n"
+        "                   絵を左右に反転する (--side bottom の既定。裏から見て正しく読める)\n"
+        "  --negative       画像の枠の中の白い画素を黒い部分にする\n"
+        "  --x2             属性を標準コメントではなく %TF/%TA 文で書く (古い読み手は\n"
+        "                   受け付けません)\n"
+        "  --copper-layers N\n"
+        "                   基板の銅箔の層数、1 から 99 (既定は 2)。裏面の銅箔は N 層目です\n"
+        "\n"
         "  -h, --help       この説明を表示して終了する\n"
         "  --version        版を表示して終了する\n"
         "\n"
@@ -608,12 +654,13 @@ std::string helpText() {
         "\n"
         "終了ステータス: ファイルをすべて書き込めたときは 0、変換に失敗したときは 1、\n"
         "従えないコマンドラインのときは 2。\n",
-        "Usage: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x] INPUT.bmp "
-        "[OUTPUT]\n"
+        "Usage: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x]\n"
+        "                        [RS-274X choices] INPUT.bmp [OUTPUT]\n"
         "\n"
         "Turns a one-bit uncompressed BMP picture into a Gerber photoplot file. In the\n"
         "RS-274-D form every run of dark pixels in a row becomes one stroke of the aperture;\n"
-        "in the RS-274X form the dark pixels become filled rectangular regions.\n"
+        "in the RS-274X form the outlines of the dark shapes become filled regions, with the\n"
+        "attributes a board house reads.\n"
         "\n"
         "  -a APERTURE      the aperture (D-code) to draw with, 10 to 999 (default 10)\n"
         "  -p PITCH_DIGITS  the size of one pixel in millimetres, as the digits after \"0.\"\n"
@@ -622,6 +669,22 @@ std::string helpText() {
         "  --format d|x     d: RS-274-D (the default); x: RS-274X, which every current\n"
         "                   reader and fab takes (half a pitch must be a whole number of\n"
         "                   0.000001 mm)\n"
+        "\n"
+        "RS-274X choices (with --format x only):\n"
+        "  --layer L        legend (the default), copper, soldermask or other: the board\n"
+        "                   layer the art is for, named in the file's attributes; a solder\n"
+        "                   mask's dark areas are its openings\n"
+        "  --side S         top (the default) or bottom\n"
+        "  --mirror, --no-mirror\n"
+        "                   mirror the art left to right, so that it reads right seen from\n"
+        "                   below (the default for --side bottom)\n"
+        "  --negative       the white pixels inside the picture's frame become the dark area\n"
+        "  --x2             write real %TF/%TA attribute statements instead of the standard\n"
+        "                   comments that carry them (some older readers reject them)\n"
+        "  --copper-layers N\n"
+        "                   the board's copper layers, 1 to 99 (default 2): bottom copper is\n"
+        "                   layer N\n"
+        "\n"
         "  -h, --help       show this help and exit\n"
         "  --version        show the version and exit\n"
         "\n"

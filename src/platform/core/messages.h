@@ -52,6 +52,10 @@ std::string pitchNotExactForRegions(std::string_view pitchText);
 
 // ---- Output and settings files ---------------------------------------------------------
 
+// The unnamed temporary file a conversion keeps deeper levels of regions in.
+std::string temporaryFileCannotBeCreated();
+std::string temporaryFileCannotBeUsed();
+
 // A write to an output, or its close, failed after it was opened.
 std::string writeFailed(std::string_view file, std::string_view reason);
 // The settings file cannot be written; `file` is its full path.
@@ -184,6 +188,11 @@ std::string unknownOption(std::string_view option);
 std::string unusableAperture(std::string_view value);
 std::string unusablePitch(std::string_view value, std::string_view problem);
 std::string noInputPicture();
+// The RS-274X choices on the command line.
+std::string unknownLayer(std::string_view value);
+std::string unknownSide(std::string_view value);
+std::string unusableCopperLayers(std::string_view value, int most);
+std::string choiceNeedsRegions(std::string_view option);
 std::string tooManyFileNames();
 std::string emptyOutputName();
 std::string helpText();

@@ -1,0 +1,63 @@
+#pragma once
+
+// The regions of the RS-274X file grouped by nesting level. The tracer finds outlines in the
+// order they close, but the file must give all those of one level together, each level after
+// the ones it lies in: level 1 (dark) goes straight to the output, the deeper levels wait in
+// memory and, once they outgrow it, in an unnamed temporary file, until finish() writes them
+// after it. Levels that nothing of the other polarity separates share one region statement.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "conversion/exact_pitch.h"
+#include "conversion/outline_tracer.h"
+#include "conversion/record_buffer.h"
+#include "platform/core/temporary_file.h"
+
+namespace plotwick::conversion {
+
+class RegionSpools final : public OutlineSink {
+  public:
+    // Deeper levels keep up to `memoryBytes` of text in memory before they go to a
+    // temporary file.
+    RegionSpools(RecordBuffer& output, const ExactPitch& pitch,
+                 std::size_t memoryBytes = std::size_t(1) << 20);
+
+    // Adds the contour of `corners` to its level: a move to the first corner, then a draw to
+    // each next one and back to the first, each giving only the coordinate that changes.
+    // Throws what the output or the temporary file throws.
+    void outline(int level, std::span<const Corner> corners) override;
+
+    // Writes the levels that waited, each in a region statement after its polarity ("%LPD*%"
+    // for odd levels, "%LPC*%" for even ones), and ends the last statement. Returns the number
+    // of region statements written.
+    int finish();
+
+  private:
+    struct Level {
+        std::string text;  // what has not gone to the temporary file
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> spilled;  // offset, length
+    };
+
+    void appendContour(std::string& out, std::span<const Corner> corners) const;
+    void spill();
+    void openStatement(bool dark);
+    void closeStatement();
+
+    RecordBuffer& output_;
+    const ExactPitch& pitch_;
+    std::size_t memoryBytes_;
+    std::size_t waitingBytes_ = 0;
+    std::vector<Level> levels_;  // index 0 stands for level 2
+    std::unique_ptr<platform::TemporaryFile> spool_;
+    bool statementOpen_ = false;
+    bool statementDark_ = false;
+    int statements_ = 0;
+};
+
+}  // namespace plotwick::conversion

@@ -1,0 +1,187 @@
+#include "conversion/outline_tracer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "conversion/dark_rows.h"
+#include "outline_oracle.h"
+#include "test_pictures.h"
+
+namespace plotwick::conversion {
+namespace {
+
+using testing::CollectedOutlines;
+using testing::Grid;
+using testing::kBlack;
+using testing::outlineFaults;
+using testing::paint;
+using testing::TracedOutline;
+
+// The picture drawn by text rows, top row first, '#' dark.
+Grid gridOf(const std::vector<std::string>& rows) {
+    Grid grid{rows.empty() ? 0 : std::int32_t(rows[0].size()), std::int32_t(rows.size()), {}};
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        std::vector<bool> line;
+        for (const char c : *row)
+            line.push_back(c == '#');
+        grid.dark.push_back(line);
+    }
+    return grid;
+}
+
+std::vector<std::string> rowsOf(const Grid& grid) {
+    std::vector<std::string> rows;
+    for (std::int32_t y = grid.height - 1; y >= 0; --y) {
+        std::string row;
+        for (std::int32_t x = 0; x < grid.width; ++x)
+            row += grid.at(x, y) ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// What the tracer should see: the picture mirrored left to right and turned negative within
+// its frame, as asked.
+Grid transformed(const Grid& grid, bool mirror, bool negative) {
+    Grid out = grid;
+    for (std::int32_t y = 0; y < grid.height; ++y)
+        for (std::int32_t x = 0; x < grid.width; ++x)
+            out.dark[std::size_t(y)][std::size_t(x)] =
+                grid.at(mirror ? grid.width - 1 - x : x, y) != negative;
+    return out;
+}
+
+std::vector<TracedOutline> trace(const Grid& grid, bool mirror = false, bool negative = false) {
+    const auto bitmap = testing::pictureFromRows(rowsOf(grid));
+    platform::MonoBitmapRows rows(bitmap);
+    DarkRows dark(rows, mirror, negative);
+    CollectedOutlines sink;
+    const TraceSummary summary = traceOutlines(dark, sink);
+    EXPECT_EQ(summary.outlines, sink.outlines.size());
+    return sink.outlines;
+}
+
+// Traces `grid` as asked and checks the outlines against the expected picture: each one on its
+// own, and all of them painted together.
+void expectTracedExactly(const Grid& grid, bool mirror = false, bool negative = false) {
+    const Grid expected = transformed(grid, mirror, negative);
+    const auto outlines = trace(grid, mirror, negative);
+    EXPECT_EQ(outlineFaults(outlines, expected), "");
+    const Grid painted = paint(outlines, grid.width, grid.height);
+    EXPECT_EQ(rowsOf(painted), rowsOf(expected));
+}
+
+struct DrawnCase {
+    std::string name;
+    std::vector<std::string> rows;
+    std::size_t outlines;
+    int deepest;
+    friend void PrintTo(const DrawnCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DrawnPictures : public ::testing::TestWithParam<DrawnCase> {};
+
+TEST_P(DrawnPictures, TraceToTheirOutlines) {
+    const DrawnCase& c = GetParam();
+    const Grid grid = gridOf(c.rows);
+    expectTracedExactly(grid);
+    const auto outlines = trace(grid);
+    EXPECT_EQ(outlines.size(), c.outlines);
+    int deepest = 0;
+    for (const auto& o : outlines)
+        deepest = std::max(deepest, o.level);
+    EXPECT_EQ(deepest, c.deepest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DrawnPictures,
+    ::testing::Values(
+        DrawnCase{"OnePixel", {"#"}, 1, 1}, DrawnCase{"AllWhite", {"...", "..."}, 0, 0},
+        DrawnCase{"FilledBlock", {"###", "###"}, 1, 1},
+        // Corners touching: four pixels, four outlines.
+        DrawnCase{"Checkerboard", {"#.", ".#", "#.", ".#"}, 4, 1},
+        DrawnCase{"Ring", {"###", "#.#", "###"}, 2, 2},
+        DrawnCase{"IslandInAHole", {"#####", "#...#", "#.#.#", "#...#", "#####"}, 3, 3},
+        // A ring whose two ends touch at a corner only: the white inside is joined to the
+        // outside there, so the outline passes that corner twice and is cut into the outer
+        // loop and a hole; the island inside must still be drawn after the hole.
+        DrawnCase{"PinchedAtTheTop", {"####.", "#...#", "#.#.#", "#...#", "#####"}, 3, 3},
+        DrawnCase{"PinchedAtTheBottom", {"#####", "#...#", "#.#.#", "#...#", "####."}, 3, 3},
+        DrawnCase{
+            "PinchedWithHoleInIsland",
+            {"########", "#......#", "#.####.#", "#.#..#.#", "#.####.#", "#......#", "#######."},
+            4,
+            4},
+        // A U whose notch holds an island: the island is not inside the U, but while the
+        // notch is open the sweep cannot tell, and puts it two levels deeper, which draws
+        // the same (the writer merges levels that nothing of the other colour separates).
+        DrawnCase{"IslandInANotch", {"#...#", "#.#.#", "#...#", "#####"}, 2, 3}),
+    [](const auto& info) { return info.param.name; });
+
+// Random pictures of awkward widths, at densities from sparse to nearly full, pixel by pixel
+// so that corners touch everywhere, mirrored and negative as well.
+TEST(RandomPictures, TraceExactly) {
+    std::mt19937 random(12);
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    const std::vector<std::int32_t> widths = {1, 2, 3, 7, 31, 63, 64, 65, 100, 127, 128, 129, 130};
+    for (const std::int32_t width : widths) {
+        for (const double density : {0.1, 0.3, 0.5, 0.7, 0.9}) {
+            const std::int32_t height = 1 + std::int32_t(random() % 40);
+            Grid grid{width, height, {}};
+            for (std::int32_t y = 0; y < height; ++y) {
+                std::vector<bool> line;
+                for (std::int32_t x = 0; x < width; ++x)
+                    line.push_back(chance(random) < density);
+                grid.dark.push_back(line);
+            }
+            for (const int variant : {0, 1, 2, 3}) {
+                SCOPED_TRACE("width " + std::to_string(width) + ", density " +
+                             std::to_string(density) + ", variant " + std::to_string(variant));
+                expectTracedExactly(grid, variant & 1, variant & 2);
+                if (::testing::Test::HasFailure()) {
+                    for (const auto& row : rowsOf(grid))
+                        ADD_FAILURE() << row;
+                    return;
+                }
+            }
+        }
+    }
+}
+
+// Many small pictures, where the rare arrangements of touching corners turn up.
+TEST(RandomPictures, SmallOnesTraceExactly) {
+    std::mt19937 random(7);
+    for (int n = 0; n < 20000; ++n) {
+        const std::int32_t width = 1 + std::int32_t(random() % 9);
+        const std::int32_t height = 1 + std::int32_t(random() % 9);
+        Grid grid{width, height, {}};
+        for (std::int32_t y = 0; y < height; ++y) {
+            std::vector<bool> line;
+            for (std::int32_t x = 0; x < width; ++x)
+                line.push_back(random() % 2 == 0);
+            grid.dark.push_back(line);
+        }
+        expectTracedExactly(grid);
+        if (::testing::Test::HasFailure()) {
+            for (const auto& row : rowsOf(grid))
+                ADD_FAILURE() << row;
+            return;
+        }
+    }
+}
+
+// The oracle can fail: an outline left out paints a picture that is not the original.
+TEST(Oracle, NoticesAMissingOutline) {
+    const Grid grid = gridOf({"###", "#.#", "###"});
+    auto outlines = trace(grid);
+    ASSERT_EQ(outlines.size(), 2u);
+    outlines.pop_back();
+    EXPECT_NE(rowsOf(paint(outlines, 3, 3)), rowsOf(grid));
+    EXPECT_NE(outlineFaults(outlines, grid), "");
+}
+
+}  // namespace
+}  // namespace plotwick::conversion

@@ -1,0 +1,60 @@
+#include "conversion/region_spools.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/memory_output.h"
+
+namespace plotwick::conversion {
+namespace {
+
+using testsupport::MemoryOutput;
+
+// Nested squares, one per level, level 1 outermost, handed innermost first as the tracer
+// hands them.
+std::string spooled(std::size_t memoryBytes, int levels) {
+    MemoryOutput out;
+    {
+        RecordBuffer buffer(out, 256);
+        const ExactPitch pitch = ExactPitch::fromFieldText("254");
+        RegionSpools spools(buffer, pitch, memoryBytes);
+        for (int level = levels; level >= 1; --level) {
+            const std::int32_t a = level - 1;
+            const std::int32_t b = 2 * levels + 1 - level;
+            const std::vector<Corner> square = {{a, b}, {b, b}, {b, a}, {a, a}};
+            spools.outline(level, square);
+        }
+        EXPECT_EQ(spools.finish(), levels);
+        buffer.flush();
+    }
+    return out.text();
+}
+
+TEST(RegionSpools, GiveTheSameFileFromMemoryAndFromTheTemporaryFile) {
+    const std::string inMemory = spooled(std::size_t(1) << 30, 40);
+    EXPECT_EQ(spooled(16, 40), inMemory);
+    EXPECT_EQ(inMemory.substr(0, 51),
+              "%LPD*%\r\nG36*\r\nX127000Y20701000D02*\r\nX20447000D01*\r\n");
+}
+
+TEST(RegionSpools, LevelsOfOnePolarityWithNothingBetweenShareAStatement) {
+    MemoryOutput out;
+    RecordBuffer buffer(out);
+    const ExactPitch pitch = ExactPitch::fromFieldText("254");
+    RegionSpools spools(buffer, pitch);
+    const std::vector<Corner> square = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    spools.outline(3, square);
+    spools.outline(1, square);
+    spools.outline(5, square);
+    EXPECT_EQ(spools.finish(), 1);
+    buffer.flush();
+    const std::string contour =
+        "X127000Y635000D02*\r\nX381000D01*\r\nY381000D01*\r\n"
+        "X127000D01*\r\nY635000D01*\r\n";
+    EXPECT_EQ(out.text(), "%LPD*%\r\nG36*\r\n" + contour + contour + contour + "G37*\r\n");
+}
+
+}  // namespace
+}  // namespace plotwick::conversion
