@@ -39,10 +39,17 @@ struct BmpFormat {
     std::uint32_t paletteOffset = 0;     // where the colour table starts in the file
     std::uint32_t paletteEntrySize = 4;  // 3 in the OS/2 1.x core format, else 4
     std::uint64_t stride = 0;            // bytes per stored row of an uncompressed picture, else 0
+    // The resolution the header states, in pixels per metre along X and Y; 0 for both when
+    // it states none: the OS/2 core header has no such fields, an OS/2 2.x header may end
+    // before them or measure in other units, and a field of 0 or less states nothing.
+    std::uint32_t xPixelsPerMetre = 0;
+    std::uint32_t yPixelsPerMetre = 0;
 
     // An uncompressed device-independent bitmap of one bit per pixel: the only kind the
     // conversion takes.
     bool isUncompressedMono() const { return bitCount == 1 && compression == BmpCompression::Rgb; }
+    // Whether the header states a resolution along both axes.
+    bool hasResolution() const { return xPixelsPerMetre != 0 && yPixelsPerMetre != 0; }
 };
 
 // The same picture as `bytes` (a file whose headers gave `format`) with the plain Windows
