@@ -23,18 +23,24 @@ std::optional<std::int32_t> minimumSquareSide(double widthMillimetres, double pi
 
 enum class PixelKind { Dark, White };
 
+// How the columns of the picture are opened: by windows of rows held in memory (about k rows
+// of each kind, and fewer operations), or by bit-sliced counters (a few words per word of a
+// row, whatever the side). Automatic takes the windows up to a side of 64. The choice never
+// changes a result; tests and benchmarks compare the two.
+enum class ColumnMethod { Automatic, RowWindows, Counters };
+
 // The number of pixels of `kind` in `picture` that lie in no `side` x `side` square made only
 // of pixels of that kind, white outside the picture counting as white. 0 for a side of 1 or
 // less, for which every pixel is a square of its own. Dark is any palette colour but pure
 // white, as for the conversion.
 //
 // Works on the packed rows a 64-bit word at a time: it computes the opening of the picture by
-// the square (each row eroded and then dilated by the side with shifts, the columns by two
-// bit-sliced counters over the rows), and counts the pixels of the kind that the opening does
-// not keep. The cost grows with the picture's bytes and the logarithm of the side; memory
-// with a few rows.
+// the square (each row eroded and then dilated by the side with shifts, the columns likewise
+// over the rows, as `method` says), and counts the pixels of the kind that the opening does
+// not keep. The cost grows with the picture's bytes and the logarithm of the side.
 std::uint64_t pixelsOutsideSquares(const platform::MonoBitmap& picture, PixelKind kind,
-                                   std::int32_t side);
+                                   std::int32_t side,
+                                   ColumnMethod method = ColumnMethod::Automatic);
 
 struct MinimumWidthCheck {
     std::int32_t side = 1;           // k, in pixels

@@ -1,7 +1,8 @@
-// The board house's minimum: the word-at-a-time opening against a per-pixel search of every
-// square, on random pictures of awkward widths and every side from 1 to 9; small drawn
-// pictures whose counts are worked out by hand; the thinnest line and narrowest gap; and the
-// side a width makes at a pitch.
+// The board house's minimum: the word-at-a-time opening, its columns opened either way,
+// against a per-pixel search of every square, on random pictures of awkward widths and every
+// side from 1 to 9, and on sides larger than the picture; small drawn pictures whose counts
+// are worked out by hand; the thinnest line and narrowest gap; and the side a width makes at
+// a pitch.
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,10 @@ TEST(MinimumWidth, AgreesWithTheSearchOfEverySquareOnRandomPictures) {
             for (const PixelKind kind : {PixelKind::Dark, PixelKind::White}) {
                 SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", k " +
                              std::to_string(k) + (kind == PixelKind::Dark ? ", dark" : ", white"));
-                ASSERT_EQ(pixelsOutsideSquares(picture, kind, k), oracleCount(picture, kind, k));
+                const std::uint64_t expected = oracleCount(picture, kind, k);
+                ASSERT_EQ(pixelsOutsideSquares(picture, kind, k, ColumnMethod::RowWindows),
+                          expected);
+                ASSERT_EQ(pixelsOutsideSquares(picture, kind, k, ColumnMethod::Counters), expected);
             }
     }
 }
@@ -130,7 +134,10 @@ TEST(MinimumWidth, AgreesWithTheSearchForSidesLargerThanThePicture) {
         for (const PixelKind kind : {PixelKind::Dark, PixelKind::White}) {
             SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", k " +
                          std::to_string(k));
-            EXPECT_EQ(pixelsOutsideSquares(picture, kind, k), oracleCount(picture, kind, k));
+            const std::uint64_t expected = oracleCount(picture, kind, k);
+            EXPECT_EQ(pixelsOutsideSquares(picture, kind, k), expected);
+            EXPECT_EQ(pixelsOutsideSquares(picture, kind, k, ColumnMethod::RowWindows), expected);
+            EXPECT_EQ(pixelsOutsideSquares(picture, kind, k, ColumnMethod::Counters), expected);
         }
     }
 }
