@@ -4,13 +4,13 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "conversion/run_scanner.h"
+#include "platform/core/packed_words.h"
 
 namespace plotwick::conversion {
 
@@ -23,23 +23,6 @@ constexpr Word kAll = ~Word{0};
 // Up to this side the columns are opened by windows of rows held in memory, about k rows of
 // each kind; beyond it by counters, whose memory does not grow with the side.
 constexpr std::size_t kRowWindowLimit = 64;
-
-// The 64 pixels that start at `bytes`, the leftmost in the highest bit.
-Word bigEndianWord(const std::uint8_t* bytes) {
-    Word word;
-    std::memcpy(&word, bytes, sizeof word);
-    if constexpr (std::endian::native == std::endian::little) {
-#if defined(__GNUC__) || defined(__clang__)
-        word = __builtin_bswap64(word);
-#else
-        Word swapped = 0;
-        for (int i = 0; i < 8; ++i, word >>= 8)
-            swapped = swapped << 8 | (word & 0xFF);
-        word = swapped;
-#endif
-    }
-    return word;
-}
 
 // Where the processor has no population count the compiler's own is a call; this is a few
 // operations in line.
@@ -405,20 +388,15 @@ class SquareOpening {
     std::vector<Word> spare_;
 };
 
-// The stored bits of row y as words, the leftmost pixel in the highest bit, zero past the
-// row's bytes.
+// The stored bits of row y as words, zero past the row's bytes.
 void loadStored(const platform::MonoBitmap& picture, std::int32_t y, std::vector<Word>& out) {
     const std::uint8_t* bytes = picture.rowUnchecked(y).data();
     const std::size_t used = (std::size_t(picture.width()) + 7) / 8;
     const std::size_t whole = std::min(out.size(), used / 8);
     for (std::size_t j = 0; j < whole; ++j)
-        out[j] = bigEndianWord(bytes + j * 8);
-    for (std::size_t j = whole; j < out.size(); ++j) {
-        Word word = 0;
-        for (std::size_t i = 0; i < 8; ++i)
-            word = word << 8 | (j * 8 + i < used ? bytes[j * 8 + i] : 0);
-        out[j] = word;
-    }
+        out[j] = platform::pixelWord(bytes + j * 8);
+    for (std::size_t j = whole; j < out.size(); ++j)
+        out[j] = platform::pixelWord(bytes, j * 8, used);
 }
 
 // The pixels left out by the opening of each kind asked for (the other count stays 0), in one
