@@ -52,6 +52,16 @@ struct BmpFormat {
     bool hasResolution() const { return xPixelsPerMetre != 0 && yPixelsPerMetre != 0; }
 };
 
+// The size of one pixel in millimetres at a resolution of `pixelsPerMetre` (> 0).
+inline double pixelPitchMillimetres(std::uint32_t pixelsPerMetre) {
+    return 1000.0 / double(pixelsPerMetre);
+}
+
+// The same resolution in dots per inch: 11811 pixels per metre is 300 dpi.
+inline double dotsPerInch(std::uint32_t pixelsPerMetre) {
+    return double(pixelsPerMetre) * 0.0254;
+}
+
 // The same picture as `bytes` (a file whose headers gave `format`) with the plain Windows
 // header that every reader knows: 40 bytes, colour masks after it for BI_BITFIELDS, or the
 // 108-byte V4 header where an alpha mask is given; 4-byte palette entries, no more of them
