@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,33 @@ std::optional<int> parseAperture(std::string_view text) {
     return value;
 }
 
+// A width in millimetres above 0: "0.15", ".1", "1".
+std::optional<double> parseMillimetres(std::string_view text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (text.empty() || error != std::errc() || ptr != end || !(value > 0) || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// The value of option `name` at args[i], joined ("--min=0.1") or the next argument; moves i
+// past what it took. nullopt when the value is missing.
+std::optional<std::string_view> longOptionValue(std::span<const std::string_view> args,
+                                                std::size_t& i, std::string_view name) {
+    const std::string_view arg = args[i];
+    if (arg.size() > name.size() && arg[name.size()] == '=')
+        return arg.substr(name.size() + 1);
+    if (i + 1 == args.size())
+        return std::nullopt;
+    return args[++i];
+}
+
+bool isLongOption(std::string_view arg, std::string_view name) {
+    return arg == name ||
+           (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
+}
+
 UsageError usageError(std::string message) {
     return {std::move(message) + " (see plotwick-convert --help)"};
 }
@@ -40,6 +68,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
     ConvertRequest request;
     std::vector<std::string_view> files;
     bool optionsEnded = false;
+    bool info = false;
+    std::optional<double> minimum;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg.front() != '-') {
@@ -52,6 +82,22 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
         }
         if (arg == "-f") {
             request.overwrite = true;
+            continue;
+        }
+        if (arg == "--info") {
+            info = true;
+            continue;
+        }
+        if (isLongOption(arg, "--min")) {
+            const auto value = longOptionValue(args, i, "--min");
+            if (!value)
+                return usageError("option --min needs a value");
+            minimum = parseMillimetres(*value);
+            if (!minimum)
+                return usageError(
+                    "the minimum must be a width in millimetres above 0, such as "
+                    "0.15, not '" +
+                    std::string(*value) + "'");
             continue;
         }
         if (arg == "--format" || arg.starts_with("--format=")) {
@@ -99,8 +145,15 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
     if (const auto problem = conversion::pitchProblem(request.form, request.pitchDigits))
         return usageError("unusable pitch digits '" + request.pitchDigits + "': " + *problem);
 
+    if (minimum && !info)
+        return usageError("option --min goes with --info");
     if (files.empty())
         return usageError("no input picture given");
+    if (info) {
+        if (files.size() > 1)
+            return usageError("--info reports on one picture and writes nothing: give no output");
+        return InfoRequest{request.pitchDigits, minimum.value_or(0.15), std::string(files[0])};
+    }
     if (files.size() > 2)
         return usageError("too many file names: give one input picture and at most one output");
     request.input = std::string(files[0]);
@@ -112,6 +165,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
 std::string usageText() {
     return "Usage: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x] INPUT.bmp "
            "[OUTPUT]\n"
+           "       plotwick-convert --info [-p PITCH_DIGITS] [--min MM] INPUT.bmp\n"
            "\n"
            "Turns a one-bit uncompressed BMP picture into a Gerber photoplot file. In the\n"
            "RS-274-D form every run of dark pixels in a row becomes one stroke of the aperture;\n"
@@ -124,6 +178,11 @@ std::string usageText() {
            "  --format d|x     d: RS-274-D (the default); x: RS-274X, which every current\n"
            "                   reader and fab takes (half a pitch must be a whole number of\n"
            "                   0.000001 mm)\n"
+           "  --info           write nothing; print the picture's size in pixels and in\n"
+           "                   millimetres at the pitch, its resolution, and whether every\n"
+           "                   line and gap is at least the minimum width\n"
+           "  --min MM         the board house's minimum width of a line or gap, in\n"
+           "                   millimetres, for --info (default 0.15)\n"
            "  --help           show this help and exit\n"
            "  --version        show the version and exit\n"
            "\n"
@@ -131,8 +190,9 @@ std::string usageText() {
            "An existing OUTPUT is replaced only once the new file is written whole; on any\n"
            "failure it stays as it was.\n"
            "\n"
-           "Exit status: 0 when the file was written whole, 1 when the conversion failed,\n"
-           "2 for a command line that cannot be followed.\n";
+           "Exit status: 0 when the file was written whole (or the report printed), 1 when\n"
+           "the conversion failed (or the picture cannot be read), 2 for a command line that\n"
+           "cannot be followed.\n";
 }
 
 }  // namespace plotwick::cli
