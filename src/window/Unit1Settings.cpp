@@ -1,14 +1,16 @@
-// Keeping the window's bounds, the conversion settings and the output form between runs, in
-// the settings file's sections MainForm and DATA.
+// Keeping the window's bounds, the conversion settings, the output form and the board house's
+// minimum between runs, in the settings file's sections MainForm and DATA.
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 #include "Unit1.h"
 #include "file_names.h"
 #include "platform/core/ini_file.h"
+#include "platform/core/picture_texts.h"
 
 namespace plotwick {
 
@@ -62,6 +64,17 @@ void storePitchDigits(platform::TIniFile& settings, const platform::TSpinEdit& f
         settings.WriteInteger(kData, "PPM", field.Value());
 }
 
+// A number of millimetres as FormClose writes it ("0.15"); `fallback` for a text that is not
+// a plain decimal number above 0.
+double readMillimetres(const std::string& text, double fallback) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (text.empty() || error != std::errc() || ptr != end || !(value > 0))
+        return fallback;
+    return value;
+}
+
 }  // namespace
 
 void TMainForm::FormCreate() {
@@ -85,6 +98,7 @@ void TMainForm::FormCreate() {
         fromUtf8(settings.ReadString(kData, "GBR_SAVE", defaultOutputFileName().toStdString())));
     // Any whole number but 0 ticks it; a file from before the option has no key: off.
     CheckBox1->setChecked(settings.ReadInteger(kData, "RS274X", 0) != 0);
+    setMinimumWidth(readMillimetres(settings.ReadString(kData, "MinWidth", ""), 0.15));
 }
 
 void TMainForm::FormClose() {
@@ -101,6 +115,7 @@ void TMainForm::FormClose() {
     settings.WriteString(kData, "GBR_SAVE", Edit1->text().toStdString());
     // After the seven keys, so the file reads the same to a reader that knows only those.
     settings.WriteInteger(kData, "RS274X", CheckBox1->isChecked() ? 1 : 0);
+    settings.WriteString(kData, "MinWidth", picture_texts::shortestNumber(MinimumWidth()));
 }
 
 }  // namespace plotwick

@@ -51,7 +51,7 @@ TEST(PictureTexts, MakesTheReadoutLine) {
     check.thinPixels = 0;
     EXPECT_EQ(checkReadout(check), "最小 0.15 mm: 線 OK、隙間 0.0254 mm 狭すぎ 56 px");
 
-    EXPECT_EQ(joinReadout({"a", "", "b"}), "a　b");
+    EXPECT_EQ(joinReadout({"a", "", "b"}), "a  b");
 }
 
 TEST(PictureTexts, WritesTheZoom) {

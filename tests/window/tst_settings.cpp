@@ -1,8 +1,8 @@
 // The settings file as the main window keeps it: what a first run shows, what FormCreate
 // makes of each value, what closing the window stores (all seven keys, in their order, then
-// the output form), the pitch digits with their leading zeros, the output form and a file
-// written before it was kept, a maximised window, the default output name, and a settings
-// file that cannot be written.
+// the output form and the board house's minimum), the pitch digits with their leading zeros,
+// the output form and a file written before it was kept, the minimum width, a maximised
+// window, the default output name, and a settings file that cannot be written.
 
 #include <QScreen>
 #include <QTemporaryDir>
@@ -84,6 +84,9 @@ class TestSettings : public QObject {
     void outputFormRead();
     void outputFormComesBack_data();
     void outputFormComesBack();
+    void minimumWidthRead_data();
+    void minimumWidthRead();
+    void minimumWidthComesBack();
     void fieldsStoredAsTheyStand_data();
     void fieldsStoredAsTheyStand();
     void maximisedWindowComesBackNormalThere();
@@ -308,7 +311,7 @@ void TestSettings::closeStoresTheSevenKeysThenTheForm() {
                                                  "Top=42\r\nLeft=31\r\n"
                                                  "[DATA]\r\nApertureNO=20\r\nPPM=0254\r\n"
                                                  "GBR_SAVE=/boards/出力 1.grb\r\n"
-                                                 "RS274X=0\r\n"));
+                                                 "RS274X=0\r\nMinWidth=0.15\r\n"));
 
     // The next run comes back as it was left.
     form = startWindow();
@@ -345,6 +348,37 @@ void TestSettings::outputFormRead() {
     }
 }
 
+void TestSettings::minimumWidthRead_data() {
+    QTest::addColumn<QByteArray>("data");  // the lines of the DATA section
+    QTest::addColumn<double>("width");
+    QTest::newRow("no key: the default") << QByteArray("RS274X=0\n") << 0.15;
+    QTest::newRow("as written") << QByteArray("MinWidth=0.1\n") << 0.1;
+    QTest::newRow("whole millimetres") << QByteArray("MinWidth=1\n") << 1.0;
+    QTest::newRow("not a number") << QByteArray("MinWidth=thin\n") << 0.15;
+    QTest::newRow("a comma") << QByteArray("MinWidth=0,1\n") << 0.15;
+    QTest::newRow("zero") << QByteArray("MinWidth=0\n") << 0.15;
+    QTest::newRow("negative") << QByteArray("MinWidth=-0.2\n") << 0.15;
+    QTest::newRow("wider than the window takes") << QByteArray("MinWidth=25\n") << 10.0;
+    QTest::newRow("finer than the window takes") << QByteArray("MinWidth=0.0001\n") << 0.001;
+}
+
+void TestSettings::minimumWidthRead() {
+    QFETCH(QByteArray, data);
+    QFETCH(double, width);
+    writeSettings("[DATA]\r\n" + data);
+    const auto form = startWindow();
+    QCOMPARE(form->MinimumWidth(), width);
+}
+
+void TestSettings::minimumWidthComesBack() {
+    auto form = startWindow();
+    form->setMinimumWidth(0.127);
+    QVERIFY(closeWindow(*form));
+    QVERIFY(readAll(settingsPath()).endsWith("RS274X=0\r\nMinWidth=0.127\r\n"));
+    form = startWindow();
+    QCOMPARE(form->MinimumWidth(), 0.127);
+}
+
 void TestSettings::outputFormComesBack_data() {
     QTest::addColumn<bool>("ticked");
     QTest::newRow("ticked") << true;
@@ -358,9 +392,9 @@ void TestSettings::outputFormComesBack() {
     form->Edit1->setText(QStringLiteral("/boards/b.grb"));
     QVERIFY(closeWindow(*form));
     const QByteArray file = readAll(settingsPath());
-    // The last line of the file, after the name, which stays as it was typed.
+    // After the name, which stays as it was typed.
     QVERIFY2(file.endsWith(QByteArray("GBR_SAVE=/boards/b.grb\r\nRS274X=") + (ticked ? "1" : "0") +
-                           "\r\n"),
+                           "\r\nMinWidth=0.15\r\n"),
              file.constData());
 
     form = startWindow();

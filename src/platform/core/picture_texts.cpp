@@ -116,7 +116,7 @@ std::string joinReadout(std::initializer_list<std::string_view> parts) {
         if (part.empty())
             continue;
         if (!text.empty())
-            text += "　";  // an ideographic space
+            text += "  ";
         text += part;
     }
     return text;

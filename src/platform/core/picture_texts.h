@@ -50,7 +50,7 @@ std::string resolutionReadout(std::uint32_t xPixelsPerMetre, std::uint32_t yPixe
 // "最小 0.15 mm: OK", or what is too thin or too narrow:
 // "最小 0.15 mm: 線 0.0508 mm 細すぎ 1234 px、隙間 OK".
 std::string checkReadout(const CheckFigures& check);
-// The parts joined by a wide space.
+// The parts joined by two spaces, the empty ones left out.
 std::string joinReadout(std::initializer_list<std::string_view> parts);
 // The zoom of the display for one screen pixel standing for `factor` picture pixels:
 // "100%", "50%", "12.5%", "3.12%" (three digits, a tie to the even one).
@@ -62,9 +62,10 @@ inline constexpr std::string_view kZoomOut = "縮小";
 inline constexpr std::string_view kNaturalSize = "等倍表示";
 inline constexpr std::string_view kPitchFromResolution = "ピッチを画像の解像度にする";
 inline constexpr std::string_view kSetMinimumWidth = "最小幅の設定...";
-inline constexpr std::string_view kReadoutCommands = "画像の大きさと最小幅";
+inline constexpr std::string_view kReadoutCommands = "表示倍率、ピッチと最小幅";
 inline constexpr std::string_view kMinimumWidthTitle = "基板の最小幅";
 inline constexpr std::string_view kMinimumWidthLabel = "線と隙間の最小幅 (mm):";
+inline constexpr std::string_view kCancel = "キャンセル";
 inline constexpr std::string_view kNoResolution = "この画像には解像度がありません！";
 // "解像度 72 dpi のピクセルの大きさ 0.353 mm … " for a resolution whose pixel is 1 mm or more,
 // which the pitch field cannot hold.

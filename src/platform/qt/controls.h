@@ -1,13 +1,16 @@
 #pragma once
 
 // The plain controls of a form under the names the form designer gives them: a label, a
-// push button, a check box, a single-line edit, and a panel with a raised bevel.
+// push button, a check box, a single-line edit, a small tool button, a pop-up menu, and a
+// panel with a raised bevel.
 
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace plotwick::platform {
 
@@ -15,6 +18,8 @@ using TLabel = QLabel;
 using TButton = QPushButton;
 using TCheckBox = QCheckBox;
 using TEdit = QLineEdit;
+using TToolButton = QToolButton;
+using TPopupMenu = QMenu;
 
 class TPanel : public QFrame {
     Q_OBJECT
