@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
+#include "platform/core/file_system_seam.h"
 #include "platform/core/packed_words.h"
 
 namespace plotwick::platform {
@@ -59,19 +61,50 @@ MonoBitmap reduceDarkWins(const MonoBitmap& picture, int step) {
     const std::size_t outWords = (outWidth + kWordBits - 1) / kWordBits;
     const std::size_t outStride = (outWidth + 31) / 32 * 4;
     const std::size_t outUsed = (outWidth + 7) / 8;
-    std::vector<std::uint8_t> storage(outStride * outHeight, 0);
+    // Large pages where the system has them: on some machines the first touch of each small
+    // page costs more than the reduction of its bytes.
+    std::vector<std::uint8_t> storage;
+    storage.reserve(outStride * outHeight);
+    seam::adviseLargePages(storage.data(), storage.capacity());
+    storage.resize(outStride * outHeight);
+    // The rows of a square combined as stored, eight bytes at a time (the byte order does not
+    // matter to OR and AND): ORed where index 1 is marked, ANDed where index 0 is, for a pixel
+    // stays 0 when any pixel under it is 0.
+    const bool orRows = marked == 1;
+    const std::size_t wholeWords = used / 8;
+    std::vector<Word> combined(inWords);
     std::vector<Word> marks(inWords);
     std::vector<Word> out(outWords);
 
     for (std::size_t oy = 0; oy < outHeight; ++oy) {
-        std::fill(marks.begin(), marks.end(), Word{0});
+        std::fill(combined.begin(), combined.end(), orRows ? Word{0} : ~Word{0});
         const std::size_t lastRow = std::min(height, (oy + 1) * factor);
         for (std::size_t y = oy * factor; y < lastRow; ++y) {
             const std::uint8_t* bytes = picture.rowUnchecked(std::int32_t(y)).data();
-            for (std::size_t j = 0; j < inWords; ++j)
-                marks[j] |= pixelWord(bytes, j * 8, used) ^ flip;
-            marks[inWords - 1] &= lastMask;
+            Word* into = combined.data();
+            auto stored = [bytes](std::size_t j) {
+                Word word;
+                std::memcpy(&word, bytes + j * 8, sizeof word);
+                return word;
+            };
+            if (orRows)
+                for (std::size_t j = 0; j < wholeWords; ++j)
+                    into[j] |= stored(j);
+            else
+                for (std::size_t j = 0; j < wholeWords; ++j)
+                    into[j] &= stored(j);
+            if (wholeWords < inWords) {
+                // The row's last bytes, zero after them: past the width, masked below.
+                std::uint8_t tail[8] = {};
+                std::memcpy(tail, bytes + wholeWords * 8, used - wholeWords * 8);
+                Word word;
+                std::memcpy(&word, tail, sizeof word);
+                into[wholeWords] = orRows ? into[wholeWords] | word : into[wholeWords] & word;
+            }
         }
+        for (std::size_t j = 0; j < inWords; ++j)
+            marks[j] = pixelWord(reinterpret_cast<const std::uint8_t*>(&combined[j])) ^ flip;
+        marks[inWords - 1] &= lastMask;
 
         std::fill(out.begin(), out.end(), Word{0});
         if (factor >= kWordBits) {
