@@ -20,7 +20,7 @@
 #include "bench_pictures.h"
 #include "paired_timing.h"
 #include "platform/core/dark_reduction.h"
-#include "platform/core/picture_texts.h"
+#include "platform/core/messages.h"
 #include "platform/qt/image.h"
 
 namespace plotwick::bench {
@@ -64,7 +64,7 @@ int run(int pairs, const std::filesystem::path& folder) {
             pairs, [&] { image.render(&canvas); }, firstPaint);
         const int factor = image.ZoomFactor();
         const std::string size = std::to_string((20000 + factor - 1) / factor);
-        std::printf("%6s %-9s ", picture_texts::zoomReadout(factor).c_str(), (size + "^2").c_str());
+        std::printf("%6s %-9s ", messages::zoomReadout(factor).c_str(), (size + "^2").c_str());
         printSpread(times.a.elapsed);
         std::printf("   ");
         printSpread(times.b.elapsed);

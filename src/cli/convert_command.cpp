@@ -12,8 +12,10 @@
 #include "conversion/output_form.h"
 #include "platform/core/bmp_reader.h"
 #include "platform/core/errors.h"
+#include "platform/core/file_commit.h"
+#include "platform/core/messages.h"
 #include "platform/core/number_text.h"
-#include "platform/core/picture_texts.h"
+#include "platform/core/path_text.h"
 
 #ifndef PLOTWICK_VERSION
 #define PLOTWICK_VERSION "unknown"
@@ -24,16 +26,11 @@ namespace plotwick::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::pathFromUtf8;
+using platform::utf8FromPath;
 
-// Names on the command line are taken as UTF-8, the engine's own encoding of file names.
-fs::path pathFromUtf8(std::string_view utf8) {
-    return fs::path(std::u8string_view(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
-
-std::string utf8FromPath(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
+// The output name that stands for standard output.
+constexpr std::string_view kStandardOutput = "-";
 
 std::string defaultOutputFor(std::string_view input, conversion::OutputForm form) {
     return utf8FromPath(
@@ -45,26 +42,27 @@ int fail(std::ostream& errors, std::string_view file, std::string_view reason) {
     return kExitFailed;
 }
 
-// Why the writer could not create `output`, as far as the file system tells.
-std::string creationProblem(const std::string& output) {
-    std::error_code error;
-    const fs::path path = pathFromUtf8(output);
-    if (conversion::countCodePoints(output) > conversion::kMaxFileNameLength)
-        return "the name is longer than " + std::to_string(conversion::kMaxFileNameLength) +
-               " characters";
-    if (fs::is_directory(path, error))
-        return "it is a folder";
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    if (!fs::is_directory(folder, error))
-        return fs::exists(folder, error) ? "its folder is a file" : "its folder does not exist";
-    return "it cannot be written";
+// What the commit's outcome says after the output's name; empty when it was written.
+std::string problemOf(const platform::CommitResult& result, bool replacesAFile) {
+    if (const auto* refused = std::get_if<platform::Refused>(&result)) {
+        if (refused->kind == platform::Refused::Kind::exists)
+            return messages::outputExists();
+        return platform::describeRefusal(*refused);
+    }
+    if (const auto* failed = std::get_if<platform::Failed>(&result)) {
+        const std::string why = messages::writingFailed(messages::systemReason(failed->error));
+        return replacesAFile ? messages::outputNotReplaced(why) : why;
+    }
+    return {};
 }
 
 }  // namespace
 
 int runConversion(const ConvertRequest& request, std::ostream& errors) {
+    const bool toStandardOutput = request.output == kStandardOutput;
     const std::string output =
         request.output.empty() ? defaultOutputFor(request.input, request.form) : request.output;
+    const std::string shownOutput = toStandardOutput ? messages::standardOutputName() : output;
 
     platform::BmpReadResult read = platform::loadBmpFile(pathFromUtf8(request.input));
     if (const auto* error = std::get_if<platform::BmpError>(&read))
@@ -72,27 +70,42 @@ int runConversion(const ConvertRequest& request, std::ostream& errors) {
     const platform::BmpPicture& picture = std::get<platform::BmpPicture>(read);
     if (!picture.mono)
         return fail(errors, request.input,
-                    "not a one-bit uncompressed BMP (" + platform::describeFormat(picture.format) +
-                        "); nothing was written");
+                    messages::notAMonoBmp(platform::describeFormat(picture.format)));
 
-    std::error_code error;
     const fs::path outputPath = pathFromUtf8(output);
-    if (fs::exists(outputPath, error) && !fs::is_directory(outputPath, error)) {
-        if (fs::equivalent(outputPath, pathFromUtf8(request.input), error))
-            return fail(errors, output, "is the input picture itself; give another output");
-        if (!request.overwrite)
-            return fail(errors, output, "exists; give -f to overwrite it");
+    if (!toStandardOutput) {
+        if (conversion::countCodePoints(output) > conversion::kMaxFileNameLength)
+            return fail(errors, output,
+                        messages::cannotBeCreated(
+                            messages::nameLongerThan(conversion::kMaxFileNameLength)));
+        std::error_code error;
+        if (fs::is_regular_file(outputPath, error) &&
+            fs::equivalent(outputPath, pathFromUtf8(request.input), error))
+            return fail(errors, output, messages::outputIsInput());
     }
 
+    // The extended form's comment names the picture without its folder.
+    const std::string pictureName = utf8FromPath(pathFromUtf8(request.input).filename());
+    platform::MonoBitmapRows rows(*picture.mono);
+    const conversion::GerberJob job{rows, request.aperture, request.pitchDigits, pictureName, {},
+                                    {}};
+    const platform::Writer writer = [&](platform::TextOutput& out) {
+        conversion::writeGerberIn(request.form, out, job);
+    };
     try {
-        // The extended form's comment names the picture without its folder.
-        const std::string pictureName = utf8FromPath(pathFromUtf8(request.input).filename());
-        platform::MonoBitmapRows rows(*picture.mono);
-        const conversion::GerberJob job{rows, request.aperture, request.pitchDigits, pictureName};
-        if (!conversion::writeGerberFileIn(request.form, output, job))
-            return fail(errors, output, "cannot be created: " + creationProblem(output));
+        const platform::CommitResult result =
+            toStandardOutput
+                ? platform::streamToStandardOutput(writer)
+                : platform::commitFile(outputPath,
+                                       request.overwrite ? platform::Replacing::allowed
+                                                         : platform::Replacing::refused,
+                                       writer);
+        if (const std::string problem = problemOf(result, !toStandardOutput); !problem.empty())
+            return fail(errors, shownOutput, problem);
     } catch (const platform::Exception& e) {
-        return fail(errors, output, std::string(e.what()) + "; the output was not replaced");
+        return fail(
+            errors, shownOutput,
+            toStandardOutput ? std::string(e.what()) : messages::outputNotReplaced(e.what()));
     }
     return kExitWritten;
 }
@@ -103,7 +116,7 @@ int runInfo(const InfoRequest& request, std::ostream& out, std::ostream& errors)
         return fail(errors, request.input, error->message);
     const platform::BmpPicture& picture = std::get<platform::BmpPicture>(read);
 
-    picture_texts::PictureFigures figures;
+    messages::PictureFigures figures;
     figures.fileName = request.input;
     figures.width = picture.format.width;
     figures.height = picture.format.height;
@@ -118,14 +131,14 @@ int runInfo(const InfoRequest& request, std::ostream& out, std::ostream& errors)
                 .value_or(std::numeric_limits<std::int32_t>::max());
         const conversion::MinimumWidthCheck check =
             conversion::checkMinimumWidth(*picture.mono, side);
-        figures.check = picture_texts::CheckFigures{request.minimumMillimetres,
-                                                    check.side,
-                                                    check.thinPixels,
-                                                    check.narrowPixels,
-                                                    check.thinnestLine * figures.pitch,
-                                                    check.narrowestGap * figures.pitch};
+        figures.check = messages::CheckFigures{request.minimumMillimetres,
+                                               check.side,
+                                               check.thinPixels,
+                                               check.narrowPixels,
+                                               check.thinnestLine * figures.pitch,
+                                               check.narrowestGap * figures.pitch};
     }
-    out << picture_texts::pictureReport(picture_texts::languageOfEnvironment(), figures);
+    out << messages::pictureReport(figures);
     return kExitWritten;
 }
 

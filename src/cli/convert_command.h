@@ -24,9 +24,8 @@ inline constexpr int kExitUsage = 2;
 int runConversion(const ConvertRequest& request, std::ostream& errors);
 
 // Prints the report of the picture `request` names to `out`: its size in pixels and at the
-// pitch, its resolution and the board house's minimum, in the language of the environment's
-// locale. Returns kExitWritten; kExitFailed with one line to `errors` when the picture cannot
-// be read.
+// pitch, its resolution and the board house's minimum, in the messages' language. Returns
+// kExitWritten; kExitFailed with one line to `errors` when the picture cannot be read.
 int runInfo(const InfoRequest& request, std::ostream& out, std::ostream& errors);
 
 // The whole program: reads the command line, prints the help or version to `out`, or runs

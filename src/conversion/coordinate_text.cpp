@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/core/errors.h"
+#include "platform/core/messages.h"
 #include "platform/core/number_text.h"
 
 namespace plotwick::conversion {
@@ -15,11 +16,11 @@ constexpr std::string_view kZeroCoordinate = "0000";
 constexpr double kFirstUnwritableMillimetres = 1e18;
 
 std::string notAFloatMessage(const std::string& pitchText) {
-    return "'" + pitchText + "' は浮動小数点数ではありません";
+    return messages::pitchNotANumber(pitchText);
 }
 
 std::string outOfRangeMessage(const std::string& pitchText) {
-    return "'" + pitchText + "' のピッチでは座標が範囲外になります";
+    return messages::pitchOutOfRange(pitchText);
 }
 
 // The plain form the pitch field writes itself: one to three digits, no leading zero.
@@ -76,6 +77,12 @@ bool Pitch::isZero() const {
     return plain_ ? digitsValue_ == 0 : value_ == 0.0L;
 }
 
+bool Pitch::isBelowMicrometre() const {
+    // A plain text is a whole number of micrometres; any other is compared exactly, for
+    // 0.001L is the nearest value to 0.001 as the parsed text is.
+    return plain_ ? digitsValue_ < 1 : value_ < 0.001L;
+}
+
 const std::string& Pitch::text() const {
     return text_;
 }
@@ -128,7 +135,15 @@ std::string coordinateText(std::int32_t n, std::string_view pitchFieldText) {
 }
 
 std::string zeroPitchMessage(const Pitch& pitch) {
-    return "'" + pitch.text() + "' のピッチは 0 です";
+    return messages::pitchIsZero(pitch.text());
+}
+
+std::optional<std::string> indistinctPitchMessage(const Pitch& pitch) {
+    if (pitch.isZero())
+        return zeroPitchMessage(pitch);
+    if (pitch.isBelowMicrometre())
+        return messages::pitchBelowMicrometre(pitch.text());
+    return std::nullopt;
 }
 
 }  // namespace plotwick::conversion

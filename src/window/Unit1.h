@@ -4,13 +4,18 @@
 // buttons and the output file name.
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "conversion/minimum_width.h"
 #include "conversion/output_form.h"
+#include "conversion/x_choices.h"
+#include "platform/core/file_commit.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/form.h"
@@ -30,7 +35,8 @@ class TMainForm : public platform::TForm {
   public:
     // Builds every control in its place, then runs FormCreate before the window is first
     // shown. An error FormCreate raises goes to the default error box; the window is still
-    // made. The settings file is the one beside the executable.
+    // made. The settings file is the program's own (settingsFileName()): beside the
+    // executable, or in the user's configuration folder for the installed program.
     explicit TMainForm(QWidget* parent = nullptr);
     // The same, keeping the settings in `settingsFile` instead.
     explicit TMainForm(std::filesystem::path settingsFile, QWidget* parent = nullptr);
@@ -57,6 +63,13 @@ class TMainForm : public platform::TForm {
     platform::TLabel* Label5;
     // On: Convert writes the extended RS-274X form instead of RS-274-D. Off at start.
     platform::TCheckBox* CheckBox1;
+    // What the RS-274X form is for, in one row right of CheckBox1: always shown, enabled
+    // only while CheckBox1 is ticked.
+    platform::TComboBox* ComboBox1;  // the board layer: legend, copper, solder mask, other
+    platform::TComboBox* ComboBox2;  // the board side: top, bottom
+    platform::TCheckBox* CheckBox2;  // mirror left to right
+    platform::TCheckBox* CheckBox3;  // negative: the white pixels become the dark area
+    platform::TCheckBox* CheckBox4;  // real X2 attribute statements instead of comments
     // Above the buttons, from Button1's left to the panel's right edge: the picture's size in
     // pixels and in millimetres at the pitch typed, the board house's minimum, the picture's
     // own resolution; in the warning colour when a line or gap is below the minimum. Empty
@@ -85,6 +98,15 @@ class TMainForm : public platform::TForm {
     void FormClose();
     // Restores what FormClose kept; what is missing or unreadable takes its default.
     void FormCreate();
+    // The user chose a side: mirroring follows it, ticked for the bottom side so that the
+    // art reads right seen from below, clear for the top. The user may change it after.
+    void ComboBox2Change();
+
+    // Opens `fileName` as Open opens it once the message loop runs, so that a box it shows
+    // comes up over the window: the file named on the program's command line, or dropped
+    // onto the window.
+    void OpenPictureLater(const QString& fileName);
+
     // Sets the pitch digits from the picture's X resolution (300 dpi gives "0847"). A picture
     // without a resolution, or whose pixel is 1 mm or more, is refused with the error box
     // and the pitch stays.
@@ -117,13 +139,26 @@ class TMainForm : public platform::TForm {
     std::string CoordinateText(std::int32_t n);
     // Writes Image1's picture to FileName (UTF-16, as the user typed it) with SpinEdit1's
     // Value as the aperture and SpinEdit2's text as the pitch, in the form CheckBox1 chooses
-    // (RS-274X, naming the opened picture's file in its comment, when it is ticked;
-    // RS-274-D otherwise). Returns true when the file was written whole, false when it could
-    // not be created; later failures raise platform::EInOutError or platform::EConvertError.
-    // A picture that is not a one-bit bitmap is written as the empty picture.
-    bool WriteGerberFile(const QString& FileName);
+    // (RS-274X, naming the opened picture's file in its comment, with the row's choices and
+    // the window as its maker, when it is ticked; RS-274-D otherwise). Returns true when the file
+    // was written whole, false when it could not be created; later failures raise
+    // platform::EInOutError or platform::EConvertError. A picture that is not a one-bit bitmap is
+    // written as the empty picture. An existing file is replaced only with Replacing::allowed,
+    // after the user was asked; otherwise a file of that name, even one that appears while the
+    // picture is written, makes it false. When false, refusal_ says why.
+    bool WriteGerberFile(const QString& FileName,
+                         platform::Replacing replacing = platform::Replacing::refused);
     // The form CheckBox1 chooses.
     conversion::OutputForm outputForm() const;
+    // Enables the RS-274X choices exactly while CheckBox1 is ticked. Runs whenever CheckBox1
+    // changes; a refresh of every enabled state calls it too.
+    void enableXChoices();
+    // The RS-274X choices the row shows; the copper layer count is the board's default.
+    conversion::XChoices xChoices() const;
+    // Shows `choices` in the row, without the side's effect on mirroring.
+    void showXChoices(const conversion::XChoices& choices);
+    // The window as the maker of the file, at this moment.
+    conversion::Provenance provenance() const;
     // Makes SaveDialog1 offer the chosen form's files first, with its extension as the
     // default: "(*.GBR)ガーバーデータ RS-274X" then the RS-274-D entry when CheckBox1 is
     // ticked; the RS-274-D entry alone otherwise.
@@ -138,9 +173,20 @@ class TMainForm : public platform::TForm {
     void acceptDroppedFiles();
 
     std::filesystem::path settingsFile_;
+    // Where WriteGerberFile hands its finished job, with the output's name, to be written into
+    // the file being committed: the engine's writer. The window's tests put a probe here to
+    // see what a conversion asks of the engine.
+    std::function<void(conversion::OutputForm, std::string_view, platform::TextOutput&,
+                       const conversion::GerberJob&)>
+        writeJob_ =
+            [](conversion::OutputForm form, std::string_view, platform::TextOutput& output,
+               const conversion::GerberJob& job) { conversion::writeGerberIn(form, output, job); };
     // The file name, without its folder, of the picture last loaded into Image1; empty
     // before any.
     QString pictureFileName_;
+    // Why the last WriteGerberFile that returned false could not write: the file's name and
+    // the reason, in the window's language.
+    QString refusal_;
 
     // The readout line, its menu and how it follows the picture, the pitch and the zoom.
     void createReadout();
@@ -165,7 +211,11 @@ class TMainForm : public platform::TForm {
     CheckMemo checkMemo_;
 
     void createControls();
+    void createXChoices();
     void placeControls();
+    void placeXChoices();
+    // The RS-274X choices, left to right.
+    std::array<QWidget*, 5> rowControls() const;
     void alignToClient();
     void connectHandlers();
 };

@@ -10,8 +10,10 @@
 
 #include "Unit1.h"
 #include "file_names.h"
+#include "platform/core/messages.h"
 #include "platform/qt/application.h"
 #include "platform/qt/dialogs.h"
+#include "platform/qt/message_text.h"
 
 namespace plotwick {
 
@@ -46,25 +48,28 @@ void TMainForm::OpenPicture(const QString& fileName) {
         return;
     }
     Button2->setEnabled(false);
-    platform::ShowErrorBox(QStringLiteral("モノクロビットマップである必要があります！"));
+    platform::ShowErrorBox(platform::qtText(messages::notMonochrome()));
 }
 
 void TMainForm::Button2Click() {
     // The name exactly as typed or chosen: no extension is added here.
     const QString fileName = Edit1->text();
     if (fileName.isEmpty()) {
-        platform::ShowErrorBox(QStringLiteral("保存ガーバーファイル名が未設定です！"));
+        platform::ShowErrorBox(platform::qtText(messages::outputNameMissing()));
         return;
     }
     // A folder of that name is not asked about: writing it fails below.
-    if (QFileInfo(fileName).isFile() &&
-        !platform::AskYesNo(QStringLiteral("ファイル") + fileName +
-                            QStringLiteral("が存在しますが、上書きしてもよろしいですか？")))
+    const bool exists = QFileInfo(fileName).isFile();
+    if (exists &&
+        !platform::AskYesNo(platform::qtText(messages::overwriteQuestion(fileName.toStdString()))))
         return;
-    if (WriteGerberFile(fileName))
-        platform::ShowPlainBox(QStringLiteral("変換完了！"));
+    // Only a file the user agreed to lose is replaced; one that appears meanwhile is not.
+    const platform::Replacing replacing =
+        exists ? platform::Replacing::allowed : platform::Replacing::refused;
+    if (WriteGerberFile(fileName, replacing))
+        platform::ShowPlainBox(platform::qtText(messages::conversionDone()));
     else
-        platform::ShowErrorBox(QStringLiteral("変換失敗！"));
+        platform::ShowErrorBox(platform::qtText(messages::conversionFailed()), refusal_);
 }
 
 void TMainForm::Button3Click() {
@@ -79,9 +84,9 @@ void TMainForm::offerOutputForm() {
     // The engine's extension for the form, without its dot: "grb" or "gbr".
     const std::string_view extension = conversion::defaultExtension(form).substr(1);
     SaveDialog1->DefaultExt = QString::fromLatin1(extension.data(), qsizetype(extension.size()));
-    const QString strokes = QStringLiteral("(*.GRB)ガーバーデータ (*.GRB)");
+    const QString strokes = platform::qtText(messages::strokesSaveFilter());
     if (form == conversion::OutputForm::Rs274X)
-        SaveDialog1->Filter = {QStringLiteral("(*.GBR)ガーバーデータ RS-274X (*.GBR)"), strokes};
+        SaveDialog1->Filter = {platform::qtText(messages::regionsSaveFilter()), strokes};
     else
         SaveDialog1->Filter = {strokes};
 }
@@ -109,6 +114,10 @@ void TMainForm::dropEvent(QDropEvent* event) {
     event->accept();
     // Opened once the drop is over, so that the program the file came from is not kept
     // waiting while a message box is up.
+    OpenPictureLater(fileName);
+}
+
+void TMainForm::OpenPictureLater(const QString& fileName) {
     QMetaObject::invokeMethod(this, platform::guarded([this, fileName] { OpenPicture(fileName); }),
                               Qt::QueuedConnection);
 }

@@ -1,12 +1,17 @@
 // The conversion's inputs taken from the window's controls: the pitch field's text, the
-// aperture field's value, the picture shown and the output form chosen.
+// aperture field's value, the picture shown, the output form chosen and its choices.
 
 #include <QByteArray>
 #include <string_view>
 
 #include "Unit1.h"
 #include "conversion/coordinate_text.h"
+#include "conversion/gerber_writer.h"
 #include "conversion/output_form.h"
+#include "platform/core/errors.h"
+#include "platform/core/messages.h"
+#include "platform/core/path_text.h"
+#include "platform/qt/message_text.h"
 
 namespace plotwick {
 
@@ -25,16 +30,34 @@ std::string TMainForm::CoordinateText(std::int32_t n) {
     return conversion::coordinateText(n, viewOf(pitchText));
 }
 
-bool TMainForm::WriteGerberFile(const QString& FileName) {
+bool TMainForm::WriteGerberFile(const QString& FileName, platform::Replacing replacing) {
     static const platform::MonoBitmap kEmptyPicture;
-    const platform::MonoBitmap* picture = Image1->Picture().Bitmap().mono();
+    refusal_.clear();
     const QByteArray fileName = FileName.toUtf8();
+    if (conversion::countCodePoints(viewOf(fileName)) > conversion::kMaxFileNameLength) {
+        refusal_ = FileName + QStringLiteral(": ") +
+                   platform::qtText(messages::nameLongerThan(conversion::kMaxFileNameLength));
+        return false;
+    }
+    const platform::MonoBitmap* picture = Image1->Picture().Bitmap().mono();
     const QByteArray pitchText = SpinEdit2->Text().toUtf8();
     const QByteArray pictureName = pictureFileName_.toUtf8();
     platform::MonoBitmapRows rows(picture ? *picture : kEmptyPicture);
-    const conversion::GerberJob job{rows, SpinEdit1->Value(), viewOf(pitchText),
-                                    viewOf(pictureName)};
-    return conversion::writeGerberFileIn(outputForm(), viewOf(fileName), job);
+    const conversion::GerberJob job{
+        rows, SpinEdit1->Value(), viewOf(pitchText), viewOf(pictureName), xChoices(), provenance()};
+    const conversion::OutputForm form = outputForm();
+    const platform::CommitResult result = platform::commitFile(
+        platform::pathFromUtf8(viewOf(fileName)), replacing,
+        [&](platform::TextOutput& output) { writeJob_(form, viewOf(fileName), output, job); });
+    if (std::holds_alternative<platform::Written>(result))
+        return true;
+    if (const auto* refused = std::get_if<platform::Refused>(&result)) {
+        refusal_ =
+            FileName + QStringLiteral(": ") + platform::qtText(platform::describeRefusal(*refused));
+        return false;
+    }
+    // A write that failed midway is an error, as the output's own errors always were.
+    throw platform::EInOutError(std::get<platform::Failed>(result).message);
 }
 
 conversion::OutputForm TMainForm::outputForm() const {

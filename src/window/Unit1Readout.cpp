@@ -11,17 +11,16 @@
 
 #include "Unit1.h"
 #include "conversion/resolution_pitch.h"
+#include "platform/core/messages.h"
 #include "platform/core/number_text.h"
-#include "platform/core/picture_texts.h"
 #include "platform/qt/application.h"
 #include "platform/qt/dialogs.h"
+#include "platform/qt/message_text.h"
 #include "platform/qt/number_dialog.h"
 
 namespace plotwick {
 
 namespace {
-
-namespace texts = picture_texts;
 
 // The top band of the panel, above Button1 and Button2.
 constexpr int kBandLeft = 241;
@@ -37,10 +36,6 @@ constexpr double kWidestMinimum = 10.0;
 
 // A text colour that reads as a warning on the button face.
 const QColor kWarning(192, 0, 0);
-
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 // The pitch the field's text gives, in millimetres, as the conversion reads it: "0." and the
 // text; nothing for a text that is no number above 0.
@@ -63,9 +58,9 @@ void TMainForm::createReadout() {
 
     PopupMenu1 = new platform::TPopupMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    MenuItem1 = PopupMenu1->addAction(fromUtf8(texts::kPitchFromResolution));
+    MenuItem1 = PopupMenu1->addAction(platform::qtText(messages::pitchFromResolution()));
     MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
-    MenuItem2 = PopupMenu1->addAction(fromUtf8(texts::kSetMinimumWidth));
+    MenuItem2 = PopupMenu1->addAction(platform::qtText(messages::setMinimumWidth()));
     MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
     PopupMenu1->addSeparator();
     PopupMenu1->addAction(Image1->ZoomInAction());
@@ -74,9 +69,9 @@ void TMainForm::createReadout() {
 
     ToolButton1 = new platform::TToolButton(Panel1);
     ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
-    ToolButton1->setText(fromUtf8(texts::zoomReadout(1)));
+    ToolButton1->setText(platform::qtText(messages::zoomReadout(1)));
     ToolButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ToolButton1->setToolTip(fromUtf8(texts::kReadoutCommands));
+    ToolButton1->setToolTip(platform::qtText(messages::readoutCommandsTip()));
     ToolButton1->setAutoRaise(true);
     ToolButton1->setPopupMode(QToolButton::InstantPopup);
     ToolButton1->setMenu(PopupMenu1);
@@ -89,8 +84,9 @@ void TMainForm::createReadout() {
         checkMemo_.valid = false;
         updateReadout();
     });
-    connect(Image1, &platform::TImage::zoomChanged, this,
-            [this](int factor) { ToolButton1->setText(fromUtf8(texts::zoomReadout(factor))); });
+    connect(Image1, &platform::TImage::zoomChanged, this, [this](int factor) {
+        ToolButton1->setText(platform::qtText(messages::zoomReadout(factor)));
+    });
     connect(SpinEdit2, &platform::TSpinEdit::textChanged, this, [this] { updateReadout(); });
     updateReadout();
 }
@@ -116,10 +112,10 @@ void TMainForm::updateReadout() {
     }
 
     const std::optional<double> pitch = pitchOf(SpinEdit2->Text());
-    const std::string size = texts::sizeReadout(format->width, format->height, pitch);
+    const std::string size = messages::sizeReadout(format->width, format->height, pitch);
     const std::string resolution =
         format->hasResolution()
-            ? texts::resolutionReadout(format->xPixelsPerMetre, format->yPixelsPerMetre)
+            ? messages::resolutionReadout(format->xPixelsPerMetre, format->yPixelsPerMetre)
             : std::string();
     std::string check;
     bool warn = false;
@@ -130,12 +126,12 @@ void TMainForm::updateReadout() {
         if (!checkMemo_.valid || checkMemo_.side != *side)
             checkMemo_ = {true, *side, conversion::checkMinimumWidth(*mono, *side)};
         const conversion::MinimumWidthCheck& result = checkMemo_.check;
-        check =
-            texts::checkReadout({minimumWidth_, result.side, result.thinPixels, result.narrowPixels,
-                                 result.thinnestLine * *pitch, result.narrowestGap * *pitch});
+        check = messages::checkReadout({minimumWidth_, result.side, result.thinPixels,
+                                        result.narrowPixels, result.thinnestLine * *pitch,
+                                        result.narrowestGap * *pitch});
         warn = !result.passes();
     }
-    readoutText_ = texts::joinReadout({size, check, resolution});
+    readoutText_ = messages::joinReadout({size, check, resolution});
 
     QPalette palette;
     if (warn)
@@ -145,7 +141,7 @@ void TMainForm::updateReadout() {
 }
 
 void TMainForm::showReadoutText() {
-    const QString whole = fromUtf8(readoutText_);
+    const QString whole = platform::qtText(readoutText_);
     const QString shown =
         QFontMetrics(Label6->font()).elidedText(whole, Qt::ElideRight, Label6->width());
     Label6->setText(shown);
@@ -162,22 +158,23 @@ void TMainForm::setMinimumWidth(double millimetres) {
 void TMainForm::MenuItem1Click() {
     const platform::TBitmap* bitmap = Image1->Picture().heldBitmap();
     if (!bitmap || !bitmap->format() || !bitmap->format()->hasResolution()) {
-        platform::ShowErrorBox(fromUtf8(texts::kNoResolution));
+        platform::ShowErrorBox(platform::qtText(messages::pictureHasNoResolution()));
         return;
     }
     const std::uint32_t resolution = bitmap->format()->xPixelsPerMetre;
     const std::optional<std::string> digits = conversion::pitchDigitsForResolution(resolution);
     if (!digits) {
-        platform::ShowErrorBox(fromUtf8(texts::pitchTooCoarseMessage(resolution)));
+        platform::ShowErrorBox(platform::qtText(messages::resolutionTooCoarse(resolution)));
         return;
     }
     SpinEdit2->setText(QString::fromStdString(*digits));
 }
 
 void TMainForm::MenuItem2Click() {
-    const std::optional<double> width = platform::AskMillimetres(
-        fromUtf8(texts::kMinimumWidthTitle), fromUtf8(texts::kMinimumWidthLabel), minimumWidth_,
-        kNarrowestMinimum, kWidestMinimum);
+    const std::optional<double> width =
+        platform::AskMillimetres(platform::qtText(messages::minimumWidthTitle()),
+                                 platform::qtText(messages::minimumWidthLabel()), minimumWidth_,
+                                 kNarrowestMinimum, kWidestMinimum);
     if (width)
         setMinimumWidth(*width);
 }

@@ -1,4 +1,5 @@
 #include "cli/command_line.h"
+#include "support/english_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -89,10 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"ApertureNotANumber", {"-a", "ten", "in.bmp"}, "not 'ten'"},
         InvalidCase{"ApertureWithSign", {"-a", "+20", "in.bmp"}, "not '+20'"},
         InvalidCase{"ApertureWithTail", {"-a", "20x", "in.bmp"}, "not '20x'"},
-        InvalidCase{
-            "PitchWithSign", {"-p", "+254", "in.bmp"}, "'0.+254' は浮動小数点数ではありません"},
-        InvalidCase{
-            "PitchWithPoint", {"-p", "2.54", "in.bmp"}, "'0.2.54' は浮動小数点数ではありません"},
+        InvalidCase{"PitchWithSign", {"-p", "+254", "in.bmp"}, "'0.+254' is not a number"},
+        InvalidCase{"PitchWithPoint", {"-p", "2.54", "in.bmp"}, "'0.2.54' is not a number"},
         InvalidCase{"PitchEmpty", {"-p", "", "in.bmp"}, "unusable pitch digits ''"},
         InvalidCase{"PitchZero", {"-p", "000", "in.bmp"}, "unusable pitch digits '000'"},
         InvalidCase{"MinimumWithoutInfo", {"--min", "0.1", "in.bmp"}, "--min goes with --info"},
@@ -102,9 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"MinimumMissing", {"--info", "in.bmp", "--min"}, "option --min needs a value"},
         InvalidCase{"InfoWithOutput", {"--info", "in.bmp", "out.grb"}, "give no output"},
         InvalidCase{"InfoWithoutPicture", {"--info"}, "no input picture"},
-        InvalidCase{"InfoPitchNotANumber",
-                    {"--info", "-p", "x", "in.bmp"},
-                    "'0.x' は浮動小数点数ではありません"}),
+        InvalidCase{
+            "InfoPitchNotANumber", {"--info", "-p", "x", "in.bmp"}, "'0.x' is not a number"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CommandLineRequests, InfoTakesThePitchAndTheMinimum) {
@@ -132,6 +130,8 @@ TEST(CommandLineRequests, InfoTakesThePitchAndTheMinimum) {
 TEST(CommandLineRequests, HelpAndVersionWinOverTheRest) {
     EXPECT_TRUE(std::holds_alternative<HelpRequest>(parse({"-x", "--help"})));
     EXPECT_TRUE(std::holds_alternative<VersionRequest>(parse({"in.bmp", "--version"})));
+    EXPECT_TRUE(std::holds_alternative<HelpRequest>(parse({"-h"})));
+    EXPECT_TRUE(std::holds_alternative<HelpRequest>(parse({"in.bmp", "out.grb", "-h"})));
     EXPECT_NE(usageText().find("plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f]"),
               std::string::npos);
     EXPECT_NE(usageText().find("plotwick-convert --info [-p PITCH_DIGITS] [--min MM] INPUT.bmp"),

@@ -2,16 +2,20 @@
 // through their buttons, in either output form, and a picture dropped onto the window. Every dialog
 // is answered through the scripted modal host; each test checks the boxes the user sees (kind,
 // caption, buttons, default, text), the state of Convert and the picture, and the files on disk.
+// A probe on the window's writer shows the RS-274X choices and the maker that Convert hands the
+// engine.
 
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <memory>
+#include <vector>
 
 #include "Unit1.h"
 #include "conversion/output_form.h"
@@ -21,8 +25,38 @@
 #include "platform/core/bmp_reader.h"
 #include "platform/core/text_file.h"
 #include "platform/qt/application.h"
+#include "scoped_environment.h"
 #include "scripted_modal_host.h"
 #include "support/memory_output.h"
+
+namespace plotwick {
+
+// What one conversion asked of the engine.
+struct SeenJob {
+    conversion::OutputForm form;
+    QString fileName;
+    conversion::XChoices x;
+    conversion::Provenance provenance;
+};
+
+// Watches the jobs the window hands its writer; each still goes on to the engine.
+struct TMainFormProbe {
+    static void watchJobs(TMainForm& form, std::vector<SeenJob>& seen) {
+        form.writeJob_ = [engine = form.writeJob_, &seen](
+                             conversion::OutputForm outputForm, std::string_view fileName,
+                             platform::TextOutput& output, const conversion::GerberJob& job) {
+            seen.push_back({outputForm,
+                            QString::fromUtf8(fileName.data(), qsizetype(fileName.size())), job.x,
+                            job.provenance});
+            engine(outputForm, fileName, output, job);
+        };
+    }
+};
+
+}  // namespace plotwick
+
+Q_DECLARE_METATYPE(plotwick::conversion::Layer)
+Q_DECLARE_METATYPE(plotwick::conversion::Side)
 
 using namespace plotwick;
 using plotwick::testing::ScriptedModalHost;
@@ -131,7 +165,7 @@ QByteArray engineProgram(conversion::OutputForm form, const QString& path, const
     const std::string pictureName = QFileInfo(path).fileName().toStdString();
     testsupport::MemoryOutput output;
     platform::MonoBitmapRows rows(*picture->mono);
-    conversion::writeGerberIn(form, output, {rows, 10, pitchText, pictureName});
+    conversion::writeGerberIn(form, output, {rows, 10, pitchText, pictureName, {}, {}});
     return QByteArray::fromStdString(output.text());
 }
 
@@ -177,6 +211,12 @@ class TestCommands : public QObject {
     void convertWritesTheChosenForm_data();
     void convertWritesTheChosenForm();
     void regionFormRefusesAPitchItCannotHold();
+    void aPitchBelowAMicrometreIsRefusedInEitherForm_data();
+    void aPitchBelowAMicrometreIsRefusedInEitherForm();
+    void convertHandsTheChoicesToTheWriter_data();
+    void convertHandsTheChoicesToTheWriter();
+    void convertNamesTheWindowAsMaker_data();
+    void convertNamesTheWindowAsMaker();
 
     void folderPartOfTheName_data();
     void folderPartOfTheName();
@@ -190,6 +230,8 @@ class TestCommands : public QObject {
     void dragAcceptsOneLocalFile();
     void dropOpensAsOpenDoes_data();
     void dropOpensAsOpenDoes();
+    void pictureNamedAtStartOpensAsOpenDoes_data();
+    void pictureNamedAtStartOpensAsOpenDoes();
 
   private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -621,25 +663,181 @@ void TestCommands::convertWritesTheChosenForm() {
 }
 
 void TestCommands::regionFormRefusesAPitchItCannotHold() {
-    // 0.0000001 mm: a pitch RS-274-D writes, but whose half is no whole number of
+    // 0.0010001 mm: a pitch RS-274-D writes, but whose half is no whole number of
     // millionths of a millimetre. The engine's own message, and no file.
     openThroughButton(write("colours.bmp", redAndBlue()));
     const QString output = dir_->filePath("out.gbr");
     form_->Edit1->setText(output);
-    form_->SpinEdit2->setText(QStringLiteral("0000001"));
+    form_->SpinEdit2->setText(QStringLiteral("0010001"));
     form_->CheckBox1->setChecked(true);
-    const std::optional<std::string> problem =
-        conversion::pitchProblem(conversion::OutputForm::Rs274X, "0000001");
-    QVERIFY(problem);
-    QVERIFY(!conversion::pitchProblem(conversion::OutputForm::Rs274D, "0000001"));
+    QVERIFY(!conversion::pitchProblem(conversion::OutputForm::Rs274D, "0010001"));
 
     ScriptedModalHost host;
     host.expect(testing::pressKey(Qt::Key_Return));
     form_->Button2->click();
     QCOMPARE(framesSeen(host), QStringList{defaultErrorBox()});
-    QCOMPARE(lastText(host), QString::fromStdString(platform::defaultErrorBoxText(*problem)));
+    QCOMPARE(lastText(host), QStringLiteral("'0.0010001' のピッチは半分が 0.000001 mm "
+                                            "単位で表せないため RS-274X 形式では書けません."));
     QCOMPARE(host.unanswered(), 0);
     QCOMPARE(entriesOf(dir_->path()), QStringList{"colours.bmp"});
+}
+
+void TestCommands::aPitchBelowAMicrometreIsRefusedInEitherForm_data() {
+    QTest::addColumn<bool>("regions");
+    QTest::newRow("RS-274-D") << false;
+    QTest::newRow("RS-274X") << true;
+}
+
+void TestCommands::aPitchBelowAMicrometreIsRefusedInEitherForm() {
+    // 0.00001 mm would put neighbouring pixels on one micrometre: the default error box says
+    // so, and an existing output keeps its bytes.
+    QFETCH(bool, regions);
+    openThroughButton(write("colours.bmp", redAndBlue()));
+    const QString output = dir_->filePath("out.grb");
+    write("out.grb", QByteArray("old contents"));
+    form_->Edit1->setText(output);
+    form_->SpinEdit2->setText(QStringLiteral("00001"));
+    form_->CheckBox1->setChecked(regions);
+
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));  // Yes, overwrite
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button2->click();
+    QCOMPARE(framesSeen(host), (QStringList{questionBox(), defaultErrorBox()}));
+    QCOMPARE(lastText(host), QStringLiteral("'0.00001' のピッチは 0.001 mm より小さく、"
+                                            "隣り合う画素を区別できません."));
+    QCOMPARE(host.unanswered(), 0);
+    QCOMPARE(entriesOf(dir_->path()), (QStringList{"colours.bmp", "out.grb"}));
+    QCOMPARE(readAll(output), QByteArray("old contents"));
+}
+
+void TestCommands::convertHandsTheChoicesToTheWriter_data() {
+    QTest::addColumn<QString>("layerShown");  // chosen in the row, as the user sees them
+    QTest::addColumn<QString>("sideShown");
+    QTest::addColumn<bool>("mirror");  // set after the side
+    QTest::addColumn<bool>("negative");
+    QTest::addColumn<bool>("attributes");
+    QTest::addColumn<conversion::Layer>("layer");  // what the writer is given
+    QTest::addColumn<conversion::Side>("side");
+    QTest::newRow("as at start") << "シルク"
+                                 << "表面" << false << false << false << conversion::Layer::legend
+                                 << conversion::Side::top;
+    QTest::newRow("copper on the bottom, mirrored, real attributes")
+        << "銅箔"
+        << "裏面" << true << false << true << conversion::Layer::copper << conversion::Side::bottom;
+    QTest::newRow("solder mask on the bottom, mirroring unticked")
+        << "ソルダーレジスト"
+        << "裏面" << false << false << false << conversion::Layer::soldermask
+        << conversion::Side::bottom;
+    QTest::newRow("other art on the top, mirrored and negative")
+        << "その他"
+        << "表面" << true << true << false << conversion::Layer::other << conversion::Side::top;
+}
+
+void TestCommands::convertHandsTheChoicesToTheWriter() {
+    QFETCH(QString, layerShown);
+    QFETCH(QString, sideShown);
+    QFETCH(bool, mirror);
+    QFETCH(bool, negative);
+    QFETCH(bool, attributes);
+    QFETCH(conversion::Layer, layer);
+    QFETCH(conversion::Side, side);
+    std::vector<SeenJob> seen;
+    TMainFormProbe::watchJobs(*form_, seen);
+    openThroughButton(write("colours.bmp", redAndBlue()));
+    const QString output = dir_->filePath("board.gbr");
+    form_->Edit1->setText(output);
+    QTest::mouseClick(form_->CheckBox1, Qt::LeftButton);
+    form_->ComboBox1->setCurrentText(layerShown);
+    form_->ComboBox2->setCurrentText(sideShown);
+    QCOMPARE(form_->ComboBox1->currentText(), layerShown);
+    QCOMPARE(form_->ComboBox2->currentText(), sideShown);
+    form_->CheckBox2->setChecked(mirror);
+    form_->CheckBox3->setChecked(negative);
+    form_->CheckBox4->setChecked(attributes);
+
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button2->click();
+    QCOMPARE(framesSeen(host), QStringList{plainBox()});
+    QCOMPARE(lastText(host), kConverted);
+    QVERIFY(QFileInfo(output).isFile());
+    QCOMPARE(seen.size(), std::size_t(1));
+    const SeenJob& job = seen.front();
+    QCOMPARE(job.form, conversion::OutputForm::Rs274X);
+    QCOMPARE(job.fileName, output);
+    QCOMPARE(job.x.layer, layer);
+    QCOMPARE(job.x.side, side);
+    QCOMPARE(job.x.mirror, mirror);
+    QCOMPARE(job.x.negative, negative);
+    QCOMPARE(job.x.x2Attributes, attributes);
+    QCOMPARE(job.x.copperLayers, 2);  // the window has no field for it: a two-layer board
+}
+
+void TestCommands::convertNamesTheWindowAsMaker_data() {
+    QTest::addColumn<QByteArray>("epoch");  // SOURCE_DATE_EPOCH; null: not set
+    QTest::addColumn<QByteArray>("zone");   // TZ
+    // The date itself when it is fixed; otherwise this moment, with the zone's offset.
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("offset");
+    // Zones away from UTC, so that the local time cannot pass for the fixed one.
+    const QByteArray tokyo("Asia/Tokyo");
+    QTest::newRow("a fixed moment, in UTC")
+        << QByteArray("1700000000") << tokyo << QStringLiteral("2023-11-14T22:13:20+00:00")
+        << QString();
+    QTest::newRow("the epoch") << QByteArray("0") << tokyo
+                               << QStringLiteral("1970-01-01T00:00:00+00:00") << QString();
+    QTest::newRow("the last second of year 9999")
+        << QByteArray("253402300799") << tokyo << QStringLiteral("9999-12-31T23:59:59+00:00")
+        << QString();
+    QTest::newRow("not set: now") << QByteArray() << tokyo << QString() << "+09:00";
+    QTest::newRow("not set, half-hour zone: now")
+        << QByteArray() << QByteArray("Asia/Kolkata") << QString() << "+05:30";
+    QTest::newRow("not set, zone west of UTC: now")
+        << QByteArray() << QByteArray("America/Sao_Paulo") << QString() << "-03:00";
+    QTest::newRow("empty: now") << QByteArray("") << tokyo << QString() << "+09:00";
+    QTest::newRow("not a number: now") << QByteArray("17e8") << tokyo << QString() << "+09:00";
+    QTest::newRow("a sign: now") << QByteArray("-1") << tokyo << QString() << "+09:00";
+    QTest::newRow("blanks: now") << QByteArray(" 1700000000") << tokyo << QString() << "+09:00";
+    QTest::newRow("beyond year 9999: now")
+        << QByteArray("253402300800") << tokyo << QString() << "+09:00";
+    QTest::newRow("beyond 64 bits: now")
+        << QByteArray("99999999999999999999") << tokyo << QString() << "+09:00";
+}
+
+void TestCommands::convertNamesTheWindowAsMaker() {
+    QFETCH(QByteArray, epoch);
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, date);
+    QFETCH(QString, offset);
+    const testing::ScopedEnvironment localZone("TZ", zone);
+    const testing::ScopedEnvironment fixed("SOURCE_DATE_EPOCH", epoch);
+    std::vector<SeenJob> seen;
+    TMainFormProbe::watchJobs(*form_, seen);
+    openThroughButton(write("colours.bmp", redAndBlue()));
+    form_->Edit1->setText(dir_->filePath("board.gbr"));
+    form_->CheckBox1->setChecked(true);
+
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button2->click();
+    const qint64 after = QDateTime::currentSecsSinceEpoch();
+    QCOMPARE(framesSeen(host), QStringList{plainBox()});
+    QCOMPARE(seen.size(), std::size_t(1));
+    const conversion::Provenance& maker = seen.front().provenance;
+    QCOMPARE(QString::fromStdString(maker.program), QStringLiteral("Plotwick"));
+    QCOMPARE(QString::fromStdString(maker.version), QStringLiteral(PLOTWICK_VERSION));
+    const QString written = QString::fromStdString(maker.creationDate);
+    if (!date.isEmpty()) {
+        QCOMPARE(written, date);
+        return;
+    }
+    const QRegularExpression local(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d") +
+                                   QRegularExpression::escape(offset) + QStringLiteral("$"));
+    QVERIFY2(local.match(written).hasMatch(), qPrintable(written));
+    const qint64 moment = QDateTime::fromString(written, Qt::ISODate).toSecsSinceEpoch();
+    QVERIFY2(moment >= before && moment <= after, qPrintable(written));
 }
 
 void TestCommands::folderPartOfTheName_data() {
@@ -901,6 +1099,46 @@ void TestCommands::dropOpensAsOpenDoes() {
     QCOMPARE(form_->Button2->isEnabled(), convertible);
     QCOMPARE(form_->Image1->Picture().Width(), shownWidth);
     QCOMPARE(form_->Edit1->text(), QStringLiteral("out.grb"));  // no field took the drop
+}
+
+// The picture named on the program's command line.
+void TestCommands::pictureNamedAtStartOpensAsOpenDoes_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("frame");  // the box shown; empty: none
+    QTest::addColumn<bool>("convertible");
+    QTest::addColumn<int>("shownWidth");
+    QTest::newRow("one-bit") << "pal1.bmp" << suiteFile("pal1.bmp") << QString() << true << 127;
+    QTest::newRow("8-bit") << "pal8.bmp" << suiteFile("pal8.bmp") << errorBox() << false << 127;
+    QTest::newRow("not a picture")
+        << "notes.bmp" << QByteArray("text") << defaultErrorBox() << false << 0;
+}
+
+void TestCommands::pictureNamedAtStartOpensAsOpenDoes() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, frame);
+    QFETCH(bool, convertible);
+    QFETCH(int, shownWidth);
+    const QString path = write(name, bytes);
+
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->OpenPictureLater(path);
+    // Nothing yet: the picture is opened once the message loop runs, over the shown window.
+    QCOMPARE(form_->Image1->Picture().Width(), 0);
+    if (frame.isEmpty()) {
+        QTRY_COMPARE(form_->Image1->Picture().Width(), shownWidth);
+        QCOMPARE(framesSeen(host), QStringList());
+    } else {
+        QTRY_COMPARE(framesSeen(host), QStringList{frame});
+        if (frame == errorBox())
+            QCOMPARE(lastText(host), kMonochromeError);
+        else
+            QVERIFY(lastText(host).contains(QDir::toNativeSeparators(path)));
+    }
+    QCOMPARE(form_->Button2->isEnabled(), convertible);
+    QCOMPARE(form_->Image1->Picture().Width(), shownWidth);
 }
 
 QTEST_MAIN(TestCommands)

@@ -1,8 +1,11 @@
 // The settings file as the main window keeps it: what a first run shows, what FormCreate
 // makes of each value, what closing the window stores (all seven keys, in their order, then
-// the output form and the board house's minimum), the pitch digits with their leading zeros,
-// the output form and a file written before it was kept, the minimum width, a maximised
-// window, the default output name, and a settings file that cannot be written.
+// the output form, its RS-274X choices and the board house's minimum), the pitch digits with
+// their leading zeros, the output form, its choices and a file written before they were kept,
+// the minimum width, a maximised window, the default output name, and a settings file that
+// cannot be written.
+
+#include <sys/stat.h>
 
 #include <QScreen>
 #include <QTemporaryDir>
@@ -12,9 +15,11 @@
 #include "Unit1.h"
 #include "file_names.h"
 #include "platform/qt/application.h"
+#include "scoped_environment.h"
 #include "scripted_modal_host.h"
 
 using namespace plotwick;
+using plotwick::testing::ScopedEnvironment;
 using plotwick::testing::ScriptedModalHost;
 
 namespace {
@@ -41,28 +46,6 @@ QRect centred(QSize size) {
         size);
 }
 
-// Sets an environment variable for its lifetime and puts the old value back afterwards.
-class ScopedEnvironment {
-  public:
-    ScopedEnvironment(const char* name, const QByteArray& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-        qputenv(name, value);
-    }
-    ~ScopedEnvironment() {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-  private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
-
 }  // namespace
 
 class TestSettings : public QObject {
@@ -78,12 +61,18 @@ class TestSettings : public QObject {
     void valuesRead_data();
     void valuesRead();
     void windowPlace_data();
+    void geometryBeyondTheWindowSystem_data();
+    void geometryBeyondTheWindowSystem();
     void windowPlace();
     void closeStoresTheSevenKeysThenTheForm();
     void outputFormRead_data();
     void outputFormRead();
     void outputFormComesBack_data();
     void outputFormComesBack();
+    void xChoicesRead_data();
+    void xChoicesRead();
+    void xChoicesComeBack_data();
+    void xChoicesComeBack();
     void minimumWidthRead_data();
     void minimumWidthRead();
     void minimumWidthComesBack();
@@ -92,6 +81,8 @@ class TestSettings : public QObject {
     void maximisedWindowComesBackNormalThere();
     void unwritableFileIsReportedOnceAndTheWindowCloses_data();
     void unwritableFileIsReportedOnceAndTheWindowCloses();
+    void closeMakesTheMissingSettingsFolderPrivate();
+    void programFromItsBuildFolderKeepsTheFileBesideItself();
 
   private:
     // A new main window keeping its settings in settingsPath(), shown.
@@ -295,6 +286,34 @@ void TestSettings::windowPlace() {
         QTRY_COMPARE(form.outerBounds(), expected);
 }
 
+void TestSettings::geometryBeyondTheWindowSystem_data() {
+    QTest::addColumn<QByteArray>("window");  // the lines of the MainForm section
+    QTest::addColumn<QPoint>("topLeft");     // where it stands: within 16 bits
+    QTest::newRow("no height, far below") << QByteArray("Height=-2147483648\nTop=2147483647\n")
+                                          << QPoint(centred(QSize(585, 1)).left(), 32767);
+    QTest::newRow("the extremes")
+        << QByteArray("Width=2147483647\nHeight=0\nTop=-2147483648\nLeft=2147483647\n")
+        << QPoint(32767, -32768);
+    QTest::newRow("just within, kept")
+        << QByteArray("Width=1\nHeight=1\nTop=-32768\nLeft=32767\n") << QPoint(32767, -32768);
+}
+
+// A place and size that X11 cannot hold are brought within its 16 bits and a positive size:
+// the window is shown and can be closed, whatever the file says.
+void TestSettings::geometryBeyondTheWindowSystem() {
+    QFETCH(QByteArray, window);
+    QFETCH(QPoint, topLeft);
+    writeSettings("[MainForm]\r\n" + window);
+    TMainForm form(pathOf(settingsPath()));
+    QCOMPARE(form.outerBounds().topLeft(), topLeft);
+    QVERIFY(form.width() >= 1 && form.width() <= 32767);
+    QVERIFY(form.height() >= 1 && form.height() <= 32767);
+    form.show();
+    QVERIFY(form.isVisible());
+    QVERIFY(closeWindow(form));
+    QVERIFY(!form.isVisible());
+}
+
 void TestSettings::closeStoresTheSevenKeysThenTheForm() {
     // Lines of the file that are not the window's stay as they were.
     writeSettings("; kept\r\n[Other]\r\nkey=value\r\n");
@@ -311,7 +330,10 @@ void TestSettings::closeStoresTheSevenKeysThenTheForm() {
                                                  "Top=42\r\nLeft=31\r\n"
                                                  "[DATA]\r\nApertureNO=20\r\nPPM=0254\r\n"
                                                  "GBR_SAVE=/boards/出力 1.grb\r\n"
-                                                 "RS274X=0\r\nMinWidth=0.15\r\n"));
+                                                 "RS274X=0\r\nX2Layer=legend\r\n"
+                                                 "X2Side=top\r\nX2Mirror=0\r\n"
+                                                 "X2Negative=0\r\nX2Attributes=0\r\n"
+                                                 "MinWidth=0.15\r\n"));
 
     // The next run comes back as it was left.
     form = startWindow();
@@ -374,7 +396,8 @@ void TestSettings::minimumWidthComesBack() {
     auto form = startWindow();
     form->setMinimumWidth(0.127);
     QVERIFY(closeWindow(*form));
-    QVERIFY(readAll(settingsPath()).endsWith("RS274X=0\r\nMinWidth=0.127\r\n"));
+    // Last, after the RS-274X choices.
+    QVERIFY(readAll(settingsPath()).endsWith("X2Attributes=0\r\nMinWidth=0.127\r\n"));
     form = startWindow();
     QCOMPARE(form->MinimumWidth(), 0.127);
 }
@@ -392,14 +415,142 @@ void TestSettings::outputFormComesBack() {
     form->Edit1->setText(QStringLiteral("/boards/b.grb"));
     QVERIFY(closeWindow(*form));
     const QByteArray file = readAll(settingsPath());
-    // After the name, which stays as it was typed.
-    QVERIFY2(file.endsWith(QByteArray("GBR_SAVE=/boards/b.grb\r\nRS274X=") + (ticked ? "1" : "0") +
-                           "\r\nMinWidth=0.15\r\n"),
+    // Right after the name, which stays as it was typed.
+    QVERIFY2(file.contains(QByteArray("GBR_SAVE=/boards/b.grb\r\nRS274X=") + (ticked ? "1" : "0") +
+                           "\r\nX2Layer="),
              file.constData());
 
     form = startWindow();
     QCOMPARE(form->CheckBox1->isChecked(), ticked);
     QCOMPARE(form->Edit1->text(), QStringLiteral("/boards/b.grb"));
+}
+
+void TestSettings::xChoicesRead_data() {
+    QTest::addColumn<QByteArray>("data");  // the lines of the DATA section
+    QTest::addColumn<QString>("layer");    // as the row shows them
+    QTest::addColumn<QString>("side");
+    QTest::addColumn<bool>("mirror");
+    QTest::addColumn<bool>("negative");
+    QTest::addColumn<bool>("attributes");
+    QTest::newRow("no keys: a file from before")
+        << QByteArray("ApertureNO=25\nRS274X=1\n") << "シルク"
+        << "表面" << false << false << false;
+    QTest::newRow("all five")
+        << QByteArray("X2Layer=copper\nX2Side=bottom\nX2Mirror=0\nX2Negative=1\nX2Attributes=1\n")
+        << "銅箔"
+        << "裏面" << false << true << true;
+    QTest::newRow("solder mask") << QByteArray("X2Layer=soldermask\n") << "ソルダーレジスト"
+                                 << "表面" << false << false << false;
+    QTest::newRow("other") << QByteArray("X2Layer=other\n") << "その他"
+                           << "表面" << false << false << false;
+    QTest::newRow("words in other case, quoted")
+        << QByteArray("X2Layer=\"Copper\"\nX2Side=BOTTOM\nX2Mirror=1\n") << "銅箔"
+        << "裏面" << true << false << false;
+    QTest::newRow("the bottom without mirroring given: mirrored")
+        << QByteArray("X2Side=bottom\n") << "シルク"
+        << "裏面" << true << false << false;
+    QTest::newRow("the top mirrored") << QByteArray("X2Side=top\nX2Mirror=1\n") << "シルク"
+                                      << "表面" << true << false << false;
+    QTest::newRow("unknown words: the defaults")
+        << QByteArray("X2Layer=silk\nX2Side=left\n") << "シルク"
+        << "表面" << false << false << false;
+    QTest::newRow("unknown side: its default, and mirroring the top's")
+        << QByteArray("X2Side=under\n") << "シルク"
+        << "表面" << false << false << false;
+    QTest::newRow("empty values: the defaults")
+        << QByteArray("X2Layer=\nX2Side=\nX2Mirror=\nX2Negative=\nX2Attributes=\n") << "シルク"
+        << "表面" << false << false << false;
+    QTest::newRow("switches not numbers: the defaults")
+        << QByteArray("X2Side=bottom\nX2Mirror=no\nX2Negative=yes\nX2Attributes=on\n") << "シルク"
+        << "裏面" << true << false << false;
+    QTest::newRow("switches as RS274X reads them: any whole number but 0")
+        << QByteArray("X2Mirror=2\nX2Negative=-1\nX2Attributes=0x10\n") << "シルク"
+        << "表面" << true << true << true;
+}
+
+void TestSettings::xChoicesRead() {
+    QFETCH(QByteArray, data);
+    QFETCH(QString, layer);
+    QFETCH(QString, side);
+    QFETCH(bool, mirror);
+    QFETCH(bool, negative);
+    QFETCH(bool, attributes);
+    writeSettings("[DATA]\r\n" + data);
+    const auto form = startWindow();
+    QCOMPARE(form->ComboBox1->currentText(), layer);
+    QCOMPARE(form->ComboBox2->currentText(), side);
+    QCOMPARE(form->CheckBox2->isChecked(), mirror);
+    QCOMPARE(form->CheckBox3->isChecked(), negative);
+    QCOMPARE(form->CheckBox4->isChecked(), attributes);
+    // Read while the form box is as the file says; the row follows it.
+    QCOMPARE(form->ComboBox1->isEnabled(), form->CheckBox1->isChecked());
+}
+
+void TestSettings::xChoicesComeBack_data() {
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QString>("layer");  // chosen in the row
+    QTest::addColumn<QString>("side");
+    QTest::addColumn<bool>("mirror");  // set after the side
+    QTest::addColumn<bool>("negative");
+    QTest::addColumn<bool>("attributes");
+    QTest::addColumn<QByteArray>("stored");  // the lines after GBR_SAVE, before MinWidth
+    QTest::newRow("as at start") << false << "シルク"
+                                 << "表面" << false << false << false
+                                 << QByteArray(
+                                        "RS274X=0\r\nX2Layer=legend\r\nX2Side=top\r\n"
+                                        "X2Mirror=0\r\nX2Negative=0\r\nX2Attributes=0\r\n");
+    QTest::newRow("solder mask on the bottom, unmirrored, negative, real attributes")
+        << true << "ソルダーレジスト"
+        << "裏面" << false << true << true
+        << QByteArray(
+               "RS274X=1\r\nX2Layer=soldermask\r\nX2Side=bottom\r\n"
+               "X2Mirror=0\r\nX2Negative=1\r\nX2Attributes=1\r\n");
+    QTest::newRow("copper on the bottom, mirrored")
+        << true << "銅箔"
+        << "裏面" << true << false << false
+        << QByteArray(
+               "RS274X=1\r\nX2Layer=copper\r\nX2Side=bottom\r\n"
+               "X2Mirror=1\r\nX2Negative=0\r\nX2Attributes=0\r\n");
+    // Chosen while the form box is clear, and kept all the same.
+    QTest::newRow("other art on the top, mirrored, box clear")
+        << false << "その他"
+        << "表面" << true << false << false
+        << QByteArray(
+               "RS274X=0\r\nX2Layer=other\r\nX2Side=top\r\n"
+               "X2Mirror=1\r\nX2Negative=0\r\nX2Attributes=0\r\n");
+}
+
+void TestSettings::xChoicesComeBack() {
+    QFETCH(bool, ticked);
+    QFETCH(QString, layer);
+    QFETCH(QString, side);
+    QFETCH(bool, mirror);
+    QFETCH(bool, negative);
+    QFETCH(bool, attributes);
+    QFETCH(QByteArray, stored);
+    auto form = startWindow();
+    form->Edit1->setText(QStringLiteral("/boards/c.gbr"));
+    form->CheckBox1->setChecked(true);
+    form->ComboBox1->setCurrentText(layer);
+    form->ComboBox2->setCurrentText(side);
+    form->CheckBox2->setChecked(mirror);
+    form->CheckBox3->setChecked(negative);
+    form->CheckBox4->setChecked(attributes);
+    form->CheckBox1->setChecked(ticked);
+    QVERIFY(closeWindow(*form));
+    const QByteArray file = readAll(settingsPath());
+    // The lines after the output form, before the board house's minimum.
+    QVERIFY2(file.endsWith("GBR_SAVE=/boards/c.gbr\r\n" + stored + "MinWidth=0.15\r\n"),
+             file.constData());
+
+    form = startWindow();
+    QCOMPARE(form->CheckBox1->isChecked(), ticked);
+    QCOMPARE(form->ComboBox1->currentText(), layer);
+    QCOMPARE(form->ComboBox2->currentText(), side);
+    QCOMPARE(form->CheckBox2->isChecked(), mirror);
+    QCOMPARE(form->CheckBox3->isChecked(), negative);
+    QCOMPARE(form->CheckBox4->isChecked(), attributes);
+    QCOMPARE(form->CheckBox4->isEnabled(), ticked);
 }
 
 void TestSettings::fieldsStoredAsTheyStand_data() {
@@ -513,6 +664,28 @@ void TestSettings::unwritableFileIsReportedOnceAndTheWindowCloses() {
         QVERIFY(QDir(blocker).isEmpty());
     else
         QCOMPARE(QFileInfo(blocker).size(), 0);
+}
+
+void TestSettings::closeMakesTheMissingSettingsFolderPrivate() {
+    // As for the installed program, whose folder in the configuration folder is not there
+    // before its first close.
+    const QString folder = dir_->filePath(QStringLiteral(".config/Plotwick"));
+    auto form = std::make_unique<TMainForm>(pathOf(folder + QStringLiteral("/Plotwick.ini")));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(closeWindow(*form));
+    QVERIFY(readAll(folder + QStringLiteral("/Plotwick.ini")).startsWith("[MainForm]\r\nWidth="));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0700));
+}
+
+void TestSettings::programFromItsBuildFolderKeepsTheFileBesideItself() {
+    // This test program is not in the bin folder of the install prefix: the portable rule.
+    const ScopedEnvironment config("XDG_CONFIG_HOME", dir_->path().toUtf8());
+    QCOMPARE(settingsFileName(),
+             pathOf(QCoreApplication::applicationDirPath() + QStringLiteral("/tst_settings.ini")));
 }
 
 QTEST_MAIN(TestSettings)

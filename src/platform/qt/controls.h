@@ -1,10 +1,11 @@
 #pragma once
 
 // The plain controls of a form under the names the form designer gives them: a label, a
-// push button, a check box, a single-line edit, a small tool button, a pop-up menu, and a
-// panel with a raised bevel.
+// push button, a check box, a drop-down list, a single-line edit, a small tool button, a
+// pop-up menu, and a panel with a raised bevel.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@ namespace plotwick::platform {
 using TLabel = QLabel;
 using TButton = QPushButton;
 using TCheckBox = QCheckBox;
+using TComboBox = QComboBox;
 using TEdit = QLineEdit;
 using TToolButton = QToolButton;
 using TPopupMenu = QMenu;

@@ -7,10 +7,10 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstring>
-#include <string_view>
 
 #include "platform/core/dark_reduction.h"
-#include "platform/core/picture_texts.h"
+#include "platform/core/messages.h"
+#include "platform/qt/message_text.h"
 
 namespace plotwick::platform {
 
@@ -25,10 +25,6 @@ constexpr int kMostZoomSteps = 30;
 
 QRgb rgbOf(Colour colour) {
     return qRgb(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-}
-
-QString text(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
 int reducedSide(int side, int step) {
@@ -62,8 +58,8 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     picture_.setOnChange([this] { pictureReplaced(); });
 
-    auto command = [this](std::string_view caption, QList<QKeySequence> keys, auto run) {
-        auto* action = new QAction(text(caption), this);
+    auto command = [this](const std::string& caption, QList<QKeySequence> keys, auto run) {
+        auto* action = new QAction(qtText(caption), this);
         action->setShortcuts(keys);
         action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, run);
@@ -71,12 +67,12 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
         return action;
     };
     zoomInAction_ =
-        command(picture_texts::kZoomIn,
+        command(messages::zoomIn(),
                 {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
                 [this] { ZoomIn(); });
-    zoomOutAction_ = command(picture_texts::kZoomOut, {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+    zoomOutAction_ = command(messages::zoomOut(), {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
                              [this] { ZoomOut(); });
-    naturalSizeAction_ = command(picture_texts::kNaturalSize, {QKeySequence(Qt::CTRL | Qt::Key_0)},
+    naturalSizeAction_ = command(messages::naturalSize(), {QKeySequence(Qt::CTRL | Qt::Key_0)},
                                  [this] { ShowNaturalSize(); });
 }
 

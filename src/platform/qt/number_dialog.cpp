@@ -4,8 +4,9 @@
 #include <QInputDialog>
 #include <QLocale>
 
-#include "platform/core/picture_texts.h"
+#include "platform/core/messages.h"
 #include "platform/qt/form.h"
+#include "platform/qt/message_text.h"
 #include "platform/qt/modal_host.h"
 
 namespace plotwick::platform {
@@ -22,9 +23,8 @@ std::optional<double> AskMillimetres(const QString& caption, const QString& labe
     dialog.setDoubleDecimals(3);
     dialog.setDoubleRange(minimum, maximum);
     dialog.setDoubleValue(value);
-    dialog.setOkButtonText(QStringLiteral("OK"));
-    const std::string_view cancel = picture_texts::kCancel;
-    dialog.setCancelButtonText(QString::fromUtf8(cancel.data(), qsizetype(cancel.size())));
+    dialog.setOkButtonText(qtText(messages::okButton()));
+    dialog.setCancelButtonText(qtText(messages::cancelButton()));
     if (modalHost().exec(dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog.doubleValue();

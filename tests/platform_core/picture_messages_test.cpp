@@ -1,16 +1,15 @@
 // The texts about a picture: numbers in millimetres and dots per inch, the window's readout
-// line, the zoom, the converter's report in both languages, and the language the environment
-// chooses.
+// line, the zoom, and the converter's report in both languages.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "platform/core/picture_texts.h"
+#include "platform/core/messages.h"
+#include "platform/core/number_text.h"
 
-namespace plotwick::picture_texts {
+namespace plotwick::messages {
 namespace {
 
 TEST(PictureTexts, WritesMillimetresToThreeSignificantDigits) {
@@ -19,15 +18,15 @@ TEST(PictureTexts, WritesMillimetresToThreeSignificantDigits) {
         {0.254, "0.254"}, {0.0846667, "0.0847"}, {0.0508, "0.0508"}, {0.0, "0.0"},
     };
     for (const auto& [value, text] : cases)
-        EXPECT_EQ(millimetres(value), text) << value;
+        EXPECT_EQ(platform::millimetreText(value), text) << value;
 }
 
 TEST(PictureTexts, WritesNumbersAndResolutions) {
-    EXPECT_EQ(shortestNumber(0.15), "0.15");
-    EXPECT_EQ(shortestNumber(1.0), "1");
-    EXPECT_EQ(dotsPerInch(299.9994), "300");
-    EXPECT_EQ(dotsPerInch(72.009), "72");
-    EXPECT_EQ(dotsPerInch(2.54), "2.54");
+    EXPECT_EQ(platform::shortestDecimalText(0.15), "0.15");
+    EXPECT_EQ(platform::shortestDecimalText(1.0), "1");
+    EXPECT_EQ(platform::dotsPerInchText(299.9994), "300");
+    EXPECT_EQ(platform::dotsPerInchText(72.009), "72");
+    EXPECT_EQ(platform::dotsPerInchText(2.54), "2.54");
 }
 
 TEST(PictureTexts, MakesTheReadoutLine) {
@@ -64,8 +63,22 @@ TEST(PictureTexts, WritesTheZoom) {
 
 TEST(PictureTexts, RefusesAPixelOfAMillimetreOrMore) {
     EXPECT_EQ(
-        pitchTooCoarseMessage(394),
+        resolutionTooCoarse(394),
         "解像度 10 dpi のピクセルの大きさ 2.54 mm は 1 mm 以上のため、ピッチに設定できません！");
+}
+
+// The report in one language; the catalogue is put back to Japanese afterwards.
+std::string inLanguage(Language language, const PictureFigures& figures) {
+    setLanguage(language);
+    std::string text = pictureReport(figures);
+    setLanguage(Language::japanese);
+    return text;
+}
+std::string english(const PictureFigures& figures) {
+    return inLanguage(Language::english, figures);
+}
+std::string japanese(const PictureFigures& figures) {
+    return inLanguage(Language::japanese, figures);
 }
 
 PictureFigures logo() {
@@ -85,7 +98,7 @@ PictureFigures logo() {
 }
 
 TEST(PictureTexts, ReportsAPictureInEnglish) {
-    EXPECT_EQ(pictureReport(Language::English, logo()),
+    EXPECT_EQ(english(logo()),
               "logo.bmp: 127 x 64 pixels\n"
               "size at 0.254 mm per pixel: 32.3 x 16.3 mm\n"
               "resolution: 300 dpi = 0.0847 mm per pixel\n"
@@ -97,7 +110,7 @@ TEST(PictureTexts, ReportsAPictureInEnglish) {
     f.check->side = 6;
     f.check->thinPixels = 1234;
     f.check->thinnestLineMillimetres = 0.0508;
-    EXPECT_EQ(pictureReport(Language::English, f),
+    EXPECT_EQ(english(f),
               "logo.bmp: 127 x 64 pixels\n"
               "size at 0.254 mm per pixel: 32.3 x 16.3 mm\n"
               "resolution: 72 x 36 dpi = 0.353 x 0.706 mm per pixel\n"
@@ -107,7 +120,7 @@ TEST(PictureTexts, ReportsAPictureInEnglish) {
     f.xPixelsPerMetre = 0;
     f.yPixelsPerMetre = 0;
     f.check.reset();
-    EXPECT_EQ(pictureReport(Language::English, f),
+    EXPECT_EQ(english(f),
               "logo.bmp: 127 x 64 pixels\n"
               "size at 0.254 mm per pixel: 32.3 x 16.3 mm\n"
               "resolution: none\n"
@@ -116,7 +129,7 @@ TEST(PictureTexts, ReportsAPictureInEnglish) {
 
 TEST(PictureTexts, ReportsAPictureInJapanese) {
     PictureFigures f = logo();
-    EXPECT_EQ(pictureReport(Language::Japanese, f),
+    EXPECT_EQ(japanese(f),
               "logo.bmp: 127 × 64 ピクセル\n"
               "1 ピクセル 0.254 mm での大きさ: 32.3 × 16.3 mm\n"
               "解像度: 300 dpi = 1 ピクセル 0.0847 mm\n"
@@ -126,43 +139,12 @@ TEST(PictureTexts, ReportsAPictureInJapanese) {
     f.check->narrowestGapMillimetres = 0.0254;
     f.xPixelsPerMetre = 0;
     f.yPixelsPerMetre = 0;
-    EXPECT_EQ(pictureReport(Language::Japanese, f),
+    EXPECT_EQ(japanese(f),
               "logo.bmp: 127 × 64 ピクセル\n"
               "1 ピクセル 0.254 mm での大きさ: 32.3 × 16.3 mm\n"
               "解像度: なし\n"
               "最小幅 0.15 mm (6 ピクセル): 線 OK、隙間 0.0254 mm (狭すぎ 56 ピクセル)\n");
 }
 
-TEST(PictureTexts, TakesTheLanguageFromTheEnvironment) {
-    struct Case {
-        const char* all;
-        const char* messages;
-        const char* lang;
-        Language language;
-    };
-    const std::vector<Case> cases = {
-        {nullptr, nullptr, "ja_JP.UTF-8", Language::Japanese},
-        {nullptr, nullptr, "en_GB.UTF-8", Language::English},
-        {nullptr, "ja_JP.UTF-8", "en_GB.UTF-8", Language::Japanese},
-        {"C", "ja_JP.UTF-8", "ja_JP.UTF-8", Language::English},
-        {"", "", "ja", Language::Japanese},  // empty ones are passed over
-        {nullptr, nullptr, nullptr, Language::English},
-    };
-    for (const Case& c : cases) {
-        auto set = [](const char* name, const char* value) {
-            if (value)
-                setenv(name, value, 1);
-            else
-                unsetenv(name);
-        };
-        set("LC_ALL", c.all);
-        set("LC_MESSAGES", c.messages);
-        set("LANG", c.lang);
-        EXPECT_EQ(languageOfEnvironment(), c.language)
-            << (c.all ? c.all : "-") << " " << (c.messages ? c.messages : "-") << " "
-            << (c.lang ? c.lang : "-");
-    }
-}
-
 }  // namespace
-}  // namespace plotwick::picture_texts
+}  // namespace plotwick::messages

@@ -1,0 +1,256 @@
+#pragma once
+
+// Every text the program shows its user, in one place: the conversion's, the platform's
+// (pictures, output and settings files), the window's and the command line's.
+//
+// The system's own language is Japanese. The command-line converter speaks English unless
+// the user's locale is Japanese; the window always speaks Japanese. The edge that starts the
+// program chooses the language once, before anything is shown, and every text below is then
+// given whole in that language, so that no line mixes the two. Texts are UTF-8.
+//
+// Texts that name a cause read after the name of what failed, as a clause in lower case
+// without a full stop in English ("pal1.bmp: its height is 0 pixels").
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace plotwick::messages {
+
+enum class Language { japanese, english };
+
+// The language every text below is given in; Japanese until the edge chooses.
+void setLanguage(Language language);
+Language language();
+
+// The language of a locale given by the variables LC_ALL, LC_MESSAGES and LANG (each may be
+// null): Japanese when the first of them that is set and not empty starts with "ja",
+// English otherwise.
+Language languageOfLocale(const char* lcAll, const char* lcMessages, const char* lang);
+// The same for this process's environment.
+Language languageOfEnvironment();
+
+// ---- The system's reasons -------------------------------------------------------------
+
+// Why the system refused or failed an operation: our own text for the usual causes (a full
+// disk, a quota, missing permission, a read-only file system, a name too long, a loop of
+// links, a missing file or folder, a file where a folder should be, a folder where a file
+// should be, a pipe without a reader, an existing name, a broken pipe, an input/output
+// error), the C library's text for any other.
+std::string systemReason(const std::error_code& error);
+
+// ---- Pitch (the conversion) ------------------------------------------------------------
+
+// `pitchText` is the pitch as the conversion reads it: "0." followed by the field's text.
+std::string pitchNotANumber(std::string_view pitchText);
+std::string pitchOutOfRange(std::string_view pitchText);
+std::string pitchIsZero(std::string_view pitchText);
+std::string pitchBelowMicrometre(std::string_view pitchText);
+std::string pitchNotExactForRegions(std::string_view pitchText);
+
+// ---- Output and settings files ---------------------------------------------------------
+
+// A write to an output, or its close, failed after it was opened.
+std::string writeFailed(std::string_view file, std::string_view reason);
+// The settings file cannot be written; `file` is its full path.
+std::string settingsNotWritable(std::string_view file);
+
+// What the commit of a file refused, each with the system's reason; each follows the
+// file's name.
+std::string cannotBeCreated(std::string_view reason);
+std::string cannotBeReplaced(std::string_view reason);
+std::string noTemporaryBeside(std::string_view reason);
+std::string cannotPlaceWithoutReplacing(std::string_view reason);
+std::string outputAppeared();
+std::string outputExistsNotReplaced();
+// A write that failed, following the file's name.
+std::string writingFailed(std::string_view reason);
+// Standard output where a file's name would stand.
+std::string standardOutputName();
+
+// ---- Picture files ---------------------------------------------------------------------
+
+// The file cannot be read at all; `reason` is a systemReason.
+std::string fileCannotBeOpened(std::string_view reason);
+std::string fileDoesNotExist();
+std::string fileIsAFolder();
+std::string fileIsNotRegular();
+std::string fileSizeUnreadable(std::string_view reason);
+std::string fileTooLargeForMemory();
+std::string fileNoMemory();
+std::string fileCannotBeRead(std::string_view reason);
+
+// What is wrong with a BMP file's headers.
+std::string bmpBitmapArray();
+std::string bmpNotBmp();
+std::string bmpEndsInFileHeader(std::uint64_t fileSize);
+std::string bmpUnknownHeaderSize(std::uint64_t headerSize);
+std::string bmpEndsInHeader(std::uint64_t headerSize, std::uint64_t fileSize);
+std::string bmpBadPlanes(std::uint64_t planes);
+std::string bmpUnknownCompression(std::uint64_t code);
+std::string bmpUnknownDepth(std::uint64_t bitCount);
+std::string bmpDepthWithCompression(std::uint64_t bitCount, std::string_view compression);
+std::string bmpWidthNotPositive(std::int64_t width);
+std::string bmpWidthTooLarge(std::uint64_t width);
+std::string bmpHeightZero();
+std::string bmpHeightTooLarge(std::uint64_t height);
+std::string bmpTopDownNotAllowed(std::string_view compression);
+std::string bmpEndsInMasks();
+std::string bmpPixelsPastEnd(std::uint64_t pixelOffset, std::uint64_t fileSize);
+std::string bmpPixelsInsideHeader(std::uint64_t pixelOffset);
+std::string bmpPalettePastEnd(std::uint64_t entries);
+std::string bmpEndsInPixels(std::uint64_t rows, std::uint64_t stride, std::uint64_t needed,
+                            std::uint64_t available);
+std::string bmpNoPixelData();
+
+// A BMP's depth and compression as the user reads them: "1 bit per pixel, uncompressed",
+// "8 bits per pixel, RLE8-compressed". A depth of 0 is left out.
+enum class Compression { none, colourMasks, compressed };
+std::string pictureFormat(unsigned bitCount, Compression compression,
+                          std::string_view compressionName);
+
+// What is wrong with an icon or a metafile, and the extension of no picture kind.
+std::string iconUnreadable();
+std::string emfTooShort();
+std::string emfNoHeader();
+std::string emfBadHeaderSize();
+std::string wmfBadChecksum();
+std::string wmfTooShort();
+std::string wmfNoHeader();
+std::string unknownPictureExtension(std::string_view extension);
+// The error a picture that cannot be loaded raises: the file's name and why.
+std::string pictureCannotBeLoaded(std::string_view file, std::string_view reason);
+
+// ---- The window (always Japanese) ------------------------------------------------------
+
+// Message boxes: captions and buttons.
+std::string errorCaption();
+std::string confirmationCaption();
+std::string yesButton();
+std::string noButton();
+std::string okButton();
+
+// The commands' boxes.
+std::string notMonochrome();
+std::string outputNameMissing();
+std::string overwriteQuestion(std::string_view file);
+std::string conversionDone();
+std::string conversionFailed();
+
+// Captions of the controls and the dialogs.
+std::string apertureLabel();
+std::string openButton();
+std::string convertButton();
+std::string outputNameLabel();
+std::string browseButton();
+std::string regionsCheckBox();
+// The RS-274X choices beside it. A Japanese board house speaks of シルク, 銅箔 and
+// ソルダーレジスト, and of the 表面 and 裏面 of the board.
+std::string layerLegend();
+std::string layerCopper();
+std::string layerSoldermask();
+std::string layerOther();
+std::string layerTip();
+std::string sideTop();
+std::string sideBottom();
+std::string sideTip();
+std::string mirrorCheckBox();
+std::string mirrorTip();
+std::string negativeCheckBox();
+std::string negativeTip();
+std::string attributesCheckBox();
+std::string attributesTip();
+std::string openPictureTitle();
+std::string strokesSaveFilter();
+std::string regionsSaveFilter();
+std::string allPicturesFilter();
+std::string bitmapFilter();
+std::string iconFilter();
+std::string enhancedMetafileFilter();
+std::string metafileFilter();
+
+// ---- About a picture: its size, resolution and the board house's minimum ---------------
+
+// What the board house's minimum found, in figures.
+struct CheckFigures {
+    double minimumMillimetres = 0.15;
+    std::int32_t side = 1;  // pixels
+    std::uint64_t thinPixels = 0;
+    std::uint64_t narrowPixels = 0;
+    double thinnestLineMillimetres = 0;  // meaningful when thinPixels != 0
+    double narrowestGapMillimetres = 0;  // meaningful when narrowPixels != 0
+};
+
+// The window's readout line, in parts.
+// "127×64 px = 32.3×16.3 mm"; without a pitch (one that is not a number above 0) "127×64 px".
+std::string sizeReadout(std::int32_t width, std::int32_t height, std::optional<double> pitch);
+// "300 dpi = 0.0847 mm"; when X and Y differ "300×600 dpi = 0.0847×0.0423 mm". Requires both
+// resolutions, in pixels per metre, above 0.
+std::string resolutionReadout(std::uint32_t xPixelsPerMetre, std::uint32_t yPixelsPerMetre);
+// "最小 0.15 mm: OK", or what is too thin or too narrow:
+// "最小 0.15 mm: 線 0.0508 mm 細すぎ 1234 px、隙間 OK".
+std::string checkReadout(const CheckFigures& check);
+// The parts joined by two spaces, the empty ones left out.
+std::string joinReadout(std::initializer_list<std::string_view> parts);
+// The zoom of the display for one screen pixel standing for `factor` picture pixels:
+// "100%", "50%", "12.5%", "3.12%" (three digits, a tie to the even one).
+std::string zoomReadout(int factor);
+
+// The display's and the readout's commands, and their boxes.
+std::string zoomIn();
+std::string zoomOut();
+std::string naturalSize();
+std::string pitchFromResolution();
+std::string setMinimumWidth();
+std::string readoutCommandsTip();
+std::string minimumWidthTitle();
+std::string minimumWidthLabel();
+std::string cancelButton();
+std::string pictureHasNoResolution();
+// A resolution whose pixel is 1 mm or more, which the pitch field cannot hold.
+std::string resolutionTooCoarse(std::uint32_t pixelsPerMetre);
+
+// The converter's report of a picture, without converting it.
+struct PictureFigures {
+    std::string fileName;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::string pitchText;              // "0." and the pitch digits, as the pitch is written
+    double pitch = 0;                   // millimetres, above 0
+    std::uint32_t xPixelsPerMetre = 0;  // 0: none stated
+    std::uint32_t yPixelsPerMetre = 0;
+    // Absent when the picture is not an uncompressed one-bit BMP.
+    std::optional<CheckFigures> check;
+};
+
+// Four lines: the size in pixels, the size at the pitch, the resolution, the minimum.
+std::string pictureReport(const PictureFigures& figures);
+
+// ---- The command line ------------------------------------------------------------------
+
+std::string usageHint();  // follows every usage error
+std::string optionNeedsValue(std::string_view option);
+std::string unknownFormat(std::string_view letter);
+std::string unknownOption(std::string_view option);
+std::string unusableAperture(std::string_view value);
+std::string unusablePitch(std::string_view value, std::string_view problem);
+std::string noInputPicture();
+std::string tooManyFileNames();
+std::string emptyOutputName();
+std::string unusableMinimum(std::string_view value);
+std::string minimumWithoutInfo();
+std::string infoTakesNoOutput();
+std::string helpText();
+
+// Why a conversion did not write its output; each follows "<file>: ".
+std::string notAMonoBmp(std::string_view format);
+std::string outputIsInput();
+std::string outputExists();
+std::string outputNotReplaced(std::string_view why);
+std::string nameLongerThan(std::size_t characters);
+
+}  // namespace plotwick::messages
