@@ -1,14 +1,17 @@
 // libFuzzer entry point over the BMP reader: any bytes must give a picture or an error,
 // never a fault, an out-of-bounds access or an allocation the bytes do not justify (run.sh
 // caps single allocations). An accepted header rewritten to the plain form must read again
-// as the same picture.
+// as the same picture. A one-bit picture is then made smaller for display and checked
+// against the board house's minimum, which read every row word by word, whatever its shape.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "conversion/minimum_width.h"
 #include "platform/core/bmp_format.h"
 #include "platform/core/bmp_reader.h"
+#include "platform/core/dark_reduction.h"
 
 using namespace plotwick::platform;
 
@@ -38,6 +41,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     volatile unsigned sink = picture->mono ? touchRows(*picture->mono) : 0;
     (void)sink;
+    if (picture->mono) {
+        const MonoBitmap& mono = *picture->mono;
+        for (int step = 1; step <= 7; step += 3) {
+            const MonoBitmap reduced = reduceDarkWins(mono, step);
+            const std::int32_t f = 1 << step;
+            if (reduced.width() != (mono.width() + f - 1) / f ||
+                reduced.height() != (mono.height() + f - 1) / f)
+                __builtin_trap();
+        }
+        const auto check = plotwick::conversion::checkMinimumWidth(mono, 3);
+        if (check.thinnestLine < 1 || check.thinnestLine > 3 || check.narrowestGap < 1 ||
+            check.narrowestGap > 3)
+            __builtin_trap();
+    }
 
     const auto plain = withPlainHeader(picture->format, bytes);
     if (!plain)

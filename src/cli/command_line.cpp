@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,33 @@ std::optional<int> parseAperture(std::string_view text) {
         value < kMinAperture || value > kMaxAperture)
         return std::nullopt;
     return value;
+}
+
+// A width in millimetres above 0: "0.15", ".1", "1".
+std::optional<double> parseMillimetres(std::string_view text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (text.empty() || error != std::errc() || ptr != end || !(value > 0) || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// The value of option `name` at args[i], joined ("--min=0.1") or the next argument; moves i
+// past what it took. nullopt when the value is missing.
+std::optional<std::string_view> longOptionValue(std::span<const std::string_view> args,
+                                                std::size_t& i, std::string_view name) {
+    const std::string_view arg = args[i];
+    if (arg.size() > name.size() && arg[name.size()] == '=')
+        return arg.substr(name.size() + 1);
+    if (i + 1 == args.size())
+        return std::nullopt;
+    return args[++i];
+}
+
+bool isLongOption(std::string_view arg, std::string_view name) {
+    return arg == name ||
+           (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
 }
 
 UsageError usageError(std::string message) {
@@ -123,6 +151,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
     bool optionsEnded = false;
     std::optional<bool> mirror;
     std::optional<std::string> xChoiceGiven;  // the first RS-274X choice on the line
+    bool info = false;
+    std::optional<double> minimum;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg.front() != '-') {
@@ -135,6 +165,19 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
         }
         if (arg == "-f") {
             request.overwrite = true;
+            continue;
+        }
+        if (arg == "--info") {
+            info = true;
+            continue;
+        }
+        if (isLongOption(arg, "--min")) {
+            const auto value = longOptionValue(args, i, "--min");
+            if (!value)
+                return usageError(messages::optionNeedsValue("--min"));
+            minimum = parseMillimetres(*value);
+            if (!minimum)
+                return usageError(messages::unusableMinimum(*value));
             continue;
         }
         {
@@ -195,8 +238,17 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
     if (const auto problem = conversion::pitchProblem(request.form, request.pitchDigits))
         return usageError(messages::unusablePitch(request.pitchDigits, *problem));
 
+    if (minimum && !info)
+        return usageError(messages::minimumWithoutInfo());
     if (files.empty())
         return usageError(messages::noInputPicture());
+    if (info) {
+        if (files.size() > 1)
+            return usageError(messages::infoTakesNoOutput());
+        if (files[0].empty())
+            return usageError(messages::noInputPicture());
+        return InfoRequest{request.pitchDigits, minimum.value_or(0.15), std::string(files[0])};
+    }
     if (files.size() > 2)
         return usageError(messages::tooManyFileNames());
     if (files[0].empty())

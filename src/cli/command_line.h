@@ -3,7 +3,8 @@
 // The command line of plotwick-convert:
 //   plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x] [RS-274X choices]
 //                    INPUT.bmp [OUTPUT]
-// read into what the conversion needs, before any file is looked at.
+//   plotwick-convert --info [-p PITCH_DIGITS] [--min MM] INPUT.bmp
+// read into what the conversion or the report needs, before any file is looked at.
 
 #include <span>
 #include <string>
@@ -30,6 +31,13 @@ struct ConvertRequest {
     std::string output;  // empty: the input with the form's extension, ".grb" or ".gbr"
 };
 
+// --info: the picture's size, resolution and the board house's minimum, without converting.
+struct InfoRequest {
+    std::string pitchDigits = "254";
+    double minimumMillimetres = 0.15;  // --min
+    std::string input;
+};
+
 struct HelpRequest {};
 struct VersionRequest {};
 
@@ -38,7 +46,8 @@ struct UsageError {
     std::string message;
 };
 
-using CommandLine = std::variant<ConvertRequest, HelpRequest, VersionRequest, UsageError>;
+using CommandLine =
+    std::variant<ConvertRequest, InfoRequest, HelpRequest, VersionRequest, UsageError>;
 
 // Reads the arguments after the program's name. Options may come before or after the file
 // names, as "-a 12" or "-a12", "--format x" or "--format=x"; "--" ends the options. The
@@ -46,8 +55,9 @@ using CommandLine = std::variant<ConvertRequest, HelpRequest, VersionRequest, Us
 // read whose pitch is not zero and, for the x form, whose half is a whole number of millionths
 // of a millimetre, and the format d or x; anything else is a UsageError. The RS-274X choices
 // take --layer legend|copper|soldermask|other, --side top|bottom and --copper-layers 1..99
-// (also as --option=value); any of them with --format d is a UsageError. --help or --version
-// anywhere wins over the rest.
+// (also as --option=value); any of them with --format d is a UsageError. --info asks for the
+// report instead, of one picture; --min, the minimum width in millimetres (above 0), goes only
+// with it. --help or --version anywhere wins over the rest.
 CommandLine parseCommandLine(std::span<const std::string_view> args);
 
 // The text --help prints.

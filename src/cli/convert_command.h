@@ -23,9 +23,14 @@ inline constexpr int kExitUsage = 2;
 // cannot be created, or the conversion raised an error).
 int runConversion(const ConvertRequest& request, std::ostream& errors);
 
+// Prints the report of the picture `request` names to `out`: its size in pixels and at the
+// pitch, its resolution and the board house's minimum, in the messages' language. Returns
+// kExitWritten; kExitFailed with one line to `errors` when the picture cannot be read.
+int runInfo(const InfoRequest& request, std::ostream& out, std::ostream& errors);
+
 // The whole program: reads the command line, prints the help or version to `out`, or runs
-// the conversion. Returns the exit status; a command line that cannot be followed prints its
-// message to `errors` and returns kExitUsage.
+// the conversion or the report. Returns the exit status; a command line that cannot be followed
+// prints its message to `errors` and returns kExitUsage.
 int runCommandLine(std::span<const std::string_view> args, std::ostream& out, std::ostream& errors);
 
 }  // namespace plotwick::cli

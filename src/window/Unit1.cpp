@@ -107,6 +107,7 @@ void TMainForm::createControls() {
     // Taken by Tab and by a click alike, as the buttons are.
     CheckBox1->setFocusPolicy(Qt::StrongFocus);
     createXChoices();
+    createReadout();
 }
 
 void TMainForm::placeControls() {
@@ -147,6 +148,7 @@ void TMainForm::alignToClient() {
     const QSize client = size();
     Panel1->setGeometry(0, client.height() - kPanelHeight, client.width(), kPanelHeight);
     Image1->setGeometry(0, 0, client.width(), std::max(0, client.height() - kPanelHeight));
+    placeReadout();
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/minimum_width.h"
 #include "conversion/output_form.h"
 #include "conversion/x_choices.h"
 #include "platform/core/file_commit.h"
@@ -69,6 +70,19 @@ class TMainForm : public platform::TForm {
     platform::TCheckBox* CheckBox2;  // mirror left to right
     platform::TCheckBox* CheckBox3;  // negative: the white pixels become the dark area
     platform::TCheckBox* CheckBox4;  // real X2 attribute statements instead of comments
+    // Above the buttons, from Button1's left to the panel's right edge: the picture's size in
+    // pixels and in millimetres at the pitch typed, the board house's minimum, the picture's
+    // own resolution; in the warning colour when a line or gap is below the minimum. Empty
+    // without a picture.
+    platform::TLabel* Label6;
+    // At the band's right end, right of Label6: shows the display's zoom ("100%") and opens
+    // PopupMenu1.
+    platform::TToolButton* ToolButton1;
+    // The readout's commands, also Label6's context menu: MenuItem1, MenuItem2, then the
+    // display's zoom commands.
+    platform::TPopupMenu* PopupMenu1;
+    QAction* MenuItem1;  // the pitch from the picture's resolution
+    QAction* MenuItem2;  // the board house's minimum width
 
   public slots:
     // Open: the open-picture dialog, then the chosen picture into Image1 (OpenPicture).
@@ -92,6 +106,20 @@ class TMainForm : public platform::TForm {
     // comes up over the window: the file named on the program's command line, or dropped
     // onto the window.
     void OpenPictureLater(const QString& fileName);
+
+    // Sets the pitch digits from the picture's X resolution (300 dpi gives "0847"). A picture
+    // without a resolution, or whose pixel is 1 mm or more, is refused with the error box
+    // and the pitch stays.
+    void MenuItem1Click();
+    // Asks for the board house's minimum width in millimetres; an accepted one replaces it.
+    void MenuItem2Click();
+
+  public:
+    // The board house's minimum width of a line or gap, in millimetres: 0.15 until the user
+    // or the settings say otherwise. Setting it keeps it within 0.001..10 mm and refreshes
+    // the readout.
+    double MinimumWidth() const { return minimumWidth_; }
+    void setMinimumWidth(double millimetres);
 
   protected:
     // Runs FormClose through the default error box, then closes: a settings file that
@@ -159,6 +187,28 @@ class TMainForm : public platform::TForm {
     // Why the last WriteGerberFile that returned false could not write: the file's name and
     // the reason, in the window's language.
     QString refusal_;
+
+    // The readout line, its menu and how it follows the picture, the pitch and the zoom.
+    void createReadout();
+    // Places it in the panel's top band, over the panel's whole width right of Button1's left.
+    void placeReadout();
+    // Shows the readout for the picture, the pitch and the minimum as they are now.
+    void updateReadout();
+    // Label6's text: all of it, or cut with "…" where Label6 is too short, the whole in its
+    // tip.
+    void showReadoutText();
+
+    double minimumWidth_ = 0.15;
+    std::string readoutText_;  // UTF-8, uncut
+    // The board house's minimum for the picture shown, at the side last asked for: made once
+    // per picture and side, since a large picture takes a moment. Forgotten when the picture
+    // changes.
+    struct CheckMemo {
+        bool valid = false;
+        std::int32_t side = 0;
+        conversion::MinimumWidthCheck check;
+    };
+    CheckMemo checkMemo_;
 
     void createControls();
     void createXChoices();

@@ -1,15 +1,18 @@
 // Keeping the window's bounds, the conversion settings, the output form and its RS-274X
-// choices between runs, in the settings file's sections MainForm and DATA.
+// choices, and the board house's minimum between runs, in the settings file's sections
+// MainForm and DATA.
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <string_view>
 
 #include "Unit1.h"
 #include "file_names.h"
 #include "platform/core/ini_file.h"
+#include "platform/core/number_text.h"
 #include "platform/core/settings_location.h"
 #include "window_geometry.h"
 
@@ -136,6 +139,17 @@ void storeXChoices(platform::TIniFile& settings, const conversion::XChoices& cho
     settings.WriteInteger(kData, "X2Attributes", choices.x2Attributes ? 1 : 0);
 }
 
+// A number of millimetres as FormClose writes it ("0.15"); `fallback` for a text that is not
+// a plain decimal number above 0.
+double readMillimetres(const std::string& text, double fallback) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (text.empty() || error != std::errc() || ptr != end || !(value > 0))
+        return fallback;
+    return value;
+}
+
 }  // namespace
 
 void TMainForm::FormCreate() {
@@ -164,6 +178,7 @@ void TMainForm::FormCreate() {
     // Any whole number but 0 ticks it; a file from before the option has no key: off.
     CheckBox1->setChecked(settings.ReadInteger(kData, "RS274X", 0) != 0);
     showXChoices(readXChoices(settings));
+    setMinimumWidth(readMillimetres(settings.ReadString(kData, "MinWidth", ""), 0.15));
 }
 
 void TMainForm::FormClose() {
@@ -183,6 +198,7 @@ void TMainForm::FormClose() {
     // After the seven keys, so the file reads the same to a reader that knows only those.
     settings.WriteInteger(kData, "RS274X", CheckBox1->isChecked() ? 1 : 0);
     storeXChoices(settings, xChoices());
+    settings.WriteString(kData, "MinWidth", platform::shortestDecimalText(MinimumWidth()));
     settings.UpdateFile();
 }
 

@@ -8,8 +8,9 @@
 # events: aperture and pitch typed into the spin edits, a one-bit BMP chosen in the open dialog
 # by typing its path, an output name typed, Convert, the boxes answered with their keys.
 # It checks what a user would see and what lands on disk: the Gerber file byte for byte against
-# plotwick-convert's, the settings file, the settings back at a second start, and the mistakes
-# a user makes (a 24-bit picture, an existing file answered No, a pitch that is not a number).
+# plotwick-convert's, the readout line's warning of lines below the board house's minimum, the
+# settings file, the settings back at a second start, and the mistakes a user makes (a 24-bit
+# picture, an existing file answered No, a pitch that is not a number).
 # A screenshot of every step goes into ARTEFACT_DIR, with main-window.png, the window alone with a
 # picture open, and the settings file as the first run left it.
 
@@ -107,6 +108,25 @@ answer() {
     wait_gone "$1" "the box"
 }
 
+# readout_pixels warning|text: how many pixels of the readout line (x 241 to the panel's right
+# edge, y 4 to 20 of the panel) are in the warning colour (red) or in the plain text colour
+# (near black), in a screenshot of that band.
+readout_pixels() {
+    local x y width height
+    read -r x y width height <<<"$(client_area "$main")"
+    import -display "$DISPLAY" -window root \
+        -crop "$((width - 241))x16+$((x + 241))+$((y + panel_top + 4))" +repage txt:- |
+        awk -v want="$1" -F'[(),]' 'NR > 1 {
+            r = $3 + 0; g = $4 + 0; b = $5 + 0
+            if (want == "warning" && r > 140 && g < 70 && b < 70) n++
+            if (want == "text" && r < 70 && g < 70 && b < 70) n++
+        } END { print n + 0 }'
+}
+
+readout_is_plain() {
+    [ "$(readout_pixels warning)" -eq 0 ] && [ "$(readout_pixels text)" -gt 0 ]
+}
+
 # convert_over_existing_file: Convert onto the existing output, Yes to the question, then the
 # plain box "変換完了！" closed with its Y key; the output must equal the reference.
 convert_over_existing_file() {
@@ -170,6 +190,7 @@ shot start
 expect_only_window "$main"
 
 note "aperture and pitch typed, a one-bit picture opened, an output name typed"
+[ "$(readout_pixels text)" -eq 0 ] || fail "the readout line shows something before a picture"
 type_into SpinEdit1 "$typed_aperture"
 type_into SpinEdit2 "$pitch"
 open_picture "$one_bit"
@@ -177,6 +198,10 @@ expect_only_window "$main"
 type_into Edit1 "$output"
 shot one-bit-opened
 shot_window "$main" main-window
+# The picture's one-pixel lettering is thinner than 0.15 mm at 0.127 mm a pixel: the readout
+# line above the buttons says so in the warning colour.
+[ "$(readout_pixels warning)" -gt 0 ] ||
+    fail "the readout line does not warn of lines thinner than the board house's minimum"
 
 note "Convert: the plain box \"変換完了！\", closed with Y (its only button is はい(&Y))"
 click_control Button2
@@ -229,6 +254,8 @@ note "a pitch that is not a number: the default error box (OK), the file untouch
 open_picture "$one_bit"
 expect_only_window "$main"
 type_into SpinEdit2 "1.27"
+# Without a pitch the readout gives the size in pixels alone: no warning.
+wait_until "$WAIT_SECONDS" "the readout line to follow the pitch typed" readout_is_plain
 mark_output
 click_control Button2
 box=$(expect_box "確認" "$main")

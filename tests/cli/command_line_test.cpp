@@ -93,8 +93,39 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"PitchWithSign", {"-p", "+254", "in.bmp"}, "'0.+254' is not a number"},
         InvalidCase{"PitchWithPoint", {"-p", "2.54", "in.bmp"}, "'0.2.54' is not a number"},
         InvalidCase{"PitchEmpty", {"-p", "", "in.bmp"}, "unusable pitch digits ''"},
-        InvalidCase{"PitchZero", {"-p", "000", "in.bmp"}, "unusable pitch digits '000'"}),
+        InvalidCase{"PitchZero", {"-p", "000", "in.bmp"}, "unusable pitch digits '000'"},
+        InvalidCase{"MinimumWithoutInfo", {"--min", "0.1", "in.bmp"}, "--min goes with --info"},
+        InvalidCase{"MinimumNotANumber", {"--info", "--min", "thin", "in.bmp"}, "not 'thin'"},
+        InvalidCase{"MinimumZero", {"--info", "--min=0", "in.bmp"}, "not '0'"},
+        InvalidCase{"MinimumNegative", {"--info", "--min", "-0.1", "in.bmp"}, "not '-0.1'"},
+        InvalidCase{"MinimumMissing", {"--info", "in.bmp", "--min"}, "option --min needs a value"},
+        InvalidCase{"InfoWithOutput", {"--info", "in.bmp", "out.grb"}, "give no output"},
+        InvalidCase{"InfoWithoutPicture", {"--info"}, "no input picture"},
+        InvalidCase{
+            "InfoPitchNotANumber", {"--info", "-p", "x", "in.bmp"}, "'0.x' is not a number"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(CommandLineRequests, InfoTakesThePitchAndTheMinimum) {
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string pitchDigits;
+        double minimum;
+    };
+    const std::vector<Case> cases = {
+        {{"--info", "in.bmp"}, "254", 0.15},
+        {{"in.bmp", "--info", "-p", "0254", "--min", "0.1"}, "0254", 0.1},
+        {{"--info", "--min=.127", "in.bmp"}, "254", 0.127},
+        {{"--info", "--min", "1", "-p05", "in.bmp"}, "05", 1.0},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parse(c.args);
+        const auto* request = std::get_if<InfoRequest>(&line);
+        ASSERT_NE(request, nullptr) << c.args.size();
+        EXPECT_EQ(request->input, "in.bmp");
+        EXPECT_EQ(request->pitchDigits, c.pitchDigits);
+        EXPECT_EQ(request->minimumMillimetres, c.minimum);
+    }
+}
 
 TEST(CommandLineRequests, HelpAndVersionWinOverTheRest) {
     EXPECT_TRUE(std::holds_alternative<HelpRequest>(parse({"-x", "--help"})));
@@ -102,6 +133,8 @@ TEST(CommandLineRequests, HelpAndVersionWinOverTheRest) {
     EXPECT_TRUE(std::holds_alternative<HelpRequest>(parse({"-h"})));
     EXPECT_TRUE(std::holds_alternative<HelpRequest>(parse({"in.bmp", "out.grb", "-h"})));
     EXPECT_NE(usageText().find("plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f]"),
+              std::string::npos);
+    EXPECT_NE(usageText().find("plotwick-convert --info [-p PITCH_DIGITS] [--min MM] INPUT.bmp"),
               std::string::npos);
 }
 

@@ -307,6 +307,53 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoInput", {}, 2, "no input picture given"}),
     [](const auto& info) { return info.param.name; });
 
+TEST_F(Converter, ReportsAPictureWithoutConverting) {
+    // pal1: 127 x 64 pixels at 72 dpi (2835 pixels per metre), lettering one pixel thin. The
+    // counts at 4 pixels were made by a separate per-pixel search of every square.
+    const std::string copy = (folder_ / "pal1.bmp").string();
+    fs::copy_file(kSuite / "g" / "pal1.bmp", copy);
+    Outcome outcome = run({"--info", "-p", "0254", "--min", "0.1", copy});
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_EQ(outcome.out,
+              copy +
+                  ": 127 x 64 pixels\n"
+                  "size at 0.0254 mm per pixel: 3.23 x 1.63 mm\n"
+                  "resolution: 72 dpi = 0.353 mm per pixel\n"
+                  "minimum 0.1 mm (4 pixels): thinnest line 0.0254 mm, 4764 pixels too "
+                  "thin; narrowest gap 0.0254 mm, 2363 pixels too narrow\n");
+    // Nothing written beside the picture but what the test itself keeps.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_))
+        if (entry.path().filename().string().front() != '.')
+            names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"pal1.bmp"});
+
+    outcome = run({"--info", (kSuite / "g" / "pal8os2.bmp").string()});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_NE(
+        outcome.out.find("resolution: none\n"
+                         "minimum: not checked, the picture is not a one-bit uncompressed BMP\n"),
+        std::string::npos)
+        << outcome.out;
+
+    outcome = run({"--info", (folder_ / "missing.bmp").string()});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.errors.find("missing.bmp: "), std::string::npos) << outcome.errors;
+}
+
+TEST_F(Converter, ReportsInJapaneseInAJapaneseLocale) {
+    const Outcome outcome = run({"--info", (kSuite / "g" / "pal1.bmp").string()}, "ja_JP.UTF-8");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_NE(outcome.out.find(": 127 × 64 ピクセル\n"
+                               "1 ピクセル 0.254 mm での大きさ: 32.3 × 16.3 mm\n"
+                               "解像度: 72 dpi = 1 ピクセル 0.353 mm\n"
+                               "最小幅 0.15 mm (1 ピクセル): OK\n"),
+              std::string::npos)
+        << outcome.out;
+}
+
 TEST_F(Converter, PrintsHelpAndVersion) {
     Outcome outcome = run({"--help"});
     EXPECT_EQ(outcome.status, 0);

@@ -30,7 +30,8 @@ struct BmpLayout {
     std::optional<std::uint32_t> fileSizeField;
     std::uint32_t imageSizeField = 0;
     std::int32_t pixelsPerMetre = 2835;
-    std::size_t cutTo = SIZE_MAX;  // truncate the file to this many bytes
+    std::optional<std::int32_t> yPixelsPerMetre;  // default: pixelsPerMetre
+    std::size_t cutTo = SIZE_MAX;                 // truncate the file to this many bytes
     std::size_t dropFromEnd = 0;
 };
 
@@ -76,7 +77,7 @@ inline std::vector<std::uint8_t> buildBmp(const BmpLayout& s) {
             put32(b, 30, s.compression);
             put32(b, 34, s.imageSizeField);
             put32(b, 38, std::uint32_t(s.pixelsPerMetre));
-            put32(b, 42, std::uint32_t(s.pixelsPerMetre));
+            put32(b, 42, std::uint32_t(s.yPixelsPerMetre.value_or(s.pixelsPerMetre)));
             put32(b, 46, s.coloursUsed);
         }
     }

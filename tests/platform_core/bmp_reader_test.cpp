@@ -134,6 +134,63 @@ INSTANTIATE_TEST_SUITE_P(Reader, DecodeTest, ::testing::ValuesIn(decodeCases()),
                              return name;
                          });
 
+struct ResolutionCase {
+    std::string name;
+    std::uint32_t headerSize;
+    std::int32_t x;
+    std::int32_t y;
+    std::uint16_t os2Units;  // written at byte 54 when the header holds it
+    std::uint32_t expectedX;
+    std::uint32_t expectedY;
+};
+
+TEST(Reader, GivesTheResolutionTheHeaderStates) {
+    const std::vector<ResolutionCase> cases = {
+        {"300 dpi", 40, 11811, 11811, 0, 11811, 11811},
+        {"X and Y differ", 40, 2835, 1417, 0, 2835, 1417},
+        {"V5 header", 124, 3780, 3780, 0, 3780, 3780},
+        {"none stated", 40, 0, 0, 0, 0, 0},
+        {"only X stated", 40, 2835, 0, 0, 0, 0},
+        {"negative", 40, -2835, 2835, 0, 0, 0},
+        {"core header has no fields", 12, 2835, 2835, 0, 0, 0},
+        {"OS/2 2.x, 64 bytes, metres", 64, 2835, 2835, 0, 2835, 2835},
+        {"OS/2 2.x, 64 bytes, another unit", 64, 2835, 2835, 1, 0, 0},
+    };
+    for (const ResolutionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BmpLayout layout = picture();
+        layout.headerSize = c.headerSize;
+        layout.pixelsPerMetre = c.x;
+        layout.yPixelsPerMetre = c.y;
+        auto bytes = buildBmp(layout);
+        if (c.headerSize >= 42 && c.headerSize < 108)
+            testing::put16(bytes, 54, c.os2Units);
+        const auto result = readBmp(std::move(bytes));
+        ASSERT_TRUE(std::holds_alternative<BmpPicture>(result));
+        const BmpFormat& format = std::get<BmpPicture>(result).format;
+        EXPECT_EQ(format.xPixelsPerMetre, c.expectedX);
+        EXPECT_EQ(format.yPixelsPerMetre, c.expectedY);
+        EXPECT_EQ(format.hasResolution(), c.expectedX != 0);
+    }
+}
+
+TEST(Reader, GivesTheResolutionOfAShortOs2HeaderOnlyWhenItHoldsBothFields) {
+    // The fields follow the Windows header's layout: X at byte 38, Y at byte 42.
+    for (const std::uint32_t size : {16u, 24u, 28u, 32u, 36u}) {
+        SCOPED_TRACE(size);
+        BmpLayout layout = picture();
+        layout.headerSize = size;
+        auto bytes = buildBmp(layout);
+        if (size >= 28)
+            testing::put32(bytes, 38, 11811);
+        if (size >= 32)
+            testing::put32(bytes, 42, 11811);
+        const auto result = readBmp(std::move(bytes));
+        ASSERT_TRUE(std::holds_alternative<BmpPicture>(result));
+        EXPECT_EQ(std::get<BmpPicture>(result).format.xPixelsPerMetre, size >= 32 ? 11811u : 0u);
+    }
+}
+
 TEST(Reader, KeepsTheFileBytesWithoutACopy) {
     auto bytes = buildBmp(picture());
     const std::uint8_t* original = bytes.data();

@@ -13,9 +13,11 @@
 
 namespace plotwick::testing {
 
-// The palette as 0x00BBGGRR, the way a BMP colour table stores blue, green, red.
+// The palette as 0x00BBGGRR, the way a BMP colour table stores blue, green, red. The
+// resolution in pixels per metre along X and Y; 0 states none.
 inline QByteArray monoBmp(int width, int height, std::array<std::uint32_t, 2> palette,
-                          const std::function<int(int x, int y)>& indexAt) {
+                          const std::function<int(int x, int y)>& indexAt,
+                          std::uint32_t xPixelsPerMetre = 0, std::uint32_t yPixelsPerMetre = 0) {
     const int stride = ((width + 31) / 32) * 4;
     const int pixelOffset = 14 + 40 + 8;
     QByteArray bytes(pixelOffset + stride * height, '\0');
@@ -30,6 +32,8 @@ inline QByteArray monoBmp(int width, int height, std::array<std::uint32_t, 2> pa
     put32(22, std::uint32_t(height));
     put16(26, 1);
     put16(28, 1);
+    put32(38, xPixelsPerMetre);
+    put32(42, yPixelsPerMetre);
     for (int i = 0; i < 2; ++i) {
         const std::uint32_t c = palette[std::size_t(i)];
         bytes[54 + 4 * i] = char((c >> 16) & 0xFF);  // blue

@@ -80,6 +80,7 @@ class TestSpinEdit : public QObject {
     void rules();
     void takesFocusFromClicksAndAlwaysSteps();
     void keepsItsTextWhenOnlyTheWindowLosesFocus();
+    void tellsEveryChangeOfItsText();
 
   private:
     QWidget* window_ = nullptr;
@@ -295,6 +296,19 @@ void TestSpinEdit::keepsItsTextWhenOnlyTheWindowLosesFocus() {
     QFocusEvent toAnotherControl(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(field_, &toAnotherControl);
     QCOMPARE(field_->Text(), QStringLiteral("999"));
+}
+
+void TestSpinEdit::tellsEveryChangeOfItsText() {
+    field_->setText(QStringLiteral("9"));
+    QSignalSpy changes(field_, &TSpinEdit::textChanged);
+    field_->setText(QString());
+    QTest::keyClicks(field_, "05");  // typed, one character at a time
+    field_->stepBy(1);
+    field_->setText(QStringLiteral("x"));
+    QStringList seen;
+    for (const QList<QVariant>& change : changes)
+        seen << change.at(0).toString();
+    QCOMPARE(seen, (QStringList{"", "0", "05", "6", "x"}));
 }
 
 QTEST_MAIN(TestSpinEdit)

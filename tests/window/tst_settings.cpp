@@ -1,8 +1,9 @@
 // The settings file as the main window keeps it: what a first run shows, what FormCreate
 // makes of each value, what closing the window stores (all seven keys, in their order, then
-// the output form and its RS-274X choices), the pitch digits with their leading zeros, the
-// output form, its choices and a file written before they were kept, a maximised window, the
-// default output name, and a settings file that cannot be written.
+// the output form, its RS-274X choices and the board house's minimum), the pitch digits with
+// their leading zeros, the output form, its choices and a file written before they were kept,
+// the minimum width, a maximised window, the default output name, and a settings file that
+// cannot be written.
 
 #include <sys/stat.h>
 
@@ -72,6 +73,9 @@ class TestSettings : public QObject {
     void xChoicesRead();
     void xChoicesComeBack_data();
     void xChoicesComeBack();
+    void minimumWidthRead_data();
+    void minimumWidthRead();
+    void minimumWidthComesBack();
     void fieldsStoredAsTheyStand_data();
     void fieldsStoredAsTheyStand();
     void maximisedWindowComesBackNormalThere();
@@ -328,7 +332,8 @@ void TestSettings::closeStoresTheSevenKeysThenTheForm() {
                                                  "GBR_SAVE=/boards/出力 1.grb\r\n"
                                                  "RS274X=0\r\nX2Layer=legend\r\n"
                                                  "X2Side=top\r\nX2Mirror=0\r\n"
-                                                 "X2Negative=0\r\nX2Attributes=0\r\n"));
+                                                 "X2Negative=0\r\nX2Attributes=0\r\n"
+                                                 "MinWidth=0.15\r\n"));
 
     // The next run comes back as it was left.
     form = startWindow();
@@ -363,6 +368,38 @@ void TestSettings::outputFormRead() {
         QCOMPARE(form->SpinEdit2->Text(), QStringLiteral("0127"));
         QCOMPARE(form->Edit1->text(), QStringLiteral("/boards/a.grb"));
     }
+}
+
+void TestSettings::minimumWidthRead_data() {
+    QTest::addColumn<QByteArray>("data");  // the lines of the DATA section
+    QTest::addColumn<double>("width");
+    QTest::newRow("no key: the default") << QByteArray("RS274X=0\n") << 0.15;
+    QTest::newRow("as written") << QByteArray("MinWidth=0.1\n") << 0.1;
+    QTest::newRow("whole millimetres") << QByteArray("MinWidth=1\n") << 1.0;
+    QTest::newRow("not a number") << QByteArray("MinWidth=thin\n") << 0.15;
+    QTest::newRow("a comma") << QByteArray("MinWidth=0,1\n") << 0.15;
+    QTest::newRow("zero") << QByteArray("MinWidth=0\n") << 0.15;
+    QTest::newRow("negative") << QByteArray("MinWidth=-0.2\n") << 0.15;
+    QTest::newRow("wider than the window takes") << QByteArray("MinWidth=25\n") << 10.0;
+    QTest::newRow("finer than the window takes") << QByteArray("MinWidth=0.0001\n") << 0.001;
+}
+
+void TestSettings::minimumWidthRead() {
+    QFETCH(QByteArray, data);
+    QFETCH(double, width);
+    writeSettings("[DATA]\r\n" + data);
+    const auto form = startWindow();
+    QCOMPARE(form->MinimumWidth(), width);
+}
+
+void TestSettings::minimumWidthComesBack() {
+    auto form = startWindow();
+    form->setMinimumWidth(0.127);
+    QVERIFY(closeWindow(*form));
+    // Last, after the RS-274X choices.
+    QVERIFY(readAll(settingsPath()).endsWith("X2Attributes=0\r\nMinWidth=0.127\r\n"));
+    form = startWindow();
+    QCOMPARE(form->MinimumWidth(), 0.127);
 }
 
 void TestSettings::outputFormComesBack_data() {
@@ -456,7 +493,7 @@ void TestSettings::xChoicesComeBack_data() {
     QTest::addColumn<bool>("mirror");  // set after the side
     QTest::addColumn<bool>("negative");
     QTest::addColumn<bool>("attributes");
-    QTest::addColumn<QByteArray>("stored");  // the lines after GBR_SAVE
+    QTest::addColumn<QByteArray>("stored");  // the lines after GBR_SAVE, before MinWidth
     QTest::newRow("as at start") << false << "シルク"
                                  << "表面" << false << false << false
                                  << QByteArray(
@@ -502,8 +539,9 @@ void TestSettings::xChoicesComeBack() {
     form->CheckBox1->setChecked(ticked);
     QVERIFY(closeWindow(*form));
     const QByteArray file = readAll(settingsPath());
-    // The last lines of the file, after the output form.
-    QVERIFY2(file.endsWith("GBR_SAVE=/boards/c.gbr\r\n" + stored), file.constData());
+    // The lines after the output form, before the board house's minimum.
+    QVERIFY2(file.endsWith("GBR_SAVE=/boards/c.gbr\r\n" + stored + "MinWidth=0.15\r\n"),
+             file.constData());
 
     form = startWindow();
     QCOMPARE(form->CheckBox1->isChecked(), ticked);

@@ -39,11 +39,28 @@ struct BmpFormat {
     std::uint32_t paletteOffset = 0;     // where the colour table starts in the file
     std::uint32_t paletteEntrySize = 4;  // 3 in the OS/2 1.x core format, else 4
     std::uint64_t stride = 0;            // bytes per stored row of an uncompressed picture, else 0
+    // The resolution the header states, in pixels per metre along X and Y; 0 for both when
+    // it states none: the OS/2 core header has no such fields, an OS/2 2.x header may end
+    // before them or measure in other units, and a field of 0 or less states nothing.
+    std::uint32_t xPixelsPerMetre = 0;
+    std::uint32_t yPixelsPerMetre = 0;
 
     // An uncompressed device-independent bitmap of one bit per pixel: the only kind the
     // conversion takes.
     bool isUncompressedMono() const { return bitCount == 1 && compression == BmpCompression::Rgb; }
+    // Whether the header states a resolution along both axes.
+    bool hasResolution() const { return xPixelsPerMetre != 0 && yPixelsPerMetre != 0; }
 };
+
+// The size of one pixel in millimetres at a resolution of `pixelsPerMetre` (> 0).
+inline double pixelPitchMillimetres(std::uint32_t pixelsPerMetre) {
+    return 1000.0 / double(pixelsPerMetre);
+}
+
+// The same resolution in dots per inch: 11811 pixels per metre is 300 dpi.
+inline double dotsPerInch(std::uint32_t pixelsPerMetre) {
+    return double(pixelsPerMetre) * 0.0254;
+}
 
 // The same picture as `bytes` (a file whose headers gave `format`) with the plain Windows
 // header that every reader knows: 40 bytes, colour masks after it for BI_BITFIELDS, or the

@@ -129,6 +129,22 @@ bool allowsTopDown(BmpCompression compression) {
            compression != BmpCompression::Rle24 && compression != BmpCompression::Huffman1D;
 }
 
+// The pixels per metre of a Windows header, or of an OS/2 2.x header long enough to hold
+// both fields and, where it says, measuring in metres (its only defined unit, 0). A picture
+// that gives only one axis, or a value of 0 or less, states no resolution.
+void readResolution(std::span<const std::uint8_t> b, HeaderKind kind, BmpFormat& f) {
+    if (f.headerSize < 32)
+        return;
+    if (kind == HeaderKind::Os2v2 && f.headerSize >= 42 && u16(b, 54) != 0)
+        return;
+    const std::int32_t x = i32(b, 38);
+    const std::int32_t y = i32(b, 42);
+    if (x <= 0 || y <= 0)
+        return;
+    f.xPixelsPerMetre = std::uint32_t(x);
+    f.yPixelsPerMetre = std::uint32_t(y);
+}
+
 // Every check of the headers against the file, in the order the fields appear. Returns the
 // format, or the first thing found wrong.
 // `b` holds the file's first min(fileSize, kBmpHeadBytes) bytes: every field read lies in
@@ -169,6 +185,7 @@ std::variant<BmpFormat, BmpError> parseFormat(std::span<const std::uint8_t> b,
             f.compressionCode = u32(b, 30);
         if (f.headerSize >= 36)
             coloursUsed = u32(b, 46);
+        readResolution(b, *kind, f);
     }
 
     if (planes != 1)

@@ -1,8 +1,14 @@
 #include "platform/core/messages.h"
 
+#include <array>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/core/bmp_format.h"
+#include "platform/core/number_text.h"
 
 namespace plotwick::messages {
 
@@ -549,6 +555,180 @@ std::string temporaryFileCannotBeUsed() {
                 "the temporary file cannot be written (the disk may be full)");
 }
 
+// ---- About a picture ---------------------------------------------------------------------
+
+namespace {
+
+std::string times(std::string_view a, std::string_view b, std::string_view sign) {
+    return join({a, sign, b});
+}
+
+struct ResolutionParts {
+    std::string dpi;    // "300" or "300×600"
+    std::string pitch;  // "0.0847" or "0.0847×0.0423"
+};
+
+ResolutionParts resolutionParts(std::uint32_t x, std::uint32_t y, std::string_view sign) {
+    using platform::dotsPerInchText;
+    using platform::millimetreText;
+    const std::string xDpi = dotsPerInchText(platform::dotsPerInch(x));
+    const std::string xPitch = millimetreText(platform::pixelPitchMillimetres(x));
+    if (x == y)
+        return {xDpi, xPitch};
+    return {times(xDpi, dotsPerInchText(platform::dotsPerInch(y)), sign),
+            times(xPitch, millimetreText(platform::pixelPitchMillimetres(y)), sign)};
+}
+
+constexpr std::string_view kWindowTimes = "×";
+
+}  // namespace
+
+std::string sizeReadout(std::int32_t width, std::int32_t height, std::optional<double> pitch) {
+    std::string text =
+        times(n(std::uint64_t(width)), n(std::uint64_t(height)), kWindowTimes) + " px";
+    if (pitch && *pitch > 0 && std::isfinite(*pitch))
+        text += " = " +
+                times(platform::millimetreText(width * *pitch),
+                      platform::millimetreText(height * *pitch), kWindowTimes) +
+                " mm";
+    return text;
+}
+
+std::string resolutionReadout(std::uint32_t xPixelsPerMetre, std::uint32_t yPixelsPerMetre) {
+    const ResolutionParts parts = resolutionParts(xPixelsPerMetre, yPixelsPerMetre, kWindowTimes);
+    return parts.dpi + " dpi = " + parts.pitch + " mm";
+}
+
+std::string checkReadout(const CheckFigures& check) {
+    std::string text = "最小 " + platform::shortestDecimalText(check.minimumMillimetres) + " mm: ";
+    if (check.thinPixels == 0 && check.narrowPixels == 0)
+        return text + "OK";
+    text += "線 ";
+    text += check.thinPixels == 0 ? std::string("OK")
+                                  : platform::millimetreText(check.thinnestLineMillimetres) +
+                                        " mm 細すぎ " + n(check.thinPixels) + " px";
+    text += "、隙間 ";
+    text += check.narrowPixels == 0 ? std::string("OK")
+                                    : platform::millimetreText(check.narrowestGapMillimetres) +
+                                          " mm 狭すぎ " + n(check.narrowPixels) + " px";
+    return text;
+}
+
+std::string joinReadout(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (const std::string_view part : parts) {
+        if (part.empty())
+            continue;
+        if (!text.empty())
+            text += "  ";
+        text += part;
+    }
+    return text;
+}
+
+std::string zoomReadout(int factor) {
+    if (factor <= 1)
+        return "100%";
+    std::array<char, 32> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), 100.0 / factor,
+                                      std::chars_format::general, 3);
+    return std::string(buffer.data(), result.ptr) + "%";
+}
+
+std::string zoomIn() {
+    return "拡大";
+}
+std::string zoomOut() {
+    return "縮小";
+}
+std::string naturalSize() {
+    return "等倍表示";
+}
+std::string pitchFromResolution() {
+    return "ピッチを画像の解像度にする";
+}
+std::string setMinimumWidth() {
+    return "最小幅の設定...";
+}
+std::string readoutCommandsTip() {
+    return "表示倍率、ピッチと最小幅";
+}
+std::string minimumWidthTitle() {
+    return "基板の最小幅";
+}
+std::string minimumWidthLabel() {
+    return "線と隙間の最小幅 (mm):";
+}
+std::string cancelButton() {
+    return "キャンセル";
+}
+std::string pictureHasNoResolution() {
+    return "この画像には解像度がありません！";
+}
+
+std::string resolutionTooCoarse(std::uint32_t pixelsPerMetre) {
+    return "解像度 " + platform::dotsPerInchText(platform::dotsPerInch(pixelsPerMetre)) +
+           " dpi のピクセルの大きさ " +
+           platform::millimetreText(platform::pixelPitchMillimetres(pixelsPerMetre)) +
+           " mm は 1 mm 以上のため、ピッチに設定できません！";
+}
+
+namespace {
+
+std::string checkReport(const CheckFigures& c) {
+    const bool japanese = gLanguage == Language::japanese;
+    const std::string minimum = platform::shortestDecimalText(c.minimumMillimetres);
+    const std::string side = n(std::uint64_t(c.side));
+    std::string text = japanese ? "最小幅 " + minimum + " mm (" + side + " ピクセル): "
+                                : "minimum " + minimum + " mm (" + side +
+                                      (c.side == 1 ? " pixel" : " pixels") + "): ";
+    if (c.thinPixels == 0 && c.narrowPixels == 0)
+        return text + "OK\n";
+    const std::string line = platform::millimetreText(c.thinnestLineMillimetres);
+    const std::string gap = platform::millimetreText(c.narrowestGapMillimetres);
+    if (japanese) {
+        text += "線 ";
+        text += c.thinPixels == 0 ? std::string("OK")
+                                  : line + " mm (細すぎ " + n(c.thinPixels) + " ピクセル)";
+        text += "、隙間 ";
+        text += c.narrowPixels == 0 ? std::string("OK")
+                                    : gap + " mm (狭すぎ " + n(c.narrowPixels) + " ピクセル)";
+        return text + "\n";
+    }
+    text += c.thinPixels == 0
+                ? std::string("lines OK")
+                : "thinnest line " + line + " mm, " + n(c.thinPixels) + " pixels too thin";
+    text += "; ";
+    text += c.narrowPixels == 0
+                ? std::string("gaps OK")
+                : "narrowest gap " + gap + " mm, " + n(c.narrowPixels) + " pixels too narrow";
+    return text + "\n";
+}
+
+}  // namespace
+
+std::string pictureReport(const PictureFigures& f) {
+    const bool japanese = gLanguage == Language::japanese;
+    const std::string_view sign = japanese ? " × " : " x ";
+    const std::string pixels = times(n(std::uint64_t(f.width)), n(std::uint64_t(f.height)), sign);
+    const std::string size = times(platform::millimetreText(f.width * f.pitch),
+                                   platform::millimetreText(f.height * f.pitch), sign);
+    std::string text = f.fileName + ": " + pixels + (japanese ? " ピクセル\n" : " pixels\n");
+    text += japanese ? "1 ピクセル " + f.pitchText + " mm での大きさ: " + size + " mm\n"
+                     : "size at " + f.pitchText + " mm per pixel: " + size + " mm\n";
+    if (f.xPixelsPerMetre != 0 && f.yPixelsPerMetre != 0) {
+        const ResolutionParts parts = resolutionParts(f.xPixelsPerMetre, f.yPixelsPerMetre, sign);
+        text += japanese ? "解像度: " + parts.dpi + " dpi = 1 ピクセル " + parts.pitch + " mm\n"
+                         : "resolution: " + parts.dpi + " dpi = " + parts.pitch + " mm per pixel\n";
+    } else {
+        text += pick("解像度: なし\n", "resolution: none\n");
+    }
+    if (!f.check)
+        return text + pick("最小幅: 1 ビット非圧縮の BMP ではないため検査できません\n",
+                           "minimum: not checked, the picture is not a one-bit uncompressed BMP\n");
+    return text + checkReport(*f.check);
+}
+
 // ---- The command line ------------------------------------------------------------------
 
 std::string usageHint() {
@@ -615,76 +795,115 @@ std::string emptyOutputName() {
     return pick("出力ファイル名が空です", "the output name is empty");
 }
 
+std::string unusableMinimum(std::string_view value) {
+    return pick(
+        "最小幅は 0 より大きい mm の数 (0.15 など) です (" + quoted(value) + " ではありません)",
+        "the minimum must be a width in millimetres above 0, such as 0.15, not " + quoted(value));
+}
+
+std::string minimumWithoutInfo() {
+    return pick("オプション --min は --info と一緒に使います", "option --min goes with --info");
+}
+
+std::string infoTakesNoOutput() {
+    return pick("--info は 1 つの画像について表示し、何も書きません: 出力を指定しないでください",
+                "--info reports on one picture and writes nothing: give no output");
+}
+
 std::string helpText() {
     return pick(
         "使い方: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x]\n"
         "                        [RS-274X の選択] INPUT.bmp [OUTPUT]\n"
-        "\n"
-        "1 ビット非圧縮の BMP 画像をガーバーフォトプロットファイルに変換します。\n"
-        "RS-274-D 形式では行ごとの黒い画素の並びがアパーチャの 1 本の線になり、\n"
-        "RS-274X 形式では黒い図形の輪郭が塗りつぶした領域になり、製造所の読む属性が付きます。\n"
-        "\n"
-        "  -a APERTURE      描画に使うアパーチャ (D コード)、10 から 999 (既定は 10)\n"
-        "  -p PITCH_DIGITS  1 画素の大きさ (mm) を \"0.\" の後の数字で指定\n"
-        "                   (既定は 254 で 0.254 mm。5 は 0.5 mm、05 は 0.05 mm)\n"
-        "  -f               OUTPUT があれば上書きする\n"
-        "  --format d|x     d: RS-274-D (既定)、x: 現在のどの読み手も製造所も受け付ける\n"
-        "                   RS-274X (ピッチの半分が 0.000001 mm の整数倍であること)\n"
-        "\n"
-        "RS-274X の選択 (--format x のときだけ):\n"
-        "  --layer L        legend (シルク、既定)、copper (銅箔)、soldermask (ソルダーレジスト)、\n"
-        "                   other: 絵を載せる層。ファイルの属性に書きます。ソルダーレジストの\n"
-        "                   黒い部分は開口です\n"
-        "  --side S         top (表面、既定) か bottom (裏面)\n"
-        "  --mirror, --no-mirror\n"
-        "                   絵を左右に反転する (--side bottom の既定。裏から見て正しく読める)\n"
-        "  --negative       画像の枠の中の白い画素を黒い部分にする\n"
-        "  --x2             属性を標準コメントではなく %TF/%TA 文で書く (古い読み手は\n"
-        "                   受け付けません)\n"
-        "  --copper-layers N\n"
-        "                   基板の銅箔の層数、1 から 99 (既定は 2)。裏面の銅箔は N 層目です\n"
-        "\n"
-        "  -h, --help       この説明を表示して終了する\n"
-        "  --version        版を表示して終了する\n"
-        "\n"
-        "OUTPUT の既定は INPUT の拡張子を \".grb\" (--format x では \".gbr\") にしたものです。\n"
-        "OUTPUT が - のときは標準出力に書き出します。FIFO や /dev/stdout はそのまま書きます。\n"
-        "既存の OUTPUT は新しいファイルをすべて書き終えてから置き換えます。失敗したときは\n"
-        "元のままです。-f がなければ、その間に現れた同じ名前のファイルも置き換えません。\n"
-        "\n"
-        "終了ステータス: ファイルをすべて書き込めたときは 0、変換に失敗したときは 1、\n"
-        "従えないコマンドラインのときは 2。\n",
-        "Usage: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x]\n"
-        "                        [RS-274X choices] INPUT.bmp [OUTPUT]\n"
-        "\n"
-        "Turns a one-bit uncompressed BMP picture into a Gerber photoplot file. In the\n"
-        "RS-274-D form every run of dark pixels in a row becomes one stroke of the aperture;\n"
-        "in the RS-274X form the outlines of the dark shapes become filled regions, with the\n"
-        "attributes a board house reads.\n"
-        "\n"
-        "  -a APERTURE      the aperture (D-code) to draw with, 10 to 999 (default 10)\n"
-        "  -p PITCH_DIGITS  the size of one pixel in millimetres, as the digits after \"0.\"\n"
-        "                   (default 254, that is 0.254 mm; 5 is 0.5 mm, 05 is 0.05 mm)\n"
-        "  -f               overwrite OUTPUT if it exists\n"
-        "  --format d|x     d: RS-274-D (the default); x: RS-274X, which every current\n"
-        "                   reader and fab takes (half a pitch must be a whole number of\n"
-        "                   0.000001 mm)\n"
-        "\n"
-        "RS-274X choices (with --format x only):\n"
-        "  --layer L        legend (the default), copper, soldermask or other: the board\n"
-        "                   layer the art is for, named in the file's attributes; a solder\n"
-        "                   mask's dark areas are its openings\n"
-        "  --side S         top (the default) or bottom\n"
-        "  --mirror, --no-mirror\n"
-        "                   mirror the art left to right, so that it reads right seen from\n"
-        "                   below (the default for --side bottom)\n"
-        "  --negative       the white pixels inside the picture's frame become the dark area\n"
-        "  --x2             write real %TF/%TA attribute statements instead of the standard\n"
-        "                   comments that carry them (some older readers reject them)\n"
-        "  --copper-layers N\n"
-        "                   the board's copper layers, 1 to 99 (default 2): bottom copper is\n"
-        "                   layer N\n"
-        "\n"
+}
+
+"使い方: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x] INPUT.bmp "
+    "[OUTPUT]\n"
+    "        plotwick-convert --info [-p PITCH_DIGITS] [--min MM] INPUT.bmp\n"
+    "\n"
+    "1 ビット非圧縮の BMP 画像をガーバーフォトプロットファイルに変換します。\n"
+    "RS-274-D 形式では行ごとの黒い画素の並びがアパーチャの 1 本の線になり、\n"
+    "RS-274X 形式では黒い図形の輪郭が塗りつぶした領域になり、製造所の読む属性が付きます。\n"
+    "\n"
+    "  -a APERTURE      描画に使うアパーチャ (D コード)、10 から 999 (既定は 10)\n"
+    "  -p PITCH_DIGITS  1 画素の大きさ (mm) を \"0.\" の後の数字で指定\n"
+    "                   (既定は 254 で 0.254 mm。5 は 0.5 mm、05 は 0.05 mm)\n"
+    "  -f               OUTPUT があれば上書きする\n"
+    "  --format d|x     d: RS-274-D (既定)、x: 現在のどの読み手も製造所も受け付ける\n"
+    "                   RS-274X (ピッチの半分が 0.000001 mm の整数倍であること)\n"
+    "\n"
+    "RS-274X の選択 (--format x のときだけ):\n"
+    "  --layer L        legend (シルク、既定)、copper (銅箔)、soldermask (ソルダーレジスト)、\n"
+    "                   other: 絵を載せる層。ファイルの属性に書きます。ソルダーレジストの\n"
+    "                   黒い部分は開口です\n"
+    "  --side S         top (表面、既定) か bottom (裏面)\n"
+    "  --mirror, --no-mirror\n"
+    "                   絵を左右に反転する (--side bottom の既定。裏から見て正しく読める)\n"
+    "  --negative       画像の枠の中の白い画素を黒い部分にする\n"
+    "  --x2             属性を標準コメントではなく %TF/%TA 文で書く (古い読み手は\n"
+    "                   受け付けません)\n"
+    "  --copper-layers N\n"
+    "                   基板の銅箔の層数、1 から 99 (既定は 2)。裏面の銅箔は N 層目です\n"
+    "\n"
+}
+
+"  --info           何も書かずに、画像の画素数とピッチでの大きさ (mm)、解像度、\n"
+    "                   すべての線と隙間が最小幅以上かを表示する\n"
+    "  --min MM         --info で使う、基板メーカーの線と隙間の最小幅 (mm、既定は 0.15)\n"
+    "  -h, --help       この説明を表示して終了する\n"
+    "  --version        版を表示して終了する\n"
+    "\n"
+    "OUTPUT の既定は INPUT の拡張子を \".grb\" (--format x では \".gbr\") にしたものです。\n"
+    "OUTPUT が - のときは標準出力に書き出します。FIFO や /dev/stdout はそのまま書きます。\n"
+    "既存の OUTPUT は新しいファイルをすべて書き終えてから置き換えます。失敗したときは\n"
+    "元のままです。-f がなければ、その間に現れた同じ名前のファイルも置き換えません。\n"
+    "\n"
+    "終了ステータス: ファイルをすべて書き込めたときは 0、変換に失敗したときは 1、\n"
+    "従えないコマンドラインのときは 2。\n",
+    "Usage: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x]\n"
+    "                        [RS-274X choices] INPUT.bmp [OUTPUT]\n"
+}
+
+"終了ステータス: ファイルをすべて書き込めたとき (--info では表示できたとき) は 0、\n"
+    "変換に失敗したとき (画像が読めないとき) は 1、従えないコマンドラインのときは 2。\n",
+    "Usage: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x] INPUT.bmp "
+    "[OUTPUT]\n"
+    "       plotwick-convert --info [-p PITCH_DIGITS] [--min MM] INPUT.bmp\n"
+    "\n"
+    "Turns a one-bit uncompressed BMP picture into a Gerber photoplot file. In the\n"
+    "RS-274-D form every run of dark pixels in a row becomes one stroke of the aperture;\n"
+    "in the RS-274X form the outlines of the dark shapes become filled regions, with the\n"
+    "attributes a board house reads.\n"
+    "\n"
+    "  -a APERTURE      the aperture (D-code) to draw with, 10 to 999 (default 10)\n"
+    "  -p PITCH_DIGITS  the size of one pixel in millimetres, as the digits after \"0.\"\n"
+    "                   (default 254, that is 0.254 mm; 5 is 0.5 mm, 05 is 0.05 mm)\n"
+    "  -f               overwrite OUTPUT if it exists\n"
+    "  --format d|x     d: RS-274-D (the default); x: RS-274X, which every current\n"
+    "                   reader and fab takes (half a pitch must be a whole number of\n"
+    "                   0.000001 mm)\n"
+    "\n"
+    "RS-274X choices (with --format x only):\n"
+    "  --layer L        legend (the default), copper, soldermask or other: the board\n"
+    "                   layer the art is for, named in the file's attributes; a solder\n"
+    "                   mask's dark areas are its openings\n"
+    "  --side S         top (the default) or bottom\n"
+    "  --mirror, --no-mirror\n"
+    "                   mirror the art left to right, so that it reads right seen from\n"
+    "                   below (the default for --side bottom)\n"
+    "  --negative       the white pixels inside the picture's frame become the dark area\n"
+    "  --x2             write real %TF/%TA attribute statements instead of the standard\n"
+    "                   comments that carry them (some older readers reject them)\n"
+    "  --copper-layers N\n"
+    "                   the board's copper layers, 1 to 99 (default 2): bottom copper is\n"
+    "                   layer N\n"
+    "\n"
+}
+
+        "  --info           write nothing; print the picture's size in pixels and in\n"
+        "                   millimetres at the pitch, its resolution, and whether every\n"
+        "                   line and gap is at least the minimum width\n"
+        "  --min MM         the board house's minimum width of a line or gap, in\n"
+        "                   millimetres, for --info (default 0.15)\n"
         "  -h, --help       show this help and exit\n"
         "  --version        show the version and exit\n"
         "\n"
@@ -694,34 +913,36 @@ std::string helpText() {
         "failure it stays as it was. Without -f, a file of that name that appears meanwhile\n"
         "is not replaced either.\n"
         "\n"
-        "Exit status: 0 when the file was written whole, 1 when the conversion failed,\n"
-        "2 for a command line that cannot be followed.\n");
-}
+        "Exit status: 0 when the file was written whole (or the report printed), 1 when\n"
+        "the conversion failed (or the picture cannot be read), 2 for a command line that\n"
+        "cannot be followed.\n");
+        }
 
-std::string notAMonoBmp(std::string_view format) {
-    return pick(
-        join({"1 ビット非圧縮の BMP ではありません (", format, ")。何も書き込んでいません"}),
-        join({"not a one-bit uncompressed BMP (", format, "); nothing was written"}));
-}
+        std::string notAMonoBmp(std::string_view format) {
+            return pick(
+                join(
+                    {"1 ビット非圧縮の BMP ではありません (", format, ")。何も書き込んでいません"}),
+                join({"not a one-bit uncompressed BMP (", format, "); nothing was written"}));
+        }
 
-std::string outputIsInput() {
-    return pick("入力画像そのものです。別の出力を指定してください",
-                "is the input picture itself; give another output");
-}
+        std::string outputIsInput() {
+            return pick("入力画像そのものです。別の出力を指定してください",
+                        "is the input picture itself; give another output");
+        }
 
-std::string outputExists() {
-    return pick("すでに存在します。上書きするには -f を指定してください",
-                "exists; give -f to overwrite it");
-}
+        std::string outputExists() {
+            return pick("すでに存在します。上書きするには -f を指定してください",
+                        "exists; give -f to overwrite it");
+        }
 
-std::string outputNotReplaced(std::string_view why) {
-    return pick(join({why, "。出力は置き換えていません"}),
-                join({why, "; the output was not replaced"}));
-}
+        std::string outputNotReplaced(std::string_view why) {
+            return pick(join({why, "。出力は置き換えていません"}),
+                        join({why, "; the output was not replaced"}));
+        }
 
-std::string nameLongerThan(std::size_t characters) {
-    return pick("名前が " + n(characters) + " 文字より長いです",
-                "the name is longer than " + n(characters) + " characters");
-}
+        std::string nameLongerThan(std::size_t characters) {
+            return pick("名前が " + n(characters) + " 文字より長いです",
+                        "the name is longer than " + n(characters) + " characters");
+        }
 
-}  // namespace plotwick::messages
+        }  // namespace plotwick::messages

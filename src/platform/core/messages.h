@@ -13,6 +13,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -179,6 +181,63 @@ std::string iconFilter();
 std::string enhancedMetafileFilter();
 std::string metafileFilter();
 
+// ---- About a picture: its size, resolution and the board house's minimum ---------------
+
+// What the board house's minimum found, in figures.
+struct CheckFigures {
+    double minimumMillimetres = 0.15;
+    std::int32_t side = 1;  // pixels
+    std::uint64_t thinPixels = 0;
+    std::uint64_t narrowPixels = 0;
+    double thinnestLineMillimetres = 0;  // meaningful when thinPixels != 0
+    double narrowestGapMillimetres = 0;  // meaningful when narrowPixels != 0
+};
+
+// The window's readout line, in parts.
+// "127×64 px = 32.3×16.3 mm"; without a pitch (one that is not a number above 0) "127×64 px".
+std::string sizeReadout(std::int32_t width, std::int32_t height, std::optional<double> pitch);
+// "300 dpi = 0.0847 mm"; when X and Y differ "300×600 dpi = 0.0847×0.0423 mm". Requires both
+// resolutions, in pixels per metre, above 0.
+std::string resolutionReadout(std::uint32_t xPixelsPerMetre, std::uint32_t yPixelsPerMetre);
+// "最小 0.15 mm: OK", or what is too thin or too narrow:
+// "最小 0.15 mm: 線 0.0508 mm 細すぎ 1234 px、隙間 OK".
+std::string checkReadout(const CheckFigures& check);
+// The parts joined by two spaces, the empty ones left out.
+std::string joinReadout(std::initializer_list<std::string_view> parts);
+// The zoom of the display for one screen pixel standing for `factor` picture pixels:
+// "100%", "50%", "12.5%", "3.12%" (three digits, a tie to the even one).
+std::string zoomReadout(int factor);
+
+// The display's and the readout's commands, and their boxes.
+std::string zoomIn();
+std::string zoomOut();
+std::string naturalSize();
+std::string pitchFromResolution();
+std::string setMinimumWidth();
+std::string readoutCommandsTip();
+std::string minimumWidthTitle();
+std::string minimumWidthLabel();
+std::string cancelButton();
+std::string pictureHasNoResolution();
+// A resolution whose pixel is 1 mm or more, which the pitch field cannot hold.
+std::string resolutionTooCoarse(std::uint32_t pixelsPerMetre);
+
+// The converter's report of a picture, without converting it.
+struct PictureFigures {
+    std::string fileName;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::string pitchText;              // "0." and the pitch digits, as the pitch is written
+    double pitch = 0;                   // millimetres, above 0
+    std::uint32_t xPixelsPerMetre = 0;  // 0: none stated
+    std::uint32_t yPixelsPerMetre = 0;
+    // Absent when the picture is not an uncompressed one-bit BMP.
+    std::optional<CheckFigures> check;
+};
+
+// Four lines: the size in pixels, the size at the pitch, the resolution, the minimum.
+std::string pictureReport(const PictureFigures& figures);
+
 // ---- The command line ------------------------------------------------------------------
 
 std::string usageHint();  // follows every usage error
@@ -195,6 +254,9 @@ std::string unusableCopperLayers(std::string_view value, int most);
 std::string choiceNeedsRegions(std::string_view option);
 std::string tooManyFileNames();
 std::string emptyOutputName();
+std::string unusableMinimum(std::string_view value);
+std::string minimumWithoutInfo();
+std::string infoTakesNoOutput();
 std::string helpText();
 
 // Why a conversion did not write its output; each follows "<file>: ".

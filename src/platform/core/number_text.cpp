@@ -1,10 +1,12 @@
 #include "platform/core/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <system_error>
 
 namespace plotwick::platform {
@@ -280,6 +282,34 @@ std::optional<std::uint64_t> fixed3Thousandths(double value) {
         }
     }
     return result;
+}
+
+namespace {
+
+std::string fixedText(double value, int decimals) {
+    std::array<char, 400> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      std::chars_format::fixed, decimals);
+    return std::string(buffer.data(), result.ptr);
+}
+
+}  // namespace
+
+std::string millimetreText(double value) {
+    if (!(value > 0) || !std::isfinite(value))
+        return "0.0";
+    const int magnitude = int(std::floor(std::log10(value)));
+    return fixedText(value, std::max(1, 2 - magnitude));
+}
+
+std::string shortestDecimalText(double value) {
+    std::array<char, 64> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return std::string(buffer.data(), result.ptr);
+}
+
+std::string dotsPerInchText(double dpi) {
+    return dpi >= 9.995 ? fixedText(std::round(dpi), 0) : fixedText(dpi, 2);
 }
 
 }  // namespace plotwick::platform

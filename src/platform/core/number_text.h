@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace plotwick::platform {
@@ -53,5 +54,16 @@ std::optional<Fixed3Text> formatFixed3(double value);
 // 18-digit step cannot matter, which is nearly always, and by formatFixed3 otherwise.
 // Returns std::nullopt unless 0 <= value < 1e15.
 std::optional<std::uint64_t> fixed3Thousandths(double value);
+
+// A length in millimetres to three significant digits and at least one decimal, for the user
+// to read: "32.3", "5080.0", "3.05", "0.254", "0.0847". Not a number or below 0 reads "0.0".
+std::string millimetreText(double value);
+
+// A number in the fewest digits that read back as the same value: "0.15", "0.127", "1".
+std::string shortestDecimalText(double value);
+
+// A resolution in dots per inch for the user to read: a whole number from 10 dpi up ("300"),
+// two decimals below ("2.54").
+std::string dotsPerInchText(double dpi);
 
 }  // namespace plotwick::platform

@@ -1,15 +1,17 @@
 #pragma once
 
 // The plain controls of a form under the names the form designer gives them: a label, a
-// push button, a check box, a drop-down list, a single-line edit, and a panel with a raised
-// bevel.
+// push button, a check box, a drop-down list, a single-line edit, a small tool button, a
+// pop-up menu, and a panel with a raised bevel.
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace plotwick::platform {
 
@@ -18,6 +20,8 @@ using TButton = QPushButton;
 using TCheckBox = QCheckBox;
 using TComboBox = QComboBox;
 using TEdit = QLineEdit;
+using TToolButton = QToolButton;
+using TPopupMenu = QMenu;
 
 class TPanel : public QFrame {
     Q_OBJECT

@@ -1,17 +1,37 @@
 #include "platform/qt/image.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstring>
+
+#include "platform/core/dark_reduction.h"
+#include "platform/core/messages.h"
+#include "platform/qt/message_text.h"
 
 namespace plotwick::platform {
 
 namespace {
 
+// One notch of a mouse wheel, in eighths of a degree.
+constexpr int kWheelNotch = 120;
+// How far one line of a wheel's scrolling moves the picture, in screen pixels.
+constexpr int kWheelLinePixels = 20;
+// Steps of two beyond which no picture can need to go: a side is below 2^30 pixels.
+constexpr int kMostZoomSteps = 30;
+
 QRgb rgbOf(Colour colour) {
     return qRgb(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
 }
+
+int reducedSide(int side, int step) {
+    return int((std::int64_t(side) + (std::int64_t(1) << step) - 1) >> step);
+}
+
+}  // namespace
 
 void paintMono(QPainter& painter, const MonoBitmap& mono, const QRect& area) {
     // Whole bytes around the area, so each row is one memcpy, and never past the picture's
@@ -32,28 +52,204 @@ void paintMono(QPainter& painter, const MonoBitmap& mono, const QRect& area) {
     painter.drawImage(area, band, QRect(area.left() - left, 0, area.width(), area.height()));
 }
 
-}  // namespace
-
 TImage::TImage(QWidget* parent) : QWidget(parent) {
     // The picture never asks for room: the window decides the display's size.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-    picture_.setOnChange([this] { update(); });
+    picture_.setOnChange([this] { pictureReplaced(); });
+
+    auto command = [this](const std::string& caption, QList<QKeySequence> keys, auto run) {
+        auto* action = new QAction(qtText(caption), this);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, run);
+        addAction(action);
+        return action;
+    };
+    zoomInAction_ =
+        command(messages::zoomIn(),
+                {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+                [this] { ZoomIn(); });
+    zoomOutAction_ = command(messages::zoomOut(), {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+                             [this] { ZoomOut(); });
+    naturalSizeAction_ = command(messages::naturalSize(), {QKeySequence(Qt::CTRL | Qt::Key_0)},
+                                 [this] { ShowNaturalSize(); });
+}
+
+QSize TImage::naturalSize() const {
+    const TBitmap* bitmap = picture_.heldBitmap();
+    return bitmap ? QSize(bitmap->Width(), bitmap->Height()) : QSize(0, 0);
+}
+
+QSize TImage::shownSize() const {
+    const QSize natural = naturalSize();
+    return {reducedSide(natural.width(), zoomStep_), reducedSide(natural.height(), zoomStep_)};
+}
+
+int TImage::wholePictureStep() const {
+    const QSize natural = naturalSize();
+    const int viewWidth = std::max(1, width());
+    const int viewHeight = std::max(1, height());
+    int step = 0;
+    while (step < kMostZoomSteps && (reducedSide(natural.width(), step) > viewWidth ||
+                                     reducedSide(natural.height(), step) > viewHeight))
+        ++step;
+    return step;
+}
+
+void TImage::ZoomOut(QPoint anchor) {
+    if (zoomStep_ < wholePictureStep())
+        zoomTo(zoomStep_ + 1, anchor);
+}
+
+void TImage::ZoomIn(QPoint anchor) {
+    if (zoomStep_ > 0)
+        zoomTo(zoomStep_ - 1, anchor);
+}
+
+void TImage::ShowNaturalSize(QPoint anchor) {
+    if (zoomStep_ != 0)
+        zoomTo(0, anchor);
+}
+
+void TImage::zoomTo(int step, QPoint anchor) {
+    // The picture pixel under the anchor, in natural pixels, stays under it.
+    const QPoint natural = (anchor + scroll_) * (1 << zoomStep_);
+    zoomStep_ = step;
+    scroll_ = QPoint(natural.x() >> step, natural.y() >> step) - anchor;
+    ScrollTo(scroll_);
+    update();
+    showScrollCursor();
+    emit zoomChanged(ZoomFactor());
+}
+
+void TImage::ScrollTo(QPoint position) {
+    const QSize shown = shownSize();
+    const QPoint clamped(std::clamp(position.x(), 0, std::max(0, shown.width() - width())),
+                         std::clamp(position.y(), 0, std::max(0, shown.height() - height())));
+    if (clamped == scroll_)
+        return;
+    scroll_ = clamped;
+    update();
+}
+
+void TImage::pictureReplaced() {
+    const bool wasZoomed = zoomStep_ != 0;
+    zoomStep_ = 0;
+    scroll_ = QPoint();
+    reducedMonos_.clear();
+    reducedImages_.clear();
+    update();
+    showScrollCursor();
+    if (wasZoomed)
+        emit zoomChanged(1);
+    emit pictureChanged();
+}
+
+void TImage::showScrollCursor() {
+    if (dragging_)
+        return;
+    const QSize shown = shownSize();
+    if (shown.width() > width() || shown.height() > height())
+        setCursor(Qt::OpenHandCursor);
+    else
+        unsetCursor();
+}
+
+const MonoBitmap& TImage::reducedMono(const MonoBitmap& mono) {
+    auto found = reducedMonos_.find(zoomStep_);
+    if (found == reducedMonos_.end())
+        found = reducedMonos_.emplace(zoomStep_, reduceDarkWins(mono, zoomStep_)).first;
+    return found->second;
+}
+
+const QImage& TImage::reducedImage(const QImage& image) {
+    auto found = reducedImages_.find(zoomStep_);
+    if (found == reducedImages_.end())
+        found = reducedImages_
+                    .emplace(zoomStep_, image.scaled(shownSize(), Qt::IgnoreAspectRatio,
+                                                     Qt::SmoothTransformation))
+                    .first;
+    return found->second;
 }
 
 void TImage::paintEvent(QPaintEvent* event) {
-    TPicture& picture = picture_;
     // An icon or a metafile is held only until the command asks for the bitmap, which
     // discards it; it is never painted.
-    if (picture.kind() != TPicture::Kind::Bitmap)
+    const TBitmap* bitmap = picture_.heldBitmap();
+    if (!bitmap)
         return;
-    const TBitmap& bitmap = picture.Bitmap();
-    const QRect area = event->rect() & QRect(0, 0, bitmap.Width(), bitmap.Height());
+    const QRect area = event->rect().translated(scroll_) & QRect(QPoint(0, 0), shownSize());
     if (area.isEmpty())
         return;
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    paintBitmap(painter, bitmap, area);
+    painter.translate(-scroll_);
+    if (zoomStep_ == 0)
+        paintBitmap(painter, *bitmap, area);
+    else if (const MonoBitmap* mono = bitmap->mono())
+        paintMono(painter, reducedMono(*mono), area);
+    else if (!bitmap->image().isNull())
+        painter.drawImage(area.topLeft(), reducedImage(bitmap->image()), area);
+}
+
+void TImage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ScrollTo(scroll_);
+    showScrollCursor();
+}
+
+void TImage::wheelEvent(QWheelEvent* event) {
+    if (event->modifiers() & Qt::ControlModifier) {
+        wheelZoom_ += event->angleDelta().y();
+        const QPoint anchor = event->position().toPoint();
+        for (; wheelZoom_ >= kWheelNotch; wheelZoom_ -= kWheelNotch)
+            ZoomIn(anchor);
+        for (; wheelZoom_ <= -kWheelNotch; wheelZoom_ += kWheelNotch)
+            ZoomOut(anchor);
+        event->accept();
+        return;
+    }
+    QPoint delta = event->pixelDelta();
+    if (delta.isNull())
+        delta =
+            event->angleDelta() * QApplication::wheelScrollLines() * kWheelLinePixels / kWheelNotch;
+    if (event->modifiers() & Qt::ShiftModifier && delta.x() == 0)
+        delta = QPoint(delta.y(), 0);
+    const QPoint before = scroll_;
+    ScrollTo(scroll_ - delta);
+    event->setAccepted(scroll_ != before);
+}
+
+void TImage::mousePressEvent(QMouseEvent* event) {
+    const QSize shown = shownSize();
+    if (event->button() != Qt::LeftButton ||
+        (shown.width() <= width() && shown.height() <= height())) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    dragging_ = true;
+    dragFrom_ = event->position().toPoint();
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void TImage::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragging_) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    ScrollTo(scroll_ - (at - dragFrom_));
+    dragFrom_ = at;
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* event) {
+    if (!dragging_ || event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    dragging_ = false;
+    showScrollCursor();
 }
 
 void paintBitmap(QPainter& painter, const TBitmap& bitmap, const QRect& area) {

@@ -57,6 +57,9 @@ class TPicture {
     // The picture as a bitmap. An icon or a metafile is discarded for the empty bitmap, as
     // asking a picture for its bitmap does on the platform we stand in for.
     TBitmap& Bitmap();
+    // The bitmap held, without discarding anything; nullptr while an icon or a metafile (or
+    // nothing) is held.
+    const TBitmap* heldBitmap() const { return kind_ == Kind::Bitmap ? &bitmap_ : nullptr; }
 
     // Width and height of what is held, in pixels; 0 when empty.
     int Width() const;

@@ -38,6 +38,7 @@ TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
     setKeyboardTracking(false);
     setAccelerated(false);
     setFocusPolicy(Qt::StrongFocus);
+    connect(lineEdit(), &QLineEdit::textChanged, this, &TSpinEdit::textChanged);
 }
 
 QString TSpinEdit::Text() const {

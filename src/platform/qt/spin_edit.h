@@ -42,6 +42,8 @@ class TSpinEdit : public QAbstractSpinBox {
   signals:
     // A typed character was refused (after the beep). Lets tests see the refusal.
     void keyRefused();
+    // The text changed, by typing, stepping, pasting or setText: after every change.
+    void textChanged(const QString& text);
 
   protected:
     // Both arrows always work, whatever the text: they step from Value().
