@@ -65,7 +65,7 @@ TMainForm::TMainForm(std::filesystem::path settingsFile, QWidget* parent)
     : platform::TForm(parent), settingsFile_(std::move(settingsFile)) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Plotwick"));
-    setFont(platform::japaneseGothicFont(12));
+    setFont(platform::windowFont());
     createControls();
     placeControls();
     connectHandlers();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/qt/application.h"
+#include "platform/qt/message_box.h"
 #include "platform/qt/modal_host.h"
 #include "platform/qt/picture.h"
 #include "platform/qt/picture_preview.h"
@@ -67,9 +68,8 @@ QMessageBox::Icon iconOf(TMsgDlgType type) {
 
 TModalResult MessageDlg(const QString& text, TMsgDlgType type,
                         std::initializer_list<TMsgDlgBtn> buttons, TMsgDlgBtn defaultButton) {
-    // No parent: the box is centred on the screen and is modal to the whole application.
-    QMessageBox box(iconOf(type), captionOf(type), text, QMessageBox::NoButton);
-    box.setTextFormat(Qt::PlainText);
+    // No parent: the box is modal to the whole application.
+    TMessageBox box(iconOf(type), captionOf(type), text);
 
     struct Added {
         QPushButton* widget;
