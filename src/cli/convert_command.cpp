@@ -83,8 +83,8 @@ int runConversion(const ConvertRequest& request, std::ostream& errors) {
     try {
         // The extended form's comment names the picture without its folder.
         const std::string pictureName = utf8FromPath(pathFromUtf8(request.input).filename());
-        const conversion::GerberJob job{*picture.mono, request.aperture, request.pitchDigits,
-                                        pictureName};
+        platform::MonoBitmapRows rows(*picture.mono);
+        const conversion::GerberJob job{rows, request.aperture, request.pitchDigits, pictureName};
         if (!conversion::writeGerberFileIn(request.form, output, job))
             return fail(errors, output, "cannot be created: " + creationProblem(output));
     } catch (const platform::Exception& e) {

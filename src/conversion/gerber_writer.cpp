@@ -83,7 +83,7 @@ std::filesystem::path pathFromUtf8(std::string_view utf8) {
 
 }  // namespace
 
-void writeGerber(platform::TextOutput& output, const platform::MonoBitmap& picture, int aperture,
+void writeGerber(platform::TextOutput& output, platform::PictureRows& picture, int aperture,
                  std::string_view pitchFieldText) {
     RecordBuffer buffer(output);
     appendHeader(buffer.pending(), aperture);

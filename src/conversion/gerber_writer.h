@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/core/mono_bitmap.h"
+#include "platform/core/picture_rows.h"
 #include "platform/core/text_file.h"
 
 namespace plotwick::conversion {
@@ -26,8 +26,15 @@ inline constexpr std::size_t kMaxFileNameLength = 259;
 // never reads it. Throws platform::EConvertError at the first run when the text is not a
 // number or gives a zero pitch, or when a coordinate is out of range, and
 // platform::EInOutError when the output fails; what was handed to the output before stays.
-void writeGerber(platform::TextOutput& output, const platform::MonoBitmap& picture, int aperture,
+void writeGerber(platform::TextOutput& output, platform::PictureRows& picture, int aperture,
                  std::string_view pitchFieldText);
+
+// The same for a picture held in memory.
+inline void writeGerber(platform::TextOutput& output, const platform::MonoBitmap& picture,
+                        int aperture, std::string_view pitchFieldText) {
+    platform::MonoBitmapRows rows(picture);
+    writeGerber(output, rows, aperture, pitchFieldText);
+}
 
 // Writes the program above to the file named by `fileNameUtf8`. The file that was there
 // before is replaced only once the whole program is written and closed.

@@ -103,7 +103,7 @@ class RegionRecords final : public RectangleSink {
 
 }  // namespace
 
-RegionSummary writeGerberX(platform::TextOutput& output, const platform::MonoBitmap& picture,
+RegionSummary writeGerberX(platform::TextOutput& output, platform::PictureRows& picture,
                            int aperture, std::string_view pitchFieldText,
                            std::string_view pictureName) {
     const ExactPitch pitch = ExactPitch::fromFieldText(pitchFieldText);

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/mono_bitmap.h"
+#include "platform/core/picture_rows.h"
 #include "platform/core/text_file.h"
 
 namespace plotwick::conversion {
@@ -35,9 +35,17 @@ struct RegionSummary {
 // Throws what ExactPitch::fromFieldText throws, platform::EConvertError when a coordinate is
 // out of the 6.6 range, and platform::EInOutError when the output fails; what was handed to
 // the output before stays.
-RegionSummary writeGerberX(platform::TextOutput& output, const platform::MonoBitmap& picture,
+RegionSummary writeGerberX(platform::TextOutput& output, platform::PictureRows& picture,
                            int aperture, std::string_view pitchFieldText,
                            std::string_view pictureName);
+
+// The same for a picture held in memory.
+inline RegionSummary writeGerberX(platform::TextOutput& output, const platform::MonoBitmap& picture,
+                                  int aperture, std::string_view pitchFieldText,
+                                  std::string_view pictureName) {
+    platform::MonoBitmapRows rows(picture);
+    return writeGerberX(output, rows, aperture, pitchFieldText, pictureName);
+}
 
 // `name` with every character dropped that a G04 comment cannot hold: bytes outside
 // printable ASCII (0x20..0x7E, so every byte of a multi-byte UTF-8 character), '*' and '%'.

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/mono_bitmap.h"
+#include "platform/core/picture_rows.h"
 #include "platform/core/text_file.h"
 
 namespace plotwick::conversion {
@@ -16,8 +16,9 @@ namespace plotwick::conversion {
 enum class OutputForm { Rs274D, Rs274X };
 
 // Everything one conversion writes from, whichever the form.
+// The picture's rows are read once, so a job serves one conversion.
 struct GerberJob {
-    const platform::MonoBitmap& picture;
+    platform::PictureRows& picture;
     int aperture = 10;
     std::string_view pitchFieldText;
     // The source picture's name, for the extended form's comment; the RS-274-D form has none.

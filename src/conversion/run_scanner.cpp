@@ -107,20 +107,6 @@ void scanRow(std::span<const std::uint8_t> row, std::int32_t width, std::int32_t
         sink.run({rowNumber, start, width - 1});
 }
 
-// Asks for the bytes of the row scanned next while this one is scanned. The scan goes from the
-// bottom row up, which for top-down files is backwards through memory, a pattern the
-// processor's own prefetching does not follow; without this such files scan several times
-// slower. Only a hint: compilers without the built-in skip it.
-void prefetchRow(std::span<const std::uint8_t> row) {
-#if defined(__GNUC__) || defined(__clang__)
-    constexpr std::size_t kCacheLine = 64;
-    for (std::size_t offset = 0; offset < row.size(); offset += kCacheLine)
-        __builtin_prefetch(row.data() + offset);
-#else
-    (void)row;
-#endif
-}
-
 }  // namespace
 
 DarkIndices darkIndicesOf(const std::array<platform::Colour, 2>& palette) {
@@ -135,27 +121,22 @@ DarkIndices darkIndicesOf(const std::array<platform::Colour, 2>& palette) {
     return DarkIndices::None;
 }
 
-void scanRuns(const platform::MonoBitmap& picture, RunSink& sink) {
+void scanRuns(platform::PictureRows& picture, RunSink& sink) {
     const std::int32_t width = picture.width();
     const std::int32_t height = picture.height();
     const DarkIndices dark = darkIndicesOf(picture.palette());
     if (width <= 0 || height <= 0 || dark == DarkIndices::None)
         return;
 
-    // Top-down storage: the scan walks backwards through memory (see prefetchRow). Forwards,
-    // the processor's prefetching does better alone.
-    const bool backwards =
-        height > 1 && picture.rowUnchecked(0).data() < picture.rowUnchecked(1).data();
+    // Row 1 is the bottom row of the picture, the first the rows hand out. Every row is
+    // taken, even where its bytes cannot matter, so that whoever watches the reading sees
+    // the scan go from the bottom to the top.
     for (std::int32_t row = 1; row <= height; ++row) {
-        // Row 1 is the bottom row of the picture, which the bitmap numbers height - 1.
-        const std::int32_t y = height - row;
-        if (dark == DarkIndices::Both) {
+        const std::span<const std::uint8_t> bytes = picture.nextRowUp();
+        if (dark == DarkIndices::Both)
             sink.run({row, 0, width - 1});
-            continue;
-        }
-        if (backwards && y > 0)
-            prefetchRow(picture.rowUnchecked(y - 1));
-        scanRow(picture.rowUnchecked(y), width, row, dark == DarkIndices::One, sink);
+        else
+            scanRow(bytes, width, row, dark == DarkIndices::One, sink);
     }
 }
 

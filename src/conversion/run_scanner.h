@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/core/mono_bitmap.h"
+#include "platform/core/picture_rows.h"
 
 namespace plotwick::conversion {
 
@@ -40,9 +40,16 @@ DarkIndices darkIndicesOf(const std::array<platform::Colour, 2>& palette);
 // Hands every run of `picture` to `sink`: rows from the bottom one (row 1) to the top one
 // (row height), and within a row from left to right. Nothing is handed for a picture whose
 // width or height is 0 or whose palette is white twice; a picture whose palette is dark twice
-// gives one run over the whole width in every row. The rows are read a 64-bit word at a
-// time, so the cost grows with the bytes of the picture and the number of runs, not with a
-// call per pixel.
-void scanRuns(const platform::MonoBitmap& picture, RunSink& sink);
+// gives one run over the whole width in every row. Takes every row of `picture` once, the
+// bottom one first. The rows are read a 64-bit word at a time, so the cost grows with the
+// bytes of the picture and the number of runs, not with a call per pixel. Throws what the
+// rows throw.
+void scanRuns(platform::PictureRows& picture, RunSink& sink);
+
+// The same for a picture held in memory.
+inline void scanRuns(const platform::MonoBitmap& picture, RunSink& sink) {
+    platform::MonoBitmapRows rows(picture);
+    scanRuns(rows, sink);
+}
 
 }  // namespace plotwick::conversion

@@ -31,8 +31,9 @@ bool TMainForm::WriteGerberFile(const QString& FileName) {
     const QByteArray fileName = FileName.toUtf8();
     const QByteArray pitchText = SpinEdit2->Text().toUtf8();
     const QByteArray pictureName = pictureFileName_.toUtf8();
-    const conversion::GerberJob job{picture ? *picture : kEmptyPicture, SpinEdit1->Value(),
-                                    viewOf(pitchText), viewOf(pictureName)};
+    platform::MonoBitmapRows rows(picture ? *picture : kEmptyPicture);
+    const conversion::GerberJob job{rows, SpinEdit1->Value(), viewOf(pitchText),
+                                    viewOf(pictureName)};
     return conversion::writeGerberFileIn(outputForm(), viewOf(fileName), job);
 }
 

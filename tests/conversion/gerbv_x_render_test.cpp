@@ -129,7 +129,8 @@ class GerbvRendering : public testsupport::ScratchFolderTest {
                                  const platform::MonoBitmap& expected,
                                  const std::string& pitchText) {
         const fs::path gerber = folder_ / ("picture-" + std::to_string(++files_) + ".gbr");
-        const GerberJob job{written, 10, pitchText, "picture.bmp"};
+        platform::MonoBitmapRows rows(written);
+        const GerberJob job{rows, 10, pitchText, "picture.bmp"};
         EXPECT_TRUE(writeGerberFileIn(OutputForm::Rs274X, gerber.string(), job));
         const Rendering rendering = renderWithGerbv(gerber, ExactPitch::fromFieldText(pitchText),
                                                     written.width(), written.height());

@@ -75,15 +75,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OutputFormWriters, AreTheWritersOfEachForm) {
     std::mt19937 random(2);
     const auto picture = testing::randomPicture(70, 12, {kBlack, kWhite}, random);
-    const GerberJob job{picture, 12, "0254", "random.bmp"};
+    platform::MonoBitmapRows strokeRows(picture), regionRows(picture);
 
     MemoryOutput strokes, expectedStrokes;
-    writeGerberIn(OutputForm::Rs274D, strokes, job);
+    writeGerberIn(OutputForm::Rs274D, strokes, GerberJob{strokeRows, 12, "0254", "random.bmp"});
     writeGerber(expectedStrokes, picture, 12, "0254");
     EXPECT_EQ(strokes.text(), expectedStrokes.text());
 
     MemoryOutput regions, expectedRegions;
-    writeGerberIn(OutputForm::Rs274X, regions, job);
+    writeGerberIn(OutputForm::Rs274X, regions, GerberJob{regionRows, 12, "0254", "random.bmp"});
     writeGerberX(expectedRegions, picture, 12, "0254", "random.bmp");
     EXPECT_EQ(regions.text(), expectedRegions.text());
     EXPECT_NE(regions.text(), strokes.text());
@@ -99,10 +99,11 @@ TEST_F(FormFile, EachFormIsWrittenWholeInPlaceOfTheOldFile) {
     for (const OutputForm form : {OutputForm::Rs274D, OutputForm::Rs274X}) {
         SCOPED_TRACE(std::string(letterOf(form)));
         writeFile(path("out"), "old contents");
-        const GerberJob job{picture_, 10, "254", "picture.bmp"};
-        ASSERT_TRUE(writeGerberFileIn(form, path("out"), job));
+        platform::MonoBitmapRows written(picture_), expectedRows(picture_);
+        ASSERT_TRUE(
+            writeGerberFileIn(form, path("out"), GerberJob{written, 10, "254", "picture.bmp"}));
         MemoryOutput expected;
-        writeGerberIn(form, expected, job);
+        writeGerberIn(form, expected, GerberJob{expectedRows, 10, "254", "picture.bmp"});
         EXPECT_EQ(readFile(path("out")), expected.text());
         EXPECT_EQ(entries(), std::vector<std::string>{"out"});
     }
@@ -110,7 +111,8 @@ TEST_F(FormFile, EachFormIsWrittenWholeInPlaceOfTheOldFile) {
 
 TEST_F(FormFile, ARefusedPitchLeavesTheOldFileUntouched) {
     writeFile(path("out.gbr"), "old contents");
-    const GerberJob job{picture_, 10, "000001", "picture.bmp"};
+    platform::MonoBitmapRows rows(picture_);
+    const GerberJob job{rows, 10, "000001", "picture.bmp"};
     EXPECT_THROW(writeGerberFileIn(OutputForm::Rs274X, path("out.gbr"), job),
                  platform::EConvertError);
     EXPECT_EQ(readFile(path("out.gbr")), "old contents");
@@ -118,7 +120,8 @@ TEST_F(FormFile, ARefusedPitchLeavesTheOldFileUntouched) {
 }
 
 TEST_F(FormFile, AnUncreatableFileGivesFalseAndTouchesNothing) {
-    const GerberJob job{picture_, 10, "254", "picture.bmp"};
+    platform::MonoBitmapRows rows(picture_);
+    const GerberJob job{rows, 10, "254", "picture.bmp"};
     EXPECT_FALSE(writeGerberFileIn(OutputForm::Rs274X, path("no such folder/out.gbr"), job));
     EXPECT_FALSE(
         writeGerberFileIn(OutputForm::Rs274X, path(std::string(kMaxFileNameLength, 'n')), job));

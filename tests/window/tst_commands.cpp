@@ -130,7 +130,8 @@ QByteArray engineProgram(conversion::OutputForm form, const QString& path, const
     const std::string pitchText = pitch.toStdString();
     const std::string pictureName = QFileInfo(path).fileName().toStdString();
     testsupport::MemoryOutput output;
-    conversion::writeGerberIn(form, output, {*picture->mono, 10, pitchText, pictureName});
+    platform::MonoBitmapRows rows(*picture->mono);
+    conversion::writeGerberIn(form, output, {rows, 10, pitchText, pictureName});
     return QByteArray::fromStdString(output.text());
 }
 

@@ -38,9 +38,7 @@ class MonoBitmapRows final : public PictureRows {
     std::int32_t width() const override { return picture_.width(); }
     std::int32_t height() const override { return picture_.height(); }
     const std::array<Colour, 2>& palette() const override { return picture_.palette(); }
-    std::span<const std::uint8_t> nextRowUp() override {
-        return picture_.rowUnchecked(picture_.height() - 1 - rowsRead_++);
-    }
+    std::span<const std::uint8_t> nextRowUp() override;
 
   private:
     const MonoBitmap& picture_;
