@@ -9,6 +9,7 @@
 
 #include "mono_bmp.h"
 #include "platform/qt/dialogs.h"
+#include "platform/qt/form.h"
 #include "platform/qt/picture.h"
 #include "platform/qt/picture_preview.h"
 #include "scripted_modal_host.h"
@@ -56,6 +57,8 @@ class TestDialogs : public QObject {
     void messageBoxAnswers_data();
     void messageBoxAnswers();
     void commandBoxesAnswer();
+    void boxFitsCaptionAndText_data();
+    void boxFitsCaptionAndText();
     void openPictureDialog();
     void openPictureDialogCancel();
     void previewShowsPictureAndSize();
@@ -145,6 +148,56 @@ void TestDialogs::commandBoxesAnswer() {
     QCOMPARE(host.seen()[2].caption, QStringLiteral("エラー"));
     QCOMPARE(host.seen()[3].caption, QStringLiteral("tst_dialogs"));
     QCOMPARE(host.unanswered(), 0);
+}
+
+void TestDialogs::boxFitsCaptionAndText_data() {
+    QTest::addColumn<Box>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wraps");
+    // A short text under a longer caption: the title bar decides the width.
+    QTest::newRow("short text") << Box::Plain << "変換完了！" << false;
+    QTest::newRow("short error") << Box::Error << "変換失敗！" << false;
+    // Wider than Qt's own limit of half the screen, narrower than 80 % of it: one line.
+    QTest::newRow("line of 60 % of the screen") << Box::Question << QString() << false;
+    // Wider than 80 % of the screen: wrapped within it.
+    QTest::newRow("line of 150 % of the screen") << Box::Question << QString() << true;
+}
+
+void TestDialogs::boxFitsCaptionAndText() {
+    QFETCH(Box, box);
+    QFETCH(QString, text);
+    QFETCH(bool, wraps);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QFontMetrics window(windowFont());
+    if (text.isEmpty()) {
+        // "ファイル" repeated to the share of the screen's width the row names.
+        const int percent = QString::fromLatin1(QTest::currentDataTag()).split(' ')[2].toInt();
+        while (window.horizontalAdvance(text) < screen.width() * percent / 100)
+            text += QStringLiteral("ファイル");
+    }
+
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    show(box, text);
+    QCOMPARE(host.unanswered(), 0);
+
+    const testing::SeenDialog& seen = host.seen().front();
+    QFont bold = windowFont();
+    bold.setBold(true);
+    // The caption, and at least four buttons of 16 pixels beside it (the icon, minimise,
+    // maximise, close).
+    QVERIFY2(seen.clientSize.width() >= QFontMetrics(bold).horizontalAdvance(seen.caption) + 4 * 16,
+             qPrintable(QString::number(seen.clientSize.width())));
+    QVERIFY(seen.clientSize.width() <= screen.width() * 4 / 5);
+    QCOMPARE(seen.textWraps, wraps);
+    if (wraps)
+        QVERIFY(seen.clientSize.height() >= 2 * window.height());
+    else
+        QVERIFY(seen.clientSize.width() > window.horizontalAdvance(text));
+    QVERIFY((seen.frame.center() - screen.center()).manhattanLength() <= 2);
+    // The window's own face, not the system's fixed-pitch fallback.
+    QCOMPARE(QFontInfo(seen.textFont).family(), QFontInfo(windowFont()).family());
+    QVERIFY(!QFontInfo(seen.textFont).fixedPitch());
 }
 
 void TestDialogs::openPictureDialog() {

@@ -23,7 +23,8 @@ int captionRoom(const QWidget& box, const QString& caption) {
     QFont bold = box.font();
     bold.setBold(true);
     const int titleBarHeight = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
-    const int frameWidth = box.style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &box);
+    const int frameWidth =
+        box.style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &box);
     return QFontMetrics(bold).horizontalAdvance(caption) + kTitleBarButtons * titleBarHeight +
            2 * frameWidth + titleBarHeight / 2;
 }
