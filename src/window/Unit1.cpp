@@ -73,6 +73,7 @@ TMainForm::TMainForm(std::filesystem::path settingsFile, QWidget* parent)
     setOuterSize(kDesignOuterSize);
     SpinEdit1->setFocus();
     platform::runGuarded([this] { FormCreate(); });
+    updateActions();
 }
 
 TMainForm::~TMainForm() = default;
@@ -84,7 +85,6 @@ void TMainForm::createControls() {
     Label1 = label(Panel1, "Label1", QStringLiteral("使用アパーチャ"));
     Button1 = button(Panel1, "Button1", QStringLiteral("BMPファイルを開く"));
     Button2 = button(Panel1, "Button2", QStringLiteral("変換開始"));
-    Button2->setEnabled(false);
     Edit1 = named(new platform::TEdit(Panel1), "Edit1");
     Label2 = label(Panel1, "Label2", QStringLiteral("出力ガーバーファイル名"));
 
@@ -154,9 +154,15 @@ void TMainForm::connectHandlers() {
     connect(Button1, &QPushButton::clicked, this, platform::guarded([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, platform::guarded([this] { Button2Click(); }));
     connect(Button3, &QPushButton::clicked, this, platform::guarded([this] { Button3Click(); }));
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { updateActions(); });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // The conversion holds the window's state; its progress dialog offers Cancel instead.
+    if (converting_) {
+        event->ignore();
+        return;
+    }
     platform::runGuarded([this] { FormClose(); });
     event->accept();
 }

@@ -2,11 +2,15 @@
 // aperture field's value, the picture shown and the output form chosen.
 
 #include <QByteArray>
+#include <memory>
 #include <string_view>
+#include <utility>
 
 #include "Unit1.h"
+#include "Unit1Progress.h"
 #include "conversion/coordinate_text.h"
 #include "conversion/output_form.h"
+#include "conversion/progress.h"
 
 namespace plotwick {
 
@@ -26,15 +30,24 @@ std::string TMainForm::CoordinateText(std::int32_t n) {
 }
 
 bool TMainForm::WriteGerberFile(const QString& FileName) {
-    static const platform::MonoBitmap kEmptyPicture;
-    const platform::MonoBitmap* picture = Image1->Picture().Bitmap().mono();
-    const QByteArray fileName = FileName.toUtf8();
+    // Read once, before anything else: the picture is kept alive here whatever happens to
+    // Image1 meanwhile, and the fields are not read again.
+    static const auto kEmptyPicture = std::make_shared<const platform::MonoBitmap>();
+    std::shared_ptr<const platform::MonoBitmap> picture =
+        std::as_const(*Image1).Picture().Bitmap().sharedMono();
+    if (!picture)
+        picture = kEmptyPicture;
+    const int aperture = SpinEdit1->Value();
     const QByteArray pitchText = SpinEdit2->Text().toUtf8();
     const QByteArray pictureName = pictureFileName_.toUtf8();
-    platform::MonoBitmapRows rows(picture ? *picture : kEmptyPicture);
-    const conversion::GerberJob job{rows, SpinEdit1->Value(), viewOf(pitchText),
-                                    viewOf(pictureName)};
-    return conversion::writeGerberFileIn(outputForm(), viewOf(fileName), job);
+    const conversion::OutputForm form = outputForm();
+    const QByteArray fileName = FileName.toUtf8();
+
+    ConversionWatch watch(*this);
+    platform::MonoBitmapRows rows(*picture);
+    conversion::ProgressRows watchedRows(rows, watch);
+    const conversion::GerberJob job{watchedRows, aperture, viewOf(pitchText), viewOf(pictureName)};
+    return conversion::writeGerberFileIn(form, viewOf(fileName), job);
 }
 
 conversion::OutputForm TMainForm::outputForm() const {

@@ -85,6 +85,11 @@ void TMainForm::FormCreate() {
         fromUtf8(settings.ReadString(kData, "GBR_SAVE", defaultOutputFileName().toStdString())));
     // Any whole number but 0 ticks it; a file from before the option has no key: off.
     CheckBox1->setChecked(settings.ReadInteger(kData, "RS274X", 0) != 0);
+    pictureFolder_ = fromUtf8(settings.ReadString(kData, "PictureFolder", ""));
+    // Not among the keys FormClose writes: a test that cannot wait half a second puts it
+    // there itself.
+    ProgressDelay = std::chrono::milliseconds(
+        std::max(0, settings.ReadInteger(kData, "ProgressDelay", int(ProgressDelay.count()))));
 }
 
 void TMainForm::FormClose() {
@@ -101,6 +106,7 @@ void TMainForm::FormClose() {
     settings.WriteString(kData, "GBR_SAVE", Edit1->text().toStdString());
     // After the seven keys, so the file reads the same to a reader that knows only those.
     settings.WriteInteger(kData, "RS274X", CheckBox1->isChecked() ? 1 : 0);
+    settings.WriteString(kData, "PictureFolder", pictureFolder_.toStdString());
 }
 
 }  // namespace plotwick

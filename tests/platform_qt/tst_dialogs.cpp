@@ -61,6 +61,10 @@ class TestDialogs : public QObject {
     void boxFitsCaptionAndText();
     void openPictureDialog();
     void openPictureDialogCancel();
+    void typedPictureName_data();
+    void typedPictureName();
+    void openPictureDialogTakesANameWithoutExtension_data();
+    void openPictureDialogTakesANameWithoutExtension();
     void previewShowsPictureAndSize();
     void saveDialogStartsWhereItShould();
 
@@ -216,7 +220,7 @@ void TestDialogs::openPictureDialog() {
         QVERIFY(files);
         QVERIFY(files->testOption(QFileDialog::DontUseNativeDialog));
         QCOMPARE(files->windowTitle(), open.Title);
-        QCOMPARE(files->defaultSuffix(), QStringLiteral("BMP"));
+        QCOMPARE(files->defaultSuffix(), QString());
         QCOMPARE(files->fileMode(), QFileDialog::ExistingFile);
         QCOMPARE(files->nameFilters(), TPicture::fileFilters());
         QCOMPARE(files->selectedNameFilter(), TPicture::fileFilters().first());
@@ -240,6 +244,80 @@ void TestDialogs::openPictureDialogCancel() {
     host.expect(testing::pressKey(Qt::Key_Escape));
     QVERIFY(!open.Execute());
     QCOMPARE(open.FileName, QStringLiteral("/earlier/choice.bmp"));
+    QCOMPARE(host.unanswered(), 0);
+}
+
+namespace {
+
+// A folder of pictures whose names differ in their extension's case, and a file and a
+// folder without an extension.
+void makeNamesFolder(const QString& folder) {
+    QVERIFY(QDir(folder).mkpath("pictures"));
+    for (const char* name : {"small1.BMP", "both.bmp", "both.BMP", "mixed.Bmp", "plain",
+                             "plain.bmp", "board.v2.bmp", "pictures.bmp"})
+        QVERIFY(testing::writeFile(QDir(folder).filePath(QLatin1String(name)), "x"));
+}
+
+}  // namespace
+
+void TestDialogs::typedPictureName_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("exact name that exists") << "plain"
+                                            << "plain";
+    QTest::newRow("lower-case extension") << "both"
+                                          << "both.bmp";
+    QTest::newRow("upper-case extension") << "small1"
+                                          << "small1.BMP";
+    QTest::newRow("mixed-case extension") << "mixed"
+                                          << "mixed.Bmp";
+    QTest::newRow("folder of that name") << "pictures"
+                                         << "pictures";
+    QTest::newRow("no such picture") << "missing"
+                                     << "missing";
+    QTest::newRow("a name with an extension of its own") << "board.v2"
+                                                         << "board.v2";
+    QTest::newRow("full name with extension") << "small1.BMP"
+                                              << "small1.BMP";
+}
+
+void TestDialogs::typedPictureName() {
+    QFETCH(QString, typed);
+    QFETCH(QString, picture);
+    const QString folder = dir_.filePath("names");
+    makeNamesFolder(folder);
+    const QDir names(folder);
+    QCOMPARE(platform::typedPictureName(names.filePath(typed), QStringLiteral("BMP")),
+             names.filePath(picture));
+}
+
+void TestDialogs::openPictureDialogTakesANameWithoutExtension_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("upper-case extension on disk") << "small1"
+                                                  << "small1.BMP";
+    QTest::newRow("lower-case first") << "both"
+                                      << "both.bmp";
+}
+
+void TestDialogs::openPictureDialogTakesANameWithoutExtension() {
+    QFETCH(QString, typed);
+    QFETCH(QString, picture);
+    const QString folder = dir_.filePath("typed");
+    makeNamesFolder(folder);
+    TOpenPictureDialog open;
+    open.DefaultExt = QStringLiteral("BMP");
+    open.InitialDir = folder;
+    ScriptedModalHost host;
+    host.expect([&](QDialog& dialog) {
+        QFileDialog* files = fileDialogOf(dialog);
+        QVERIFY(files);
+        files->selectFile(typed);  // as typed into the name field
+        dialog.accept();           // as Enter does
+    });
+    QVERIFY(open.Execute());
+    QCOMPARE(QFileInfo(open.FileName), QFileInfo(QDir(folder).filePath(picture)));
+    QCOMPARE(QFileInfo(open.FileName).fileName(), picture);
     QCOMPARE(host.unanswered(), 0);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/qt/dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -132,7 +133,6 @@ void setFilters(QFileDialog& dialog, const QStringList& filters) {
 // Qt's own dialog rather than the desktop's, so that it behaves the same everywhere.
 void prepare(QFileDialog& dialog, const TFileDialog& settings, const QStringList& filters) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setDefaultSuffix(settings.DefaultExt);
     setFilters(dialog, filters);
     placeAt(dialog, settings.FileName, settings.InitialDir);
 }
@@ -149,10 +149,50 @@ bool runAndTake(QFileDialog& dialog, QString& fileName) {
     return true;
 }
 
+// The open dialog takes a name typed without an extension as typedPictureName() does,
+// before Qt looks whether the file exists. (Qt's own default suffix would be added in the
+// one case given, and a file system where case matters would not find "small1.BMP" for
+// "small1.bmp".)
+class PictureOpenDialog final : public QFileDialog {
+  public:
+    PictureOpenDialog(const QString& title, const QString& extension)
+        : QFileDialog(nullptr, title), extension_(extension) {}
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (files.size() == 1) {
+            const QString picture = typedPictureName(files.first(), extension_);
+            if (picture != files.first())
+                selectFile(picture);
+        }
+        QFileDialog::accept();
+    }
+
+  private:
+    QString extension_;
+};
+
 }  // namespace
 
+QString typedPictureName(const QString& typed, const QString& extension) {
+    const QFileInfo name(typed);
+    if (name.exists() || extension.isEmpty() || name.fileName().isEmpty() ||
+        !name.suffix().isEmpty())
+        return typed;
+    const QString withExtension = typed + u'.' + extension.toLower();
+    if (QFileInfo(withExtension).isFile())
+        return withExtension;
+    const QString wanted = name.fileName() + u'.' + extension;
+    const QDir folder = name.dir();
+    for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
+            return folder.filePath(entry);
+    }
+    return typed;
+}
+
 bool TOpenPictureDialog::Execute() {
-    QFileDialog dialog(nullptr, Title);
+    PictureOpenDialog dialog(Title, DefaultExt);
     prepare(dialog, *this, Filter.isEmpty() ? TPicture::fileFilters() : Filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -169,6 +209,7 @@ bool TOpenPictureDialog::Execute() {
 bool TSaveDialog::Execute() {
     QFileDialog dialog(nullptr, Title);
     prepare(dialog, *this, Filter);
+    dialog.setDefaultSuffix(DefaultExt);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
