@@ -6,8 +6,10 @@
 #include <type_traits>
 #include <variant>
 
+#include "cli/progress_line.h"
 #include "conversion/gerber_writer.h"
 #include "conversion/output_form.h"
+#include "conversion/progress.h"
 #include "platform/core/bmp_reader.h"
 #include "platform/core/errors.h"
 
@@ -56,9 +58,24 @@ std::string creationProblem(const std::string& output) {
     return "it cannot be written";
 }
 
+// Writes `output` from `rows`, with a progress line on `errors` when `progress` asks for one,
+// which is wiped before this returns or throws. Returns and throws as writeGerberFileIn.
+bool convertRows(const ConvertRequest& request, const std::string& output,
+                 platform::PictureRows& rows, std::string_view pictureName, std::ostream& errors,
+                 ProgressDelay progress) {
+    if (!progress) {
+        const conversion::GerberJob job{rows, request.aperture, request.pitchDigits, pictureName};
+        return conversion::writeGerberFileIn(request.form, output, job);
+    }
+    ProgressLine line(errors, *progress);
+    conversion::ProgressRows watched(rows, line);
+    const conversion::GerberJob job{watched, request.aperture, request.pitchDigits, pictureName};
+    return conversion::writeGerberFileIn(request.form, output, job);
+}
+
 }  // namespace
 
-int runConversion(const ConvertRequest& request, std::ostream& errors) {
+int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressDelay progress) {
     const std::string output =
         request.output.empty() ? defaultOutputFor(request.input, request.form) : request.output;
 
@@ -84,8 +101,7 @@ int runConversion(const ConvertRequest& request, std::ostream& errors) {
         // The extended form's comment names the picture without its folder.
         const std::string pictureName = utf8FromPath(pathFromUtf8(request.input).filename());
         platform::MonoBitmapRows rows(*picture.mono);
-        const conversion::GerberJob job{rows, request.aperture, request.pitchDigits, pictureName};
-        if (!conversion::writeGerberFileIn(request.form, output, job))
+        if (!convertRows(request, output, rows, pictureName, errors, progress))
             return fail(errors, output, "cannot be created: " + creationProblem(output));
     } catch (const platform::Exception& e) {
         return fail(errors, output, std::string(e.what()) + "; the output was not replaced");
@@ -93,8 +109,8 @@ int runConversion(const ConvertRequest& request, std::ostream& errors) {
     return kExitWritten;
 }
 
-int runCommandLine(std::span<const std::string_view> args, std::ostream& out,
-                   std::ostream& errors) {
+int runCommandLine(std::span<const std::string_view> args, std::ostream& out, std::ostream& errors,
+                   ProgressDelay progress) {
     const CommandLine commandLine = parseCommandLine(args);
     return std::visit(
         [&](const auto& request) {
@@ -109,7 +125,7 @@ int runCommandLine(std::span<const std::string_view> args, std::ostream& out,
                 errors << "plotwick-convert: " << request.message << '\n';
                 return kExitUsage;
             } else {
-                return runConversion(request, errors);
+                return runConversion(request, errors, progress);
             }
         },
         commandLine);

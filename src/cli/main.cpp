@@ -6,8 +6,15 @@
 #include <vector>
 
 #include "cli/convert_command.h"
+#include "platform/core/file_system_seam.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    return plotwick::cli::runCommandLine(args, std::cout, std::cerr);
+    // The progress line is for a person at a terminal; a file or a pipe that takes the errors
+    // gets the error lines alone.
+    const plotwick::cli::ProgressDelay progress =
+        plotwick::platform::seam::standardErrorIsTerminal()
+            ? plotwick::cli::ProgressDelay(plotwick::cli::kProgressLineDelay)
+            : std::nullopt;
+    return plotwick::cli::runCommandLine(args, std::cout, std::cerr, progress);
 }

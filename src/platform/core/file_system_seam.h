@@ -3,7 +3,8 @@
 // The one place that calls the operating system's file functions beyond std::filesystem:
 // what a path names once symbolic links are followed, whether a file may be written,
 // exclusive creation with the creator's default mode, writing, closing and the rename that
-// puts a finished file in place. Everything above it is portable C++.
+// puts a finished file in place, and whether standard error is a terminal. Everything above
+// it is portable C++.
 
 #include <cstddef>
 #include <cstdint>
@@ -85,6 +86,10 @@ void removeQuietly(const std::filesystem::path& path);
 // read in, and on a virtual machine those faults take longer than reading the file itself.
 // Advice only: nothing changes where the system has no such pages.
 void adviseLargePages(void* data, std::size_t size);
+
+// Whether the process's standard error goes to a terminal that a person reads, rather than to
+// a file or a pipe.
+bool standardErrorIsTerminal();
 
 // Failures that tests inject below the portable code, as a full disk or a read-only folder
 // would cause them. The default is no fault at all.

@@ -187,6 +187,10 @@ void removeQuietly(const std::filesystem::path& path) {
     ::unlink(path.c_str());
 }
 
+bool standardErrorIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
 void adviseLargePages(void* data, std::size_t size) {
 #ifdef MADV_HUGEPAGE
     // Only whole large pages inside the block can be advised.
