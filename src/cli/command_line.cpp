@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "conversion/output_form.h"
+#include "platform/core/messages.h"
 
 namespace plotwick::cli {
 
@@ -26,7 +27,7 @@ std::optional<int> parseAperture(std::string_view text) {
 }
 
 UsageError usageError(std::string message) {
-    return {std::move(message) + " (see plotwick-convert --help)"};
+    return {std::move(message) + messages::usageHint()};
 }
 
 }  // namespace
@@ -61,48 +62,45 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
                 letter = arg.substr(kJoined.size());
             } else {
                 if (i + 1 == args.size())
-                    return usageError("option --format needs a value");
+                    return usageError(messages::optionNeedsValue("--format"));
                 letter = args[++i];
             }
             const auto form = conversion::outputFormOfLetter(letter);
             if (!form)
-                return usageError("the format must be d (RS-274-D) or x (RS-274X), not '" +
-                                  std::string(letter) + "'");
+                return usageError(messages::unknownFormat(letter));
             request.form = *form;
             continue;
         }
         const std::string_view option = arg.substr(0, 2);
         if (option != "-a" && option != "-p")
-            return usageError("unknown option '" + std::string(arg) + "'");
+            return usageError(messages::unknownOption(arg));
         std::string_view value = arg.substr(2);
         if (value.empty()) {
             if (i + 1 == args.size())
-                return usageError("option " + std::string(option) + " needs a value");
+                return usageError(messages::optionNeedsValue(option));
             value = args[++i];
         }
         if (option == "-a") {
             const auto aperture = parseAperture(value);
             if (!aperture)
-                return usageError("the aperture must be a whole number from 10 to 999, not '" +
-                                  std::string(value) + "'");
+                return usageError(messages::unusableAperture(value));
             request.aperture = *aperture;
         } else {
             if (const auto problem =
                     conversion::pitchProblem(conversion::OutputForm::Rs274D, value))
-                return usageError("unusable pitch digits '" + std::string(value) +
-                                  "': " + *problem);
+                return usageError(messages::unusablePitch(value, *problem));
             request.pitchDigits = std::string(value);
         }
     }
 
     // The x form asks more of the pitch; the format may come after -p, so it is checked last.
     if (const auto problem = conversion::pitchProblem(request.form, request.pitchDigits))
-        return usageError("unusable pitch digits '" + request.pitchDigits + "': " + *problem);
+        return usageError(messages::unusablePitch(request.pitchDigits, *problem));
 
     if (files.empty())
-        return usageError("no input picture given");
+        return usageError(messages::noInputPicture());
     if (files.size() > 2)
-        return usageError("too many file names: give one input picture and at most one output");
+        return usageError(messages::tooManyFileNames());
     request.input = std::string(files[0]);
     if (files.size() == 2)
         request.output = std::string(files[1]);
@@ -110,29 +108,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
 }
 
 std::string usageText() {
-    return "Usage: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x] INPUT.bmp "
-           "[OUTPUT]\n"
-           "\n"
-           "Turns a one-bit uncompressed BMP picture into a Gerber photoplot file. In the\n"
-           "RS-274-D form every run of dark pixels in a row becomes one stroke of the aperture;\n"
-           "in the RS-274X form the dark pixels become filled rectangular regions.\n"
-           "\n"
-           "  -a APERTURE      the aperture (D-code) to draw with, 10 to 999 (default 10)\n"
-           "  -p PITCH_DIGITS  the size of one pixel in millimetres, as the digits after \"0.\"\n"
-           "                   (default 254, that is 0.254 mm; 5 is 0.5 mm, 05 is 0.05 mm)\n"
-           "  -f               overwrite OUTPUT if it exists\n"
-           "  --format d|x     d: RS-274-D (the default); x: RS-274X, which every current\n"
-           "                   reader and fab takes (half a pitch must be a whole number of\n"
-           "                   0.000001 mm)\n"
-           "  --help           show this help and exit\n"
-           "  --version        show the version and exit\n"
-           "\n"
-           "OUTPUT defaults to INPUT with the extension \".grb\" (\".gbr\" for --format x).\n"
-           "An existing OUTPUT is replaced only once the new file is written whole; on any\n"
-           "failure it stays as it was.\n"
-           "\n"
-           "Exit status: 0 when the file was written whole, 1 when the conversion failed,\n"
-           "2 for a command line that cannot be followed.\n";
+    return messages::helpText();
 }
 
 }  // namespace plotwick::cli

@@ -12,6 +12,7 @@
 #include "conversion/progress.h"
 #include "platform/core/bmp_reader.h"
 #include "platform/core/errors.h"
+#include "platform/core/messages.h"
 
 #ifndef PLOTWICK_VERSION
 #define PLOTWICK_VERSION "unknown"
@@ -48,14 +49,13 @@ std::string creationProblem(const std::string& output) {
     std::error_code error;
     const fs::path path = pathFromUtf8(output);
     if (conversion::countCodePoints(output) > conversion::kMaxFileNameLength)
-        return "the name is longer than " + std::to_string(conversion::kMaxFileNameLength) +
-               " characters";
+        return messages::nameLongerThan(conversion::kMaxFileNameLength);
     if (fs::is_directory(path, error))
-        return "it is a folder";
+        return messages::outputIsAFolder();
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     if (!fs::is_directory(folder, error))
-        return fs::exists(folder, error) ? "its folder is a file" : "its folder does not exist";
-    return "it cannot be written";
+        return fs::exists(folder, error) ? messages::folderIsAFile() : messages::folderMissing();
+    return messages::outputNotWritable();
 }
 
 // Writes `output` from `rows`, with a progress line on `errors` when `progress` asks for one,
@@ -64,12 +64,14 @@ bool convertRows(const ConvertRequest& request, const std::string& output,
                  platform::PictureRows& rows, std::string_view pictureName, std::ostream& errors,
                  ProgressDelay progress) {
     if (!progress) {
-        const conversion::GerberJob job{rows, request.aperture, request.pitchDigits, pictureName};
+        const conversion::GerberJob job{
+            rows, request.aperture, request.pitchDigits, pictureName, {}, {}};
         return conversion::writeGerberFileIn(request.form, output, job);
     }
     ProgressLine line(errors, *progress);
     conversion::ProgressRows watched(rows, line);
-    const conversion::GerberJob job{watched, request.aperture, request.pitchDigits, pictureName};
+    const conversion::GerberJob job{watched, request.aperture, request.pitchDigits, pictureName, {},
+                                    {}};
     return conversion::writeGerberFileIn(request.form, output, job);
 }
 
@@ -85,16 +87,15 @@ int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressD
     const platform::BmpPicture& picture = std::get<platform::BmpPicture>(read);
     if (!picture.mono)
         return fail(errors, request.input,
-                    "not a one-bit uncompressed BMP (" + platform::describeFormat(picture.format) +
-                        "); nothing was written");
+                    messages::notAMonoBmp(platform::describeFormat(picture.format)));
 
     std::error_code error;
     const fs::path outputPath = pathFromUtf8(output);
     if (fs::exists(outputPath, error) && !fs::is_directory(outputPath, error)) {
         if (fs::equivalent(outputPath, pathFromUtf8(request.input), error))
-            return fail(errors, output, "is the input picture itself; give another output");
+            return fail(errors, output, messages::outputIsInput());
         if (!request.overwrite)
-            return fail(errors, output, "exists; give -f to overwrite it");
+            return fail(errors, output, messages::outputExists());
     }
 
     try {
@@ -102,9 +103,9 @@ int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressD
         const std::string pictureName = utf8FromPath(pathFromUtf8(request.input).filename());
         platform::MonoBitmapRows rows(*picture.mono);
         if (!convertRows(request, output, rows, pictureName, errors, progress))
-            return fail(errors, output, "cannot be created: " + creationProblem(output));
+            return fail(errors, output, messages::outputCannotBeCreated(creationProblem(output)));
     } catch (const platform::Exception& e) {
-        return fail(errors, output, std::string(e.what()) + "; the output was not replaced");
+        return fail(errors, output, messages::outputNotReplaced(e.what()));
     }
     return kExitWritten;
 }

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/core/pending_messages.h"
+#include "platform/core/messages.h"
 
 namespace plotwick::cli {
 
@@ -29,7 +29,8 @@ ProgressLine::~ProgressLine() {
 bool ProgressLine::rowsRead(std::int32_t done, std::int32_t rows) {
     if (pace_.at(now_()) == conversion::ProgressPace::Step::wait || !pace_.shown())
         return true;
-    std::string text = messages::conversionProgressLine(conversion::percentOf(done, rows));
+    std::string text =
+        "plotwick-convert: " + messages::conversionProgress(conversion::percentOf(done, rows));
     if (text == shown_)
         return true;
     // Spaces wipe what a longer text before left; the share only grows, so that is rare.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/core/errors.h"
+#include "platform/core/messages.h"
 #include "platform/core/number_text.h"
 
 namespace plotwick::conversion {
@@ -15,11 +16,11 @@ constexpr std::string_view kZeroCoordinate = "0000";
 constexpr double kFirstUnwritableMillimetres = 1e18;
 
 std::string notAFloatMessage(const std::string& pitchText) {
-    return "'" + pitchText + "' は浮動小数点数ではありません";
+    return messages::pitchNotANumber(pitchText);
 }
 
 std::string outOfRangeMessage(const std::string& pitchText) {
-    return "'" + pitchText + "' のピッチでは座標が範囲外になります";
+    return messages::pitchOutOfRange(pitchText);
 }
 
 // The plain form the pitch field writes itself: one to three digits, no leading zero.
@@ -128,7 +129,7 @@ std::string coordinateText(std::int32_t n, std::string_view pitchFieldText) {
 }
 
 std::string zeroPitchMessage(const Pitch& pitch) {
-    return "'" + pitch.text() + "' のピッチは 0 です";
+    return messages::pitchIsZero(pitch.text());
 }
 
 }  // namespace plotwick::conversion

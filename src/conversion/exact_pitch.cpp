@@ -6,6 +6,7 @@
 
 #include "conversion/coordinate_text.h"
 #include "platform/core/errors.h"
+#include "platform/core/messages.h"
 
 namespace plotwick::conversion {
 
@@ -20,7 +21,7 @@ constexpr std::size_t kMaxSignificantDigits = 15;
 constexpr int kDecimals = 6;
 
 std::string outOfRangeMessage(std::string_view pitchText) {
-    return "'" + std::string(pitchText) + "' のピッチでは座標が範囲外になります";
+    return messages::pitchOutOfRange(pitchText);
 }
 
 // The field's text split as the number rule reads it: the digits after "0.", then an
@@ -122,8 +123,7 @@ void ExactPitch::appendCoordinate(std::string& out, std::uint64_t oddHalfSteps) 
 }
 
 std::string halfPitchTooFineMessage(std::string_view pitchText) {
-    return "'" + std::string(pitchText) +
-           "' のピッチは半分が 0.000001 mm 単位で表せないため RS-274X 形式では書けません";
+    return messages::pitchNotExactForRegions(pitchText);
 }
 
 }  // namespace plotwick::conversion

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/x_choices.h"
 #include "platform/core/picture_rows.h"
 #include "platform/core/text_file.h"
 
@@ -23,6 +24,10 @@ struct GerberJob {
     std::string_view pitchFieldText;
     // The source picture's name, for the extended form's comment; the RS-274-D form has none.
     std::string_view pictureName;
+    // The extended form's layer, side, mirroring, polarity and attribute style, and who made
+    // the file when; the RS-274-D form writes none of them.
+    XChoices x;
+    Provenance provenance;
 };
 
 // The letter that names the form on a command line: "d" or "x".

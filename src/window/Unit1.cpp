@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "platform/core/ini_file.h"
+#include "platform/core/messages.h"
 #include "platform/qt/application.h"
+#include "platform/qt/message_text.h"
 
 namespace plotwick {
 
@@ -82,20 +84,20 @@ void TMainForm::createControls() {
     Image1 = named(new platform::TImage(this), "Image1");
     Panel1 = named(new platform::TPanel(this), "Panel1");
     SpinEdit1 = spinEdit(Panel1, "SpinEdit1", 10, 999, 10);
-    Label1 = label(Panel1, "Label1", QStringLiteral("使用アパーチャ"));
-    Button1 = button(Panel1, "Button1", QStringLiteral("BMPファイルを開く"));
-    Button2 = button(Panel1, "Button2", QStringLiteral("変換開始"));
+    Label1 = label(Panel1, "Label1", platform::qtText(messages::apertureLabel()));
+    Button1 = button(Panel1, "Button1", platform::qtText(messages::openButton()));
+    Button2 = button(Panel1, "Button2", platform::qtText(messages::convertButton()));
     Edit1 = named(new platform::TEdit(Panel1), "Edit1");
-    Label2 = label(Panel1, "Label2", QStringLiteral("出力ガーバーファイル名"));
+    Label2 = label(Panel1, "Label2", platform::qtText(messages::outputNameLabel()));
 
     OpenPictureDialog1 = std::make_unique<platform::TOpenPictureDialog>();
-    OpenPictureDialog1->Title = QStringLiteral("BMPファイルを選択してください");
+    OpenPictureDialog1->Title = platform::qtText(messages::openPictureTitle());
     OpenPictureDialog1->DefaultExt = QStringLiteral("BMP");
     SaveDialog1 = std::make_unique<platform::TSaveDialog>();
     SaveDialog1->DefaultExt = QStringLiteral("grb");
-    SaveDialog1->Filter = {QStringLiteral("(*.GRB)ガーバーデータ (*.GRB)")};
+    SaveDialog1->Filter = {platform::qtText(messages::strokesSaveFilter())};
 
-    Button3 = button(Panel1, "Button3", QStringLiteral("参照"));
+    Button3 = button(Panel1, "Button3", platform::qtText(messages::browseButton()));
     Label3 = label(Panel1, "Label3", QStringLiteral("1Pix/mm"));
     SpinEdit2 = spinEdit(Panel1, "SpinEdit2", 1, 999, 254);
     Label4 = label(Panel1, "Label4", QStringLiteral("0."));
@@ -104,9 +106,11 @@ void TMainForm::createControls() {
     Label4->setFont(bold);
     Label5 = label(Panel1, "Label5", QStringLiteral("mm"));
     CheckBox1 =
-        named(new platform::TCheckBox(QStringLiteral("RS-274X形式で出力"), Panel1), "CheckBox1");
+        named(new platform::TCheckBox(platform::qtText(messages::regionsCheckBox()), Panel1),
+              "CheckBox1");
     // Taken by Tab and by a click alike, as the buttons are.
     CheckBox1->setFocusPolicy(Qt::StrongFocus);
+    createXChoices();
 }
 
 void TMainForm::placeControls() {
@@ -124,6 +128,7 @@ void TMainForm::placeControls() {
     Button3->setGeometry(532, 79, 32, 18);
     // In the free band between the buttons and the file name, under the aperture.
     placeSizedToText(CheckBox1, QRect(16, 53, 130, 17));
+    placeXChoices();
 
     setTabOrder(SpinEdit1, Button1);
     setTabOrder(Button1, Button2);
@@ -131,6 +136,11 @@ void TMainForm::placeControls() {
     setTabOrder(Edit1, Button3);
     setTabOrder(Button3, SpinEdit2);
     setTabOrder(SpinEdit2, CheckBox1);
+    QWidget* previous = CheckBox1;
+    for (QWidget* choice : rowControls()) {
+        setTabOrder(previous, choice);
+        previous = choice;
+    }
 }
 
 void TMainForm::alignToClient() {
@@ -155,6 +165,8 @@ void TMainForm::connectHandlers() {
     connect(Button2, &QPushButton::clicked, this, platform::guarded([this] { Button2Click(); }));
     connect(Button3, &QPushButton::clicked, this, platform::guarded([this] { Button3Click(); }));
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { updateActions(); });
+    // A change the user makes; showing the settings' choices changes the side quietly.
+    connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { ComboBox2Change(); });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -3,15 +3,18 @@
 // The main window: the opened picture above a panel with the aperture, the pitch, the
 // buttons and the output file name.
 
-#include <QList>
 #include <QString>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "conversion/output_form.h"
+#include "conversion/x_choices.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/form.h"
@@ -65,6 +68,13 @@ class TMainForm : public platform::TForm {
     platform::TLabel* Label5;
     // On: Convert writes the extended RS-274X form instead of RS-274-D. Off at start.
     platform::TCheckBox* CheckBox1;
+    // What the RS-274X form is for, in one row right of CheckBox1: always shown, enabled
+    // only while CheckBox1 is ticked.
+    platform::TComboBox* ComboBox1;  // the board layer: legend, copper, solder mask, other
+    platform::TComboBox* ComboBox2;  // the board side: top, bottom
+    platform::TCheckBox* CheckBox2;  // mirror left to right
+    platform::TCheckBox* CheckBox3;  // negative: the white pixels become the dark area
+    platform::TCheckBox* CheckBox4;  // real X2 attribute statements instead of comments
 
   public slots:
     // Open: the open-picture dialog, then the chosen picture into Image1 (OpenPicture).
@@ -80,6 +90,9 @@ class TMainForm : public platform::TForm {
     void FormClose();
     // Restores what FormClose kept; what is missing or unreadable takes its default.
     void FormCreate();
+    // The user chose a side: mirroring follows it, ticked for the bottom side so that the
+    // art reads right seen from below, clear for the top. The user may change it after.
+    void ComboBox2Change();
 
   protected:
     // Runs FormClose through the default error box, then closes: a settings file that
@@ -101,16 +114,25 @@ class TMainForm : public platform::TForm {
     std::string CoordinateText(std::int32_t n);
     // Writes Image1's picture to FileName (UTF-16, as the user typed it) with SpinEdit1's
     // Value as the aperture and SpinEdit2's text as the pitch, in the form CheckBox1 chooses
-    // (RS-274X, naming the opened picture's file in its comment, when it is ticked;
-    // RS-274-D otherwise), all read once as it starts. Returns true when the file was written
-    // whole, false when it could not be created; later failures raise platform::EInOutError
-    // or platform::EConvertError. A picture that is not a one-bit bitmap is written as the
-    // empty picture. While it runs the window is busy (ConversionWatch); Cancel in its
-    // progress dialog raises conversion::ConversionCancelled, and any file that was there
-    // stays as it was.
+    // (RS-274X, naming the opened picture's file in its comment, with the row's choices and
+    // the window as its maker, when it is ticked; RS-274-D otherwise), all read once as it
+    // starts. Returns true when the file was written whole, false when it could not be
+    // created; later failures raise platform::EInOutError or platform::EConvertError. A
+    // picture that is not a one-bit bitmap is written as the empty picture. While it runs the
+    // window is busy (ConversionWatch); Cancel in its progress dialog raises
+    // conversion::ConversionCancelled, and any file that was there stays as it was.
     bool WriteGerberFile(const QString& FileName);
     // The form CheckBox1 chooses.
     conversion::OutputForm outputForm() const;
+    // Enables the RS-274X choices exactly while CheckBox1 is ticked. Runs whenever CheckBox1
+    // changes; a refresh of every enabled state calls it too.
+    void enableXChoices();
+    // The RS-274X choices the row shows; the copper layer count is the board's default.
+    conversion::XChoices xChoices() const;
+    // Shows `choices` in the row, without the side's effect on mirroring.
+    void showXChoices(const conversion::XChoices& choices);
+    // The window as the maker of the file, at this moment.
+    conversion::Provenance provenance() const;
     // Makes SaveDialog1 offer the chosen form's files first, with its extension as the
     // default: "(*.GBR)ガーバーデータ RS-274X" then the RS-274-D entry when CheckBox1 is
     // ticked; the RS-274-D entry alone otherwise.
@@ -134,19 +156,24 @@ class TMainForm : public platform::TForm {
     void acceptDroppedFiles();
 
     std::filesystem::path settingsFile_;
+    // Where WriteGerberFile hands its finished job: the engine's file writer. The window's
+    // tests put a probe here to see what a conversion asks of the engine.
+    std::function<bool(conversion::OutputForm, std::string_view, const conversion::GerberJob&)>
+        writeJob_ = conversion::writeGerberFileIn;
     // The file name, without its folder, of the picture last loaded into Image1; empty
     // before any.
     QString pictureFileName_;
     // The folder of the picture last opened, where the open dialog starts; kept in the
     // settings as DATA/PictureFolder. Empty before any.
     QString pictureFolder_;
-    // The controls that choose what the RS-274X form writes, beside CheckBox1: they apply to
-    // that form only.
-    QList<QWidget*> regionChoices_;
     bool converting_ = false;
 
     void createControls();
+    void createXChoices();
     void placeControls();
+    void placeXChoices();
+    // The RS-274X choices, left to right.
+    std::array<QWidget*, 5> rowControls() const;
     void alignToClient();
     void connectHandlers();
 };

@@ -13,8 +13,10 @@
 #include "Unit1.h"
 #include "conversion/progress.h"
 #include "file_names.h"
+#include "platform/core/messages.h"
 #include "platform/qt/application.h"
 #include "platform/qt/dialogs.h"
+#include "platform/qt/message_text.h"
 
 namespace plotwick {
 
@@ -53,7 +55,7 @@ void TMainForm::OpenPicture(const QString& fileName) {
     const bool oneBit = picture.Bitmap().isMonochromeDib();
     updateActions();
     if (!oneBit)
-        platform::ShowErrorBox(QStringLiteral("モノクロビットマップである必要があります！"));
+        platform::ShowErrorBox(platform::qtText(messages::notMonochrome()));
 }
 
 void TMainForm::updateActions() {
@@ -62,22 +64,19 @@ void TMainForm::updateActions() {
     // conversion runs, and each comes back in its own state afterwards.
     Panel1->setEnabled(idle);
     Button2->setEnabled(idle && std::as_const(*Image1).Picture().Bitmap().isMonochromeDib());
-    const bool regionForm = CheckBox1->isChecked();
-    for (QWidget* choice : regionChoices_)
-        choice->setEnabled(regionForm);
+    enableXChoices();
 }
 
 void TMainForm::Button2Click() {
     // The name exactly as typed or chosen: no extension is added here.
     const QString fileName = Edit1->text();
     if (fileName.isEmpty()) {
-        platform::ShowErrorBox(QStringLiteral("保存ガーバーファイル名が未設定です！"));
+        platform::ShowErrorBox(platform::qtText(messages::outputNameMissing()));
         return;
     }
     // A folder of that name is not asked about: writing it fails below.
     if (QFileInfo(fileName).isFile() &&
-        !platform::AskYesNo(QStringLiteral("ファイル") + fileName +
-                            QStringLiteral("が存在しますが、上書きしてもよろしいですか？")))
+        !platform::AskYesNo(platform::qtText(messages::overwriteQuestion(fileName.toStdString()))))
         return;
     bool written = false;
     try {
@@ -86,9 +85,9 @@ void TMainForm::Button2Click() {
         return;  // the user's own choice: no box, and any file that was there is as it was
     }
     if (written)
-        platform::ShowPlainBox(QStringLiteral("変換完了！"));
+        platform::ShowPlainBox(platform::qtText(messages::conversionDone()));
     else
-        platform::ShowErrorBox(QStringLiteral("変換失敗！"));
+        platform::ShowErrorBox(platform::qtText(messages::conversionFailed()));
 }
 
 void TMainForm::Button3Click() {
@@ -103,9 +102,9 @@ void TMainForm::offerOutputForm() {
     // The engine's extension for the form, without its dot: "grb" or "gbr".
     const std::string_view extension = conversion::defaultExtension(form).substr(1);
     SaveDialog1->DefaultExt = QString::fromLatin1(extension.data(), qsizetype(extension.size()));
-    const QString strokes = QStringLiteral("(*.GRB)ガーバーデータ (*.GRB)");
+    const QString strokes = platform::qtText(messages::strokesSaveFilter());
     if (form == conversion::OutputForm::Rs274X)
-        SaveDialog1->Filter = {QStringLiteral("(*.GBR)ガーバーデータ RS-274X (*.GBR)"), strokes};
+        SaveDialog1->Filter = {platform::qtText(messages::regionsSaveFilter()), strokes};
     else
         SaveDialog1->Filter = {strokes};
 }

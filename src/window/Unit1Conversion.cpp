@@ -1,5 +1,5 @@
 // The conversion's inputs taken from the window's controls: the pitch field's text, the
-// aperture field's value, the picture shown and the output form chosen.
+// aperture field's value, the picture shown, the output form chosen and its choices.
 
 #include <QByteArray>
 #include <memory>
@@ -41,13 +41,16 @@ bool TMainForm::WriteGerberFile(const QString& FileName) {
     const QByteArray pitchText = SpinEdit2->Text().toUtf8();
     const QByteArray pictureName = pictureFileName_.toUtf8();
     const conversion::OutputForm form = outputForm();
+    const conversion::XChoices choices = xChoices();
+    const conversion::Provenance maker = provenance();
     const QByteArray fileName = FileName.toUtf8();
 
     ConversionWatch watch(*this);
     platform::MonoBitmapRows rows(*picture);
     conversion::ProgressRows watchedRows(rows, watch);
-    const conversion::GerberJob job{watchedRows, aperture, viewOf(pitchText), viewOf(pictureName)};
-    return conversion::writeGerberFileIn(form, viewOf(fileName), job);
+    const conversion::GerberJob job{watchedRows,         aperture, viewOf(pitchText),
+                                    viewOf(pictureName), choices,  maker};
+    return writeJob_(form, viewOf(fileName), job);
 }
 
 conversion::OutputForm TMainForm::outputForm() const {

@@ -4,8 +4,8 @@
 #include <QCursor>
 #include <chrono>
 
-#include "platform/core/pending_messages.h"
-#include "platform/qt/application.h"
+#include "platform/core/messages.h"
+#include "platform/qt/message_text.h"
 
 namespace plotwick {
 
@@ -16,10 +16,6 @@ using namespace std::chrono_literals;
 // How often the window looks at its events while the scan runs: often enough to repaint
 // and answer Cancel at once, seldom enough to cost the scan nothing that shows.
 constexpr auto kLookInterval = 40ms;
-
-QString fromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 }  // namespace
 
@@ -61,8 +57,8 @@ bool TMainForm::ConversionWatch::rowsRead(std::int32_t done, std::int32_t rows) 
 
 void TMainForm::ConversionWatch::showDialog() {
     dialog_ = std::make_unique<platform::TProgressDialog>(
-        &window_, fromUtf8(messages::progressCaption()), fromUtf8(messages::progressText()),
-        fromUtf8(messages::cancelButton()));
+        &window_, platform::qtText(messages::progressCaption()),
+        platform::qtText(messages::progressText()), platform::qtText(messages::cancelButton()));
     dialog_->show();
     // The Cancel button takes the arrow back: the wait goes on, but it can be stopped.
     QApplication::changeOverrideCursor(Qt::BusyCursor);

@@ -1,10 +1,11 @@
-// Keeping the window's bounds, the conversion settings and the output form between runs, in
-// the settings file's sections MainForm and DATA.
+// Keeping the window's bounds, the conversion settings, the output form and its RS-274X
+// choices between runs, in the settings file's sections MainForm and DATA.
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "Unit1.h"
 #include "file_names.h"
@@ -62,6 +63,77 @@ void storePitchDigits(platform::TIniFile& settings, const platform::TSpinEdit& f
         settings.WriteInteger(kData, "PPM", field.Value());
 }
 
+// The words the settings file keeps the RS-274X layer and side in, the same as the command
+// line's.
+template <class Choice>
+struct ChoiceWord {
+    Choice choice;
+    std::string_view word;
+};
+constexpr ChoiceWord<conversion::Layer> kLayerWords[] = {
+    {conversion::Layer::legend, "legend"},
+    {conversion::Layer::copper, "copper"},
+    {conversion::Layer::soldermask, "soldermask"},
+    {conversion::Layer::other, "other"},
+};
+constexpr ChoiceWord<conversion::Side> kSideWords[] = {
+    {conversion::Side::top, "top"},
+    {conversion::Side::bottom, "bottom"},
+};
+
+bool sameLetters(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The choice `key` names, its letters in any case; `fallback` when the key is missing or
+// names none.
+template <class Choice, std::size_t N>
+Choice readChoice(const platform::TIniFile& settings, const char* key,
+                  const ChoiceWord<Choice> (&words)[N], Choice fallback) {
+    const std::string text = settings.ReadString(kData, key, "");
+    for (const ChoiceWord<Choice>& word : words) {
+        if (sameLetters(text, word.word))
+            return word.choice;
+    }
+    return fallback;
+}
+
+template <class Choice, std::size_t N>
+std::string_view wordOf(Choice choice, const ChoiceWord<Choice> (&words)[N]) {
+    for (const ChoiceWord<Choice>& word : words) {
+        if (word.choice == choice)
+            return word.word;
+    }
+    return words[0].word;
+}
+
+// Read as RS274X is: any whole number but 0 is on; missing or not a number, `fallback`.
+bool readSwitch(const platform::TIniFile& settings, const char* key, bool fallback) {
+    return settings.ReadInteger(kData, key, fallback ? 1 : 0) != 0;
+}
+
+// Mirroring is on by default exactly for the bottom side, as on the command line.
+conversion::XChoices readXChoices(const platform::TIniFile& settings) {
+    const conversion::XChoices defaults;
+    conversion::XChoices choices;
+    choices.layer = readChoice(settings, "X2Layer", kLayerWords, defaults.layer);
+    choices.side = readChoice(settings, "X2Side", kSideWords, defaults.side);
+    choices.mirror = readSwitch(settings, "X2Mirror", choices.side == conversion::Side::bottom);
+    choices.negative = readSwitch(settings, "X2Negative", defaults.negative);
+    choices.x2Attributes = readSwitch(settings, "X2Attributes", defaults.x2Attributes);
+    return choices;
+}
+
+void storeXChoices(platform::TIniFile& settings, const conversion::XChoices& choices) {
+    settings.WriteString(kData, "X2Layer", std::string(wordOf(choices.layer, kLayerWords)));
+    settings.WriteString(kData, "X2Side", std::string(wordOf(choices.side, kSideWords)));
+    settings.WriteInteger(kData, "X2Mirror", choices.mirror ? 1 : 0);
+    settings.WriteInteger(kData, "X2Negative", choices.negative ? 1 : 0);
+    settings.WriteInteger(kData, "X2Attributes", choices.x2Attributes ? 1 : 0);
+}
+
 }  // namespace
 
 void TMainForm::FormCreate() {
@@ -85,6 +157,7 @@ void TMainForm::FormCreate() {
         fromUtf8(settings.ReadString(kData, "GBR_SAVE", defaultOutputFileName().toStdString())));
     // Any whole number but 0 ticks it; a file from before the option has no key: off.
     CheckBox1->setChecked(settings.ReadInteger(kData, "RS274X", 0) != 0);
+    showXChoices(readXChoices(settings));
     pictureFolder_ = fromUtf8(settings.ReadString(kData, "PictureFolder", ""));
     // Not among the keys FormClose writes: a test that cannot wait half a second puts it
     // there itself.
@@ -106,6 +179,7 @@ void TMainForm::FormClose() {
     settings.WriteString(kData, "GBR_SAVE", Edit1->text().toStdString());
     // After the seven keys, so the file reads the same to a reader that knows only those.
     settings.WriteInteger(kData, "RS274X", CheckBox1->isChecked() ? 1 : 0);
+    storeXChoices(settings, xChoices());
     settings.WriteString(kData, "PictureFolder", pictureFolder_.toStdString());
 }
 

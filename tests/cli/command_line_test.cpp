@@ -1,4 +1,5 @@
 #include "cli/command_line.h"
+#include "support/english_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -89,10 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"ApertureNotANumber", {"-a", "ten", "in.bmp"}, "not 'ten'"},
         InvalidCase{"ApertureWithSign", {"-a", "+20", "in.bmp"}, "not '+20'"},
         InvalidCase{"ApertureWithTail", {"-a", "20x", "in.bmp"}, "not '20x'"},
-        InvalidCase{
-            "PitchWithSign", {"-p", "+254", "in.bmp"}, "'0.+254' は浮動小数点数ではありません"},
-        InvalidCase{
-            "PitchWithPoint", {"-p", "2.54", "in.bmp"}, "'0.2.54' は浮動小数点数ではありません"},
+        InvalidCase{"PitchWithSign", {"-p", "+254", "in.bmp"}, "'0.+254' is not a number"},
+        InvalidCase{"PitchWithPoint", {"-p", "2.54", "in.bmp"}, "'0.2.54' is not a number"},
         InvalidCase{"PitchEmpty", {"-p", "", "in.bmp"}, "unusable pitch digits ''"},
         InvalidCase{"PitchZero", {"-p", "000", "in.bmp"}, "unusable pitch digits '000'"}),
     [](const auto& info) { return info.param.name; });

@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"UnreadablePitch",
                     {"-p", "2.54", kPal1, "@/old.grb", "-f"},
                     2,
-                    "'0.2.54' は浮動小数点数ではありません"},
+                    "'0.2.54' is not a number"},
         // Unlike the window, the converter refuses a zero pitch even where no run needs it.
         RefusalCase{"ZeroPitch",
                     {"-p", "0", (kSuite / "g" / "pal1.bmp").string(), "@/old.grb", "-f"},

@@ -17,6 +17,7 @@
 #include "conversion/gerber_x_writer.h"
 #include "platform/core/bmp_reader.h"
 #include "platform/core/text_file.h"
+#include "support/english_messages.h"
 #include "support/memory_output.h"
 #include "support/scratch_folder.h"
 
@@ -87,12 +88,14 @@ INSTANTIATE_TEST_SUITE_P(
                           "MissingValue", {"in.bmp", "--format"}, "option --format needs a value"},
                       RefusedCase{"PitchTooFineForRegions",
                                   {"-p", "000001", "--format", "x", "in.bmp"},
-                                  "unusable pitch digits '000001': " +
-                                      conversion::halfPitchTooFineMessage("0.000001")},
+                                  "unusable pitch digits '000001': half of the pitch '0.000001' "
+                                  "is not a whole number of 0.000001 mm, so the RS-274X form "
+                                  "cannot hold it"},
                       RefusedCase{"PitchTooFineBeforeTheFormat",
                                   {"--format", "x", "-p0000001", "in.bmp"},
-                                  "unusable pitch digits '0000001': " +
-                                      conversion::halfPitchTooFineMessage("0.0000001")}),
+                                  "unusable pitch digits '0000001': half of the pitch "
+                                  "'0.0000001' is not a whole number of 0.000001 mm, so the "
+                                  "RS-274X form cannot hold it"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(FormHelp, NamesTheOption) {

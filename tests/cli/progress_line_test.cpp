@@ -13,6 +13,7 @@
 
 #include "cli/convert_command.h"
 #include "platform/core/file_system_seam.h"
+#include "support/english_messages.h"
 #include "support/scratch_folder.h"
 
 namespace plotwick::cli {

@@ -130,7 +130,7 @@ class GerbvRendering : public testsupport::ScratchFolderTest {
                                  const std::string& pitchText) {
         const fs::path gerber = folder_ / ("picture-" + std::to_string(++files_) + ".gbr");
         platform::MonoBitmapRows rows(written);
-        const GerberJob job{rows, 10, pitchText, "picture.bmp"};
+        const GerberJob job{rows, 10, pitchText, "picture.bmp", {}, {}};
         EXPECT_TRUE(writeGerberFileIn(OutputForm::Rs274X, gerber.string(), job));
         const Rendering rendering = renderWithGerbv(gerber, ExactPitch::fromFieldText(pitchText),
                                                     written.width(), written.height());

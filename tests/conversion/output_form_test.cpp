@@ -78,12 +78,14 @@ TEST(OutputFormWriters, AreTheWritersOfEachForm) {
     platform::MonoBitmapRows strokeRows(picture), regionRows(picture);
 
     MemoryOutput strokes, expectedStrokes;
-    writeGerberIn(OutputForm::Rs274D, strokes, GerberJob{strokeRows, 12, "0254", "random.bmp"});
+    writeGerberIn(OutputForm::Rs274D, strokes,
+                  GerberJob{strokeRows, 12, "0254", "random.bmp", {}, {}});
     writeGerber(expectedStrokes, picture, 12, "0254");
     EXPECT_EQ(strokes.text(), expectedStrokes.text());
 
     MemoryOutput regions, expectedRegions;
-    writeGerberIn(OutputForm::Rs274X, regions, GerberJob{regionRows, 12, "0254", "random.bmp"});
+    writeGerberIn(OutputForm::Rs274X, regions,
+                  GerberJob{regionRows, 12, "0254", "random.bmp", {}, {}});
     writeGerberX(expectedRegions, picture, 12, "0254", "random.bmp");
     EXPECT_EQ(regions.text(), expectedRegions.text());
     EXPECT_NE(regions.text(), strokes.text());
@@ -100,10 +102,10 @@ TEST_F(FormFile, EachFormIsWrittenWholeInPlaceOfTheOldFile) {
         SCOPED_TRACE(std::string(letterOf(form)));
         writeFile(path("out"), "old contents");
         platform::MonoBitmapRows written(picture_), expectedRows(picture_);
-        ASSERT_TRUE(
-            writeGerberFileIn(form, path("out"), GerberJob{written, 10, "254", "picture.bmp"}));
+        ASSERT_TRUE(writeGerberFileIn(form, path("out"),
+                                      GerberJob{written, 10, "254", "picture.bmp", {}, {}}));
         MemoryOutput expected;
-        writeGerberIn(form, expected, GerberJob{expectedRows, 10, "254", "picture.bmp"});
+        writeGerberIn(form, expected, GerberJob{expectedRows, 10, "254", "picture.bmp", {}, {}});
         EXPECT_EQ(readFile(path("out")), expected.text());
         EXPECT_EQ(entries(), std::vector<std::string>{"out"});
     }
@@ -112,7 +114,7 @@ TEST_F(FormFile, EachFormIsWrittenWholeInPlaceOfTheOldFile) {
 TEST_F(FormFile, ARefusedPitchLeavesTheOldFileUntouched) {
     writeFile(path("out.gbr"), "old contents");
     platform::MonoBitmapRows rows(picture_);
-    const GerberJob job{rows, 10, "000001", "picture.bmp"};
+    const GerberJob job{rows, 10, "000001", "picture.bmp", {}, {}};
     EXPECT_THROW(writeGerberFileIn(OutputForm::Rs274X, path("out.gbr"), job),
                  platform::EConvertError);
     EXPECT_EQ(readFile(path("out.gbr")), "old contents");
@@ -121,7 +123,7 @@ TEST_F(FormFile, ARefusedPitchLeavesTheOldFileUntouched) {
 
 TEST_F(FormFile, AnUncreatableFileGivesFalseAndTouchesNothing) {
     platform::MonoBitmapRows rows(picture_);
-    const GerberJob job{rows, 10, "254", "picture.bmp"};
+    const GerberJob job{rows, 10, "254", "picture.bmp", {}, {}};
     EXPECT_FALSE(writeGerberFileIn(OutputForm::Rs274X, path("no such folder/out.gbr"), job));
     EXPECT_FALSE(
         writeGerberFileIn(OutputForm::Rs274X, path(std::string(kMaxFileNameLength, 'n')), job));

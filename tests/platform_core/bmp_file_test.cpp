@@ -8,6 +8,7 @@
 
 #include "platform/core/bmp_reader.h"
 #include "platform/core/file_bytes.h"
+#include "support/english_messages.h"
 
 namespace plotwick::platform {
 namespace {

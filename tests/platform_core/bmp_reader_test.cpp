@@ -11,6 +11,7 @@
 
 #include "bmp_fixture.h"
 #include "platform/core/bmp_reader.h"
+#include "support/english_messages.h"
 
 namespace plotwick::platform {
 namespace {

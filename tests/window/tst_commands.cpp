@@ -2,16 +2,20 @@
 // through their buttons, in either output form, and a picture dropped onto the window. Every dialog
 // is answered through the scripted modal host; each test checks the boxes the user sees (kind,
 // caption, buttons, default, text), the state of Convert and the picture, and the files on disk.
+// A probe on the window's writer shows the RS-274X choices and the maker that Convert hands the
+// engine.
 
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <memory>
+#include <vector>
 
 #include "Unit1.h"
 #include "conversion/output_form.h"
@@ -21,8 +25,38 @@
 #include "platform/core/bmp_reader.h"
 #include "platform/core/text_file.h"
 #include "platform/qt/application.h"
+#include "scoped_environment.h"
 #include "scripted_modal_host.h"
 #include "support/memory_output.h"
+
+namespace plotwick {
+
+// What one conversion asked of the engine.
+struct SeenJob {
+    conversion::OutputForm form;
+    QString fileName;
+    conversion::XChoices x;
+    conversion::Provenance provenance;
+};
+
+// Watches the jobs the window hands its writer; each still goes on to the engine.
+struct TMainFormProbe {
+    static void watchJobs(TMainForm& form, std::vector<SeenJob>& seen) {
+        form.writeJob_ = [engine = form.writeJob_, &seen](conversion::OutputForm outputForm,
+                                                          std::string_view fileName,
+                                                          const conversion::GerberJob& job) {
+            seen.push_back({outputForm,
+                            QString::fromUtf8(fileName.data(), qsizetype(fileName.size())), job.x,
+                            job.provenance});
+            return engine(outputForm, fileName, job);
+        };
+    }
+};
+
+}  // namespace plotwick
+
+Q_DECLARE_METATYPE(plotwick::conversion::Layer)
+Q_DECLARE_METATYPE(plotwick::conversion::Side)
 
 using namespace plotwick;
 using plotwick::testing::ScriptedModalHost;
@@ -131,7 +165,7 @@ QByteArray engineProgram(conversion::OutputForm form, const QString& path, const
     const std::string pictureName = QFileInfo(path).fileName().toStdString();
     testsupport::MemoryOutput output;
     platform::MonoBitmapRows rows(*picture->mono);
-    conversion::writeGerberIn(form, output, {rows, 10, pitchText, pictureName});
+    conversion::writeGerberIn(form, output, {rows, 10, pitchText, pictureName, {}, {}});
     return QByteArray::fromStdString(output.text());
 }
 
@@ -177,6 +211,10 @@ class TestCommands : public QObject {
     void convertWritesTheChosenForm_data();
     void convertWritesTheChosenForm();
     void regionFormRefusesAPitchItCannotHold();
+    void convertHandsTheChoicesToTheWriter_data();
+    void convertHandsTheChoicesToTheWriter();
+    void convertNamesTheWindowAsMaker_data();
+    void convertNamesTheWindowAsMaker();
 
     void folderPartOfTheName_data();
     void folderPartOfTheName();
@@ -642,6 +680,135 @@ void TestCommands::regionFormRefusesAPitchItCannotHold() {
     QCOMPARE(lastText(host), QString::fromStdString(platform::defaultErrorBoxText(*problem)));
     QCOMPARE(host.unanswered(), 0);
     QCOMPARE(entriesOf(dir_->path()), QStringList{"colours.bmp"});
+}
+
+void TestCommands::convertHandsTheChoicesToTheWriter_data() {
+    QTest::addColumn<QString>("layerShown");  // chosen in the row, as the user sees them
+    QTest::addColumn<QString>("sideShown");
+    QTest::addColumn<bool>("mirror");  // set after the side
+    QTest::addColumn<bool>("negative");
+    QTest::addColumn<bool>("attributes");
+    QTest::addColumn<conversion::Layer>("layer");  // what the writer is given
+    QTest::addColumn<conversion::Side>("side");
+    QTest::newRow("as at start") << "シルク"
+                                 << "表面" << false << false << false << conversion::Layer::legend
+                                 << conversion::Side::top;
+    QTest::newRow("copper on the bottom, mirrored, real attributes")
+        << "銅箔"
+        << "裏面" << true << false << true << conversion::Layer::copper << conversion::Side::bottom;
+    QTest::newRow("solder mask on the bottom, mirroring unticked")
+        << "ソルダーレジスト"
+        << "裏面" << false << false << false << conversion::Layer::soldermask
+        << conversion::Side::bottom;
+    QTest::newRow("other art on the top, mirrored and negative")
+        << "その他"
+        << "表面" << true << true << false << conversion::Layer::other << conversion::Side::top;
+}
+
+void TestCommands::convertHandsTheChoicesToTheWriter() {
+    QFETCH(QString, layerShown);
+    QFETCH(QString, sideShown);
+    QFETCH(bool, mirror);
+    QFETCH(bool, negative);
+    QFETCH(bool, attributes);
+    QFETCH(conversion::Layer, layer);
+    QFETCH(conversion::Side, side);
+    std::vector<SeenJob> seen;
+    TMainFormProbe::watchJobs(*form_, seen);
+    openThroughButton(write("colours.bmp", redAndBlue()));
+    const QString output = dir_->filePath("board.gbr");
+    form_->Edit1->setText(output);
+    QTest::mouseClick(form_->CheckBox1, Qt::LeftButton);
+    form_->ComboBox1->setCurrentText(layerShown);
+    form_->ComboBox2->setCurrentText(sideShown);
+    QCOMPARE(form_->ComboBox1->currentText(), layerShown);
+    QCOMPARE(form_->ComboBox2->currentText(), sideShown);
+    form_->CheckBox2->setChecked(mirror);
+    form_->CheckBox3->setChecked(negative);
+    form_->CheckBox4->setChecked(attributes);
+
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button2->click();
+    QCOMPARE(framesSeen(host), QStringList{plainBox()});
+    QCOMPARE(lastText(host), kConverted);
+    QVERIFY(QFileInfo(output).isFile());
+    QCOMPARE(seen.size(), std::size_t(1));
+    const SeenJob& job = seen.front();
+    QCOMPARE(job.form, conversion::OutputForm::Rs274X);
+    QCOMPARE(job.fileName, output);
+    QCOMPARE(job.x.layer, layer);
+    QCOMPARE(job.x.side, side);
+    QCOMPARE(job.x.mirror, mirror);
+    QCOMPARE(job.x.negative, negative);
+    QCOMPARE(job.x.x2Attributes, attributes);
+    QCOMPARE(job.x.copperLayers, 2);  // the window has no field for it: a two-layer board
+}
+
+void TestCommands::convertNamesTheWindowAsMaker_data() {
+    QTest::addColumn<QByteArray>("epoch");  // SOURCE_DATE_EPOCH; null: not set
+    QTest::addColumn<QByteArray>("zone");   // TZ
+    // The date itself when it is fixed; otherwise this moment, with the zone's offset.
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("offset");
+    // Zones away from UTC, so that the local time cannot pass for the fixed one.
+    const QByteArray tokyo("Asia/Tokyo");
+    QTest::newRow("a fixed moment, in UTC")
+        << QByteArray("1700000000") << tokyo << QStringLiteral("2023-11-14T22:13:20+00:00")
+        << QString();
+    QTest::newRow("the epoch") << QByteArray("0") << tokyo
+                               << QStringLiteral("1970-01-01T00:00:00+00:00") << QString();
+    QTest::newRow("the last second of year 9999")
+        << QByteArray("253402300799") << tokyo << QStringLiteral("9999-12-31T23:59:59+00:00")
+        << QString();
+    QTest::newRow("not set: now") << QByteArray() << tokyo << QString() << "+09:00";
+    QTest::newRow("not set, half-hour zone: now")
+        << QByteArray() << QByteArray("Asia/Kolkata") << QString() << "+05:30";
+    QTest::newRow("not set, zone west of UTC: now")
+        << QByteArray() << QByteArray("America/Sao_Paulo") << QString() << "-03:00";
+    QTest::newRow("empty: now") << QByteArray("") << tokyo << QString() << "+09:00";
+    QTest::newRow("not a number: now") << QByteArray("17e8") << tokyo << QString() << "+09:00";
+    QTest::newRow("a sign: now") << QByteArray("-1") << tokyo << QString() << "+09:00";
+    QTest::newRow("blanks: now") << QByteArray(" 1700000000") << tokyo << QString() << "+09:00";
+    QTest::newRow("beyond year 9999: now")
+        << QByteArray("253402300800") << tokyo << QString() << "+09:00";
+    QTest::newRow("beyond 64 bits: now")
+        << QByteArray("99999999999999999999") << tokyo << QString() << "+09:00";
+}
+
+void TestCommands::convertNamesTheWindowAsMaker() {
+    QFETCH(QByteArray, epoch);
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, date);
+    QFETCH(QString, offset);
+    const testing::ScopedEnvironment localZone("TZ", zone);
+    const testing::ScopedEnvironment fixed("SOURCE_DATE_EPOCH", epoch);
+    std::vector<SeenJob> seen;
+    TMainFormProbe::watchJobs(*form_, seen);
+    openThroughButton(write("colours.bmp", redAndBlue()));
+    form_->Edit1->setText(dir_->filePath("board.gbr"));
+    form_->CheckBox1->setChecked(true);
+
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button2->click();
+    const qint64 after = QDateTime::currentSecsSinceEpoch();
+    QCOMPARE(framesSeen(host), QStringList{plainBox()});
+    QCOMPARE(seen.size(), std::size_t(1));
+    const conversion::Provenance& maker = seen.front().provenance;
+    QCOMPARE(QString::fromStdString(maker.program), QStringLiteral("Plotwick"));
+    QCOMPARE(QString::fromStdString(maker.version), QStringLiteral(PLOTWICK_VERSION));
+    const QString written = QString::fromStdString(maker.creationDate);
+    if (!date.isEmpty()) {
+        QCOMPARE(written, date);
+        return;
+    }
+    const QRegularExpression local(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d") +
+                                   QRegularExpression::escape(offset) + QStringLiteral("$"));
+    QVERIFY2(local.match(written).hasMatch(), qPrintable(written));
+    const qint64 moment = QDateTime::fromString(written, Qt::ISODate).toSecsSinceEpoch();
+    QVERIFY2(moment >= before && moment <= after, qPrintable(written));
 }
 
 void TestCommands::folderPartOfTheName_data() {

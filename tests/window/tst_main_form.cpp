@@ -1,7 +1,8 @@
 // The main window: every control in its place with its name, kind, parent, size, text, tab
-// order and state, the output-form check box among them; the font; the resize behaviour; the
-// focus rule running before a button's command; the conversion members reading the controls;
-// the program's title and start.
+// order and state, the output-form check box among them; the RS-274X choices in their row,
+// enabled only with that box, the side leading the mirroring; the font; the resize
+// behaviour; the focus rule running before a button's command; the conversion members
+// reading the controls; the program's title and start.
 
 #include <QFontInfo>
 #include <QProcess>
@@ -55,6 +56,12 @@ class TestMainForm : public QObject {
     void resizeKeepsPanelAtTheBottom_data();
     void resizeKeepsPanelAtTheBottom();
     void tabOrder();
+    void xChoicesRow_data();
+    void xChoicesRow();
+    void xChoicesRowFitsTheBand();
+    void xChoicesEnabledOnlyWhileCheckBox1Ticked();
+    void tabGoesThroughTheChoicesWhenTicked();
+    void sideChoiceSetsMirroring();
     void japaneseFont();
     void focusRuleRunsBeforeTheCommand();
     void coordinateTextReadsThePitchField_data();
@@ -157,11 +164,16 @@ void TestMainForm::controls() {
 
 void TestMainForm::fieldsAreTheNamedControls() {
     const std::vector<std::pair<QWidget*, const char*>> fields = {
-        {form_->Image1, "Image1"}, {form_->Panel1, "Panel1"},       {form_->SpinEdit1, "SpinEdit1"},
-        {form_->Label1, "Label1"}, {form_->Button1, "Button1"},     {form_->Button2, "Button2"},
-        {form_->Edit1, "Edit1"},   {form_->Label2, "Label2"},       {form_->Button3, "Button3"},
-        {form_->Label3, "Label3"}, {form_->SpinEdit2, "SpinEdit2"}, {form_->Label4, "Label4"},
-        {form_->Label5, "Label5"}, {form_->CheckBox1, "CheckBox1"}};
+        {form_->Image1, "Image1"},       {form_->Panel1, "Panel1"},
+        {form_->SpinEdit1, "SpinEdit1"}, {form_->Label1, "Label1"},
+        {form_->Button1, "Button1"},     {form_->Button2, "Button2"},
+        {form_->Edit1, "Edit1"},         {form_->Label2, "Label2"},
+        {form_->Button3, "Button3"},     {form_->Label3, "Label3"},
+        {form_->SpinEdit2, "SpinEdit2"}, {form_->Label4, "Label4"},
+        {form_->Label5, "Label5"},       {form_->CheckBox1, "CheckBox1"},
+        {form_->ComboBox1, "ComboBox1"}, {form_->ComboBox2, "ComboBox2"},
+        {form_->CheckBox2, "CheckBox2"}, {form_->CheckBox3, "CheckBox3"},
+        {form_->CheckBox4, "CheckBox4"}};
     for (const auto& [widget, name] : fields)
         QCOMPARE(widget->objectName(), QString(name));
     QCOMPARE(form_->objectName(), QStringLiteral("MainForm"));
@@ -238,6 +250,160 @@ void TestMainForm::tabOrder() {
     form_->Button1->setFocus();
     QTest::keyClick(form_->Button1, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), form_->Button2);
+}
+
+namespace {
+
+// The row of RS-274X choices, left to right.
+QList<QWidget*> xChoicesOf(const TMainForm& form) {
+    return {form.ComboBox1, form.ComboBox2, form.CheckBox2, form.CheckBox3, form.CheckBox4};
+}
+
+QStringList itemsOf(const QComboBox& list) {
+    QStringList items;
+    for (int i = 0; i < list.count(); ++i)
+        items << list.itemText(i);
+    return items;
+}
+
+}  // namespace
+
+void TestMainForm::xChoicesRow_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("texts");  // a list's items, or a check box's caption
+    QTest::addColumn<QString>("shown");      // the item shown, or "ticked" / "clear"
+    QTest::newRow("layer") << "ComboBox1"
+                           << "QComboBox"
+                           << QStringList{"シルク", "銅箔", "ソルダーレジスト", "その他"}
+                           << "シルク";
+    QTest::newRow("side") << "ComboBox2"
+                          << "QComboBox" << QStringList{"表面", "裏面"} << "表面";
+    QTest::newRow("mirror") << "CheckBox2"
+                            << "QCheckBox" << QStringList{"左右反転"} << "clear";
+    QTest::newRow("negative") << "CheckBox3"
+                              << "QCheckBox" << QStringList{"白黒反転"} << "clear";
+    QTest::newRow("attributes") << "CheckBox4"
+                                << "QCheckBox" << QStringList{"X2属性"} << "clear";
+}
+
+void TestMainForm::xChoicesRow() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, shown);
+    auto* control = form_->findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
+    QCOMPARE(control->parentWidget(), form_->Panel1);
+    // Always shown; off until CheckBox1 is ticked, which it is not at start.
+    QVERIFY(control->isVisible());
+    QVERIFY(!control->isEnabled());
+    QVERIFY(!control->toolTip().isEmpty());
+    if (auto* list = qobject_cast<QComboBox*>(control)) {
+        QCOMPARE(itemsOf(*list), texts);
+        QCOMPARE(list->currentText(), shown);
+        QCOMPARE(list->height(), 21);
+    } else {
+        auto* box = qobject_cast<QCheckBox*>(control);
+        QCOMPARE(QStringList{box->text()}, texts);
+        QCOMPARE(box->isChecked() ? "ticked" : "clear", shown);
+        QCOMPARE(box->height(), 17);
+    }
+    // Never cut short: as wide as its text needs in the face in use.
+    QVERIFY(control->width() >= control->sizeHint().width());
+}
+
+void TestMainForm::xChoicesRowFitsTheBand() {
+    // The band right of CheckBox1, from x 150 to the panel's right edge at the design width,
+    // between the buttons (bottom 47) and the file name (top 77).
+    QCOMPARE(form_->outerBounds().size(), QSize(585, 500));
+    const QRect band(QPoint(150, 47), QPoint(form_->Panel1->width() - 1, 75));
+    QVERIFY(form_->CheckBox1->geometry().right() < band.left());
+    int previousRight = band.left() - 1;
+    for (QWidget* control : xChoicesOf(*form_)) {
+        const QRect place = control->geometry();
+        QVERIFY2(band.contains(place), qPrintable(control->objectName()));
+        // Left to right, apart.
+        QVERIFY2(place.left() > previousRight, qPrintable(control->objectName()));
+        previousRight = place.right();
+    }
+    // Nothing the window had before is under the row.
+    for (QWidget* control :
+         {static_cast<QWidget*>(form_->Button1), static_cast<QWidget*>(form_->Button2),
+          static_cast<QWidget*>(form_->Edit1), static_cast<QWidget*>(form_->Button3),
+          static_cast<QWidget*>(form_->CheckBox1)})
+        QVERIFY2(!control->geometry().intersects(QRect(band.topLeft(), QPoint(previousRight, 75))),
+                 qPrintable(control->objectName()));
+}
+
+void TestMainForm::xChoicesEnabledOnlyWhileCheckBox1Ticked() {
+    const auto enabledStates = [this] {
+        QList<bool> states;
+        for (QWidget* control : xChoicesOf(*form_))
+            states << control->isEnabled();
+        return states;
+    };
+    const QList<bool> allOn(5, true);
+    const QList<bool> allOff(5, false);
+    QCOMPARE(enabledStates(), allOff);
+    QTest::mouseClick(form_->CheckBox1, Qt::LeftButton);
+    QVERIFY(form_->CheckBox1->isChecked());
+    QCOMPARE(enabledStates(), allOn);
+    QTest::mouseClick(form_->CheckBox1, Qt::LeftButton);
+    QVERIFY(!form_->CheckBox1->isChecked());
+    QCOMPARE(enabledStates(), allOff);
+    // The choices made stay as they were while the row is off.
+    form_->CheckBox1->setChecked(true);
+    form_->CheckBox3->setChecked(true);
+    form_->CheckBox1->setChecked(false);
+    QVERIFY(form_->CheckBox3->isChecked());
+    QVERIFY(!form_->CheckBox3->isEnabled());
+}
+
+void TestMainForm::tabGoesThroughTheChoicesWhenTicked() {
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_));
+    form_->CheckBox1->setChecked(true);
+    form_->CheckBox1->setFocus();
+    QTRY_VERIFY(form_->CheckBox1->hasFocus());
+    QList<QWidget*> visited;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget();
+    }
+    QCOMPARE(visited, xChoicesOf(*form_));
+}
+
+void TestMainForm::sideChoiceSetsMirroring() {
+    form_->CheckBox1->setChecked(true);
+    QComboBox& side = *form_->ComboBox2;
+    QCheckBox& mirror = *form_->CheckBox2;
+    // Choosing the bottom side with the keyboard, as the user does, ticks mirroring.
+    QTest::keyClick(&side, Qt::Key_Down);
+    QCOMPARE(side.currentText(), QStringLiteral("裏面"));
+    QVERIFY(mirror.isChecked());
+    // The user may untick it; it stays so while the side stays.
+    QTest::mouseClick(&mirror, Qt::LeftButton);
+    QVERIFY(!mirror.isChecked());
+    QTest::mouseClick(form_->CheckBox3, Qt::LeftButton);
+    QTest::keyClick(&side, Qt::Key_Down);  // already the bottom: no change
+    QCOMPARE(side.currentText(), QStringLiteral("裏面"));
+    QVERIFY(!mirror.isChecked());
+    // Each change of side sets mirroring to that side's own: on for the bottom, off for the
+    // top.
+    QTest::keyClick(&side, Qt::Key_Up);
+    QTest::keyClick(&side, Qt::Key_Down);
+    QVERIFY(mirror.isChecked());
+    QTest::keyClick(&side, Qt::Key_Up);
+    QCOMPARE(side.currentText(), QStringLiteral("表面"));
+    QVERIFY(!mirror.isChecked());
+    // The top side may be mirrored too, and the layer has no say in it.
+    QTest::mouseClick(&mirror, Qt::LeftButton);
+    QVERIFY(mirror.isChecked());
+    QTest::keyClick(form_->ComboBox1, Qt::Key_Down);
+    QCOMPARE(form_->ComboBox1->currentText(), QStringLiteral("銅箔"));
+    QVERIFY(mirror.isChecked());
 }
 
 void TestMainForm::japaneseFont() {
@@ -351,6 +517,17 @@ void TestMainForm::screenshot() {
         for (int x = 0; x < label.width(); ++x)
             colours.insert(label.pixel(x, y));
     QVERIFY(colours.size() > 1);
+
+    // With the RS-274X form chosen, its row is drawn in full, to its last caption.
+    form_->CheckBox1->setChecked(true);
+    const QImage ticked = windowScreenshot(*form_);
+    QVERIFY(ticked.save(QStringLiteral(PLOTWICK_SCREENSHOT_DIR "/window-rs274x.png")));
+    const QImage last = ticked.copy(form_->CheckBox4->geometry().translated(form_->Panel1->pos()));
+    QSet<QRgb> lastColours;
+    for (int y = 0; y < last.height(); ++y)
+        for (int x = 0; x < last.width(); ++x)
+            lastColours.insert(last.pixel(x, y));
+    QVERIFY(lastColours.size() > 2);
 }
 
 void TestMainForm::programTitle() {

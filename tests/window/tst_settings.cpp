@@ -1,9 +1,9 @@
 // The settings file as the main window keeps it: what a first run shows, what FormCreate
 // makes of each value, what closing the window stores (all seven keys, in their order, then
-// the output form and the last picture's folder), the pitch digits with their leading zeros,
-// the output form and a file written before it was kept, the folder where the open dialog
-// starts, the progress dialog's delay, a maximised window, the default output name, and a
-// settings file that cannot be written.
+// the output form, its RS-274X choices and the last picture's folder), the pitch digits with
+// their leading zeros, the output form, its choices and a file written before they were kept,
+// the folder where the open dialog starts, the progress dialog's delay, a maximised window,
+// the default output name, and a settings file that cannot be written.
 
 #include <QDir>
 #include <QFileDialog>
@@ -16,9 +16,11 @@
 #include "file_names.h"
 #include "mono_bmp.h"
 #include "platform/qt/application.h"
+#include "scoped_environment.h"
 #include "scripted_modal_host.h"
 
 using namespace plotwick;
+using plotwick::testing::ScopedEnvironment;
 using plotwick::testing::ScriptedModalHost;
 
 namespace {
@@ -45,28 +47,6 @@ QRect centred(QSize size) {
         size);
 }
 
-// Sets an environment variable for its lifetime and puts the old value back afterwards.
-class ScopedEnvironment {
-  public:
-    ScopedEnvironment(const char* name, const QByteArray& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-        qputenv(name, value);
-    }
-    ~ScopedEnvironment() {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-  private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
-
 }  // namespace
 
 class TestSettings : public QObject {
@@ -91,6 +71,10 @@ class TestSettings : public QObject {
     void pictureFolderComesBack();
     void progressDelayRead_data();
     void progressDelayRead();
+    void xChoicesRead_data();
+    void xChoicesRead();
+    void xChoicesComeBack_data();
+    void xChoicesComeBack();
     void fieldsStoredAsTheyStand_data();
     void fieldsStoredAsTheyStand();
     void maximisedWindowComesBackNormalThere();
@@ -315,7 +299,10 @@ void TestSettings::closeStoresTheSevenKeysThenTheForm() {
                                                  "Top=42\r\nLeft=31\r\n"
                                                  "[DATA]\r\nApertureNO=20\r\nPPM=0254\r\n"
                                                  "GBR_SAVE=/boards/出力 1.grb\r\n"
-                                                 "RS274X=0\r\nPictureFolder=\r\n"));
+                                                 "RS274X=0\r\nX2Layer=legend\r\n"
+                                                 "X2Side=top\r\nX2Mirror=0\r\n"
+                                                 "X2Negative=0\r\nX2Attributes=0\r\n"
+                                                 "PictureFolder=\r\n"));
 
     // The next run comes back as it was left.
     form = startWindow();
@@ -367,7 +354,7 @@ void TestSettings::outputFormComesBack() {
     const QByteArray file = readAll(settingsPath());
     // Right after the name, which stays as it was typed.
     QVERIFY2(file.contains(QByteArray("GBR_SAVE=/boards/b.grb\r\nRS274X=") + (ticked ? "1" : "0") +
-                           "\r\n"),
+                           "\r\nX2Layer="),
              file.constData());
 
     form = startWindow();
@@ -414,7 +401,7 @@ void TestSettings::pictureFolderComesBack() {
     QVERIFY(closeWindow(*form));
     // Last, after the keys before it.
     const QByteArray file = readAll(settingsPath());
-    QVERIFY2(file.endsWith("\r\nRS274X=0\r\nPictureFolder=" + pictures.toUtf8() + "\r\n"),
+    QVERIFY2(file.endsWith("\r\nX2Attributes=0\r\nPictureFolder=" + pictures.toUtf8() + "\r\n"),
              file.constData());
 
     // The next run's open dialog starts there.
@@ -461,6 +448,134 @@ void TestSettings::progressDelayRead() {
     QVERIFY(closeWindow(*form));
     // Closing keeps what was there and adds nothing of its own.
     QCOMPARE(readAll(settingsPath()).contains("ProgressDelay"), !data.isEmpty());
+}
+
+void TestSettings::xChoicesRead_data() {
+    QTest::addColumn<QByteArray>("data");  // the lines of the DATA section
+    QTest::addColumn<QString>("layer");    // as the row shows them
+    QTest::addColumn<QString>("side");
+    QTest::addColumn<bool>("mirror");
+    QTest::addColumn<bool>("negative");
+    QTest::addColumn<bool>("attributes");
+    QTest::newRow("no keys: a file from before")
+        << QByteArray("ApertureNO=25\nRS274X=1\n") << "シルク"
+        << "表面" << false << false << false;
+    QTest::newRow("all five")
+        << QByteArray("X2Layer=copper\nX2Side=bottom\nX2Mirror=0\nX2Negative=1\nX2Attributes=1\n")
+        << "銅箔"
+        << "裏面" << false << true << true;
+    QTest::newRow("solder mask") << QByteArray("X2Layer=soldermask\n") << "ソルダーレジスト"
+                                 << "表面" << false << false << false;
+    QTest::newRow("other") << QByteArray("X2Layer=other\n") << "その他"
+                           << "表面" << false << false << false;
+    QTest::newRow("words in other case, quoted")
+        << QByteArray("X2Layer=\"Copper\"\nX2Side=BOTTOM\nX2Mirror=1\n") << "銅箔"
+        << "裏面" << true << false << false;
+    QTest::newRow("the bottom without mirroring given: mirrored")
+        << QByteArray("X2Side=bottom\n") << "シルク"
+        << "裏面" << true << false << false;
+    QTest::newRow("the top mirrored") << QByteArray("X2Side=top\nX2Mirror=1\n") << "シルク"
+                                      << "表面" << true << false << false;
+    QTest::newRow("unknown words: the defaults")
+        << QByteArray("X2Layer=silk\nX2Side=left\n") << "シルク"
+        << "表面" << false << false << false;
+    QTest::newRow("unknown side: its default, and mirroring the top's")
+        << QByteArray("X2Side=under\n") << "シルク"
+        << "表面" << false << false << false;
+    QTest::newRow("empty values: the defaults")
+        << QByteArray("X2Layer=\nX2Side=\nX2Mirror=\nX2Negative=\nX2Attributes=\n") << "シルク"
+        << "表面" << false << false << false;
+    QTest::newRow("switches not numbers: the defaults")
+        << QByteArray("X2Side=bottom\nX2Mirror=no\nX2Negative=yes\nX2Attributes=on\n") << "シルク"
+        << "裏面" << true << false << false;
+    QTest::newRow("switches as RS274X reads them: any whole number but 0")
+        << QByteArray("X2Mirror=2\nX2Negative=-1\nX2Attributes=0x10\n") << "シルク"
+        << "表面" << true << true << true;
+}
+
+void TestSettings::xChoicesRead() {
+    QFETCH(QByteArray, data);
+    QFETCH(QString, layer);
+    QFETCH(QString, side);
+    QFETCH(bool, mirror);
+    QFETCH(bool, negative);
+    QFETCH(bool, attributes);
+    writeSettings("[DATA]\r\n" + data);
+    const auto form = startWindow();
+    QCOMPARE(form->ComboBox1->currentText(), layer);
+    QCOMPARE(form->ComboBox2->currentText(), side);
+    QCOMPARE(form->CheckBox2->isChecked(), mirror);
+    QCOMPARE(form->CheckBox3->isChecked(), negative);
+    QCOMPARE(form->CheckBox4->isChecked(), attributes);
+    // Read while the form box is as the file says; the row follows it.
+    QCOMPARE(form->ComboBox1->isEnabled(), form->CheckBox1->isChecked());
+}
+
+void TestSettings::xChoicesComeBack_data() {
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QString>("layer");  // chosen in the row
+    QTest::addColumn<QString>("side");
+    QTest::addColumn<bool>("mirror");  // set after the side
+    QTest::addColumn<bool>("negative");
+    QTest::addColumn<bool>("attributes");
+    QTest::addColumn<QByteArray>("stored");  // the lines after GBR_SAVE
+    QTest::newRow("as at start") << false << "シルク"
+                                 << "表面" << false << false << false
+                                 << QByteArray(
+                                        "RS274X=0\r\nX2Layer=legend\r\nX2Side=top\r\n"
+                                        "X2Mirror=0\r\nX2Negative=0\r\nX2Attributes=0\r\n");
+    QTest::newRow("solder mask on the bottom, unmirrored, negative, real attributes")
+        << true << "ソルダーレジスト"
+        << "裏面" << false << true << true
+        << QByteArray(
+               "RS274X=1\r\nX2Layer=soldermask\r\nX2Side=bottom\r\n"
+               "X2Mirror=0\r\nX2Negative=1\r\nX2Attributes=1\r\n");
+    QTest::newRow("copper on the bottom, mirrored")
+        << true << "銅箔"
+        << "裏面" << true << false << false
+        << QByteArray(
+               "RS274X=1\r\nX2Layer=copper\r\nX2Side=bottom\r\n"
+               "X2Mirror=1\r\nX2Negative=0\r\nX2Attributes=0\r\n");
+    // Chosen while the form box is clear, and kept all the same.
+    QTest::newRow("other art on the top, mirrored, box clear")
+        << false << "その他"
+        << "表面" << true << false << false
+        << QByteArray(
+               "RS274X=0\r\nX2Layer=other\r\nX2Side=top\r\n"
+               "X2Mirror=1\r\nX2Negative=0\r\nX2Attributes=0\r\n");
+}
+
+void TestSettings::xChoicesComeBack() {
+    QFETCH(bool, ticked);
+    QFETCH(QString, layer);
+    QFETCH(QString, side);
+    QFETCH(bool, mirror);
+    QFETCH(bool, negative);
+    QFETCH(bool, attributes);
+    QFETCH(QByteArray, stored);
+    auto form = startWindow();
+    form->Edit1->setText(QStringLiteral("/boards/c.gbr"));
+    form->CheckBox1->setChecked(true);
+    form->ComboBox1->setCurrentText(layer);
+    form->ComboBox2->setCurrentText(side);
+    form->CheckBox2->setChecked(mirror);
+    form->CheckBox3->setChecked(negative);
+    form->CheckBox4->setChecked(attributes);
+    form->CheckBox1->setChecked(ticked);
+    QVERIFY(closeWindow(*form));
+    const QByteArray file = readAll(settingsPath());
+    // After the output name, before the last picture's folder.
+    QVERIFY2(file.endsWith("GBR_SAVE=/boards/c.gbr\r\n" + stored + "PictureFolder=\r\n"),
+             file.constData());
+
+    form = startWindow();
+    QCOMPARE(form->CheckBox1->isChecked(), ticked);
+    QCOMPARE(form->ComboBox1->currentText(), layer);
+    QCOMPARE(form->ComboBox2->currentText(), side);
+    QCOMPARE(form->CheckBox2->isChecked(), mirror);
+    QCOMPARE(form->CheckBox3->isChecked(), negative);
+    QCOMPARE(form->CheckBox4->isChecked(), attributes);
+    QCOMPARE(form->CheckBox4->isEnabled(), ticked);
 }
 
 void TestSettings::fieldsStoredAsTheyStand_data() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/core/messages.h"
+
 namespace plotwick::platform {
 
 namespace {
@@ -122,23 +124,14 @@ std::string_view compressionName(BmpCompression compression) {
 
 std::string describeFormat(const BmpFormat& format) {
     // An embedded JPEG or PNG stream may leave the depth at 0: it carries its own.
-    std::string text;
-    if (format.bitCount != 0) {
-        text = std::to_string(format.bitCount);
-        text += format.bitCount == 1 ? " bit per pixel, " : " bits per pixel, ";
-    }
-    switch (format.compression) {
-        case BmpCompression::Rgb:
-            text += "uncompressed";
-            break;
-        case BmpCompression::Bitfields:
-        case BmpCompression::AlphaBitfields:
-            text += "uncompressed with colour masks";
-            break;
-        default:
-            text += std::string(compressionName(format.compression)) + "-compressed";
-    }
-    return text;
+    messages::Compression compression = messages::Compression::compressed;
+    if (format.compression == BmpCompression::Rgb)
+        compression = messages::Compression::none;
+    else if (format.compression == BmpCompression::Bitfields ||
+             format.compression == BmpCompression::AlphaBitfields)
+        compression = messages::Compression::colourMasks;
+    return messages::pictureFormat(format.bitCount, compression,
+                                   compressionName(format.compression));
 }
 
 }  // namespace plotwick::platform

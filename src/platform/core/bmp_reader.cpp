@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/core/file_bytes.h"
+#include "platform/core/messages.h"
 
 namespace plotwick::platform {
 
@@ -132,34 +133,25 @@ bool allowsTopDown(BmpCompression compression) {
            compression != BmpCompression::Rle24 && compression != BmpCompression::Huffman1D;
 }
 
-std::string n(std::uint64_t value) {
-    return std::to_string(value);
-}
-
 // Every check of the headers against the file, in the order the fields appear. Returns the
 // format, or the first thing found wrong.
 std::variant<BmpFormat, BmpError> parseFormat(std::span<const std::uint8_t> b) {
     const std::uint64_t fileSize = b.size();
     if (fileSize < 2 || b[0] != 'B' || b[1] != 'M') {
         if (fileSize >= 2 && b[0] == 'B' && b[1] == 'A')
-            return fail("bitmap-array",
-                        "it is an OS/2 bitmap array, a bundle of several pictures, not a single "
-                        "BMP picture");
-        return fail("not-bmp", "it is not a BMP picture (it does not start with \"BM\")");
+            return fail("bitmap-array", messages::bmpBitmapArray());
+        return fail("not-bmp", messages::bmpNotBmp());
     }
     if (fileSize < kFileHeaderSize + 4)
-        return fail("truncated-header",
-                    "the file ends inside its BMP header (" + n(fileSize) + " bytes in all)");
+        return fail("truncated-header", messages::bmpEndsInFileHeader(fileSize));
 
     BmpFormat f;
     f.headerSize = u32(b, 14);
     const auto kind = headerKind(f.headerSize);
     if (!kind)
-        return fail("bad-header-size", "its header size of " + n(f.headerSize) +
-                                           " bytes is none of the BMP header versions");
+        return fail("bad-header-size", messages::bmpUnknownHeaderSize(f.headerSize));
     if (kFileHeaderSize + f.headerSize > fileSize)
-        return fail("truncated-header", "the file ends inside its " + n(f.headerSize) +
-                                            "-byte BMP header (" + n(fileSize) + " bytes in all)");
+        return fail("truncated-header", messages::bmpEndsInHeader(f.headerSize, fileSize));
 
     std::int64_t width = 0;
     std::int64_t height = 0;
@@ -182,40 +174,31 @@ std::variant<BmpFormat, BmpError> parseFormat(std::span<const std::uint8_t> b) {
     }
 
     if (planes != 1)
-        return fail("bad-planes", "its header gives " + n(planes) +
-                                      " colour planes, where a BMP picture has exactly 1");
+        return fail("bad-planes", messages::bmpBadPlanes(planes));
     const auto compression = compressionOf(f.compressionCode, *kind);
     if (!compression)
-        return fail("bad-compression", "its compression method " + n(f.compressionCode) +
-                                           " is not one the BMP format knows");
+        return fail("bad-compression", messages::bmpUnknownCompression(f.compressionCode));
     f.compression = *compression;
     if (!depthFitsCompression(f.bitCount, f.compression)) {
         if (f.compression == BmpCompression::Rgb)
-            return fail("bad-bit-count",
-                        "its depth of " + n(f.bitCount) + " bits per pixel is not a BMP depth");
-        return fail("bad-bit-count", "a picture of " + n(f.bitCount) +
-                                         " bits per pixel cannot use the compression " +
-                                         std::string(compressionName(f.compression)));
+            return fail("bad-bit-count", messages::bmpUnknownDepth(f.bitCount));
+        return fail("bad-bit-count",
+                    messages::bmpDepthWithCompression(f.bitCount, compressionName(f.compression)));
     }
 
     if (width <= 0)
-        return fail("bad-width",
-                    "its width of " + std::to_string(width) + " pixels is not a positive number");
+        return fail("bad-width", messages::bmpWidthNotPositive(width));
     if (width > kMaxSide)
-        return fail("bad-width", "its width of " + n(std::uint64_t(width)) +
-                                     " pixels is larger than any picture that can be read");
+        return fail("bad-width", messages::bmpWidthTooLarge(std::uint64_t(width)));
     if (height == 0)
-        return fail("bad-height", "its height is 0 pixels");
+        return fail("bad-height", messages::bmpHeightZero());
     f.topDown = height < 0;
     if (f.topDown)
         height = -height;
     if (height > kMaxSide)
-        return fail("bad-height", "its height of " + n(std::uint64_t(height)) +
-                                      " pixels is larger than any picture that can be read");
+        return fail("bad-height", messages::bmpHeightTooLarge(std::uint64_t(height)));
     if (f.topDown && !allowsTopDown(f.compression))
-        return fail("bad-top-down", "it claims to store its rows top-down, which " +
-                                        std::string(compressionName(f.compression)) +
-                                        " compression does not allow");
+        return fail("bad-top-down", messages::bmpTopDownNotAllowed(compressionName(f.compression)));
     f.width = std::int32_t(width);
     f.height = std::int32_t(height);
 
@@ -227,17 +210,14 @@ std::variant<BmpFormat, BmpError> parseFormat(std::span<const std::uint8_t> b) {
         masks = 16;
     const std::uint64_t paletteOffset = kFileHeaderSize + f.headerSize + masks;
     if (paletteOffset > fileSize)
-        return fail("truncated-header", "the file ends inside its colour masks");
+        return fail("truncated-header", messages::bmpEndsInMasks());
     f.paletteOffset = std::uint32_t(paletteOffset);
 
     const std::uint64_t pixelOffset = u32(b, 10);
     if (pixelOffset > fileSize)
-        return fail("bad-pixel-offset", "its pixel data is said to start at byte " +
-                                            n(pixelOffset) + ", past the end of the file (" +
-                                            n(fileSize) + " bytes)");
+        return fail("bad-pixel-offset", messages::bmpPixelsPastEnd(pixelOffset, fileSize));
     if (pixelOffset < paletteOffset)
-        return fail("bad-pixel-offset", "its pixel data is said to start at byte " +
-                                            n(pixelOffset) + ", inside its own header");
+        return fail("bad-pixel-offset", messages::bmpPixelsInsideHeader(pixelOffset));
     f.pixelOffset = std::uint32_t(pixelOffset);
 
     f.paletteEntrySize = *kind == HeaderKind::Core ? 3 : 4;
@@ -245,8 +225,7 @@ std::variant<BmpFormat, BmpError> parseFormat(std::span<const std::uint8_t> b) {
     const std::uint64_t declared =
         *kind != HeaderKind::Core && coloursUsed != 0 ? coloursUsed : defaultEntries;
     if (declared > (fileSize - paletteOffset) / f.paletteEntrySize)
-        return fail("bad-palette", "its colour table of " + n(declared) +
-                                       " entries runs past the end of the file");
+        return fail("bad-palette", messages::bmpPalettePastEnd(declared));
     // Entries that would lie in the pixel data are not part of the table: a short table is
     // allowed, and an index with no entry is black.
     f.paletteEntries =
@@ -259,12 +238,11 @@ std::variant<BmpFormat, BmpError> parseFormat(std::span<const std::uint8_t> b) {
         // The last row's padding may be missing without losing a pixel.
         const std::uint64_t needed = (std::uint64_t(f.height) - 1) * f.stride + (rowBits + 7) / 8;
         if (needed > available)
-            return fail("truncated", "the file ends before its pixels do: " +
-                                         n(std::uint64_t(f.height)) + " rows of " + n(f.stride) +
-                                         " bytes need " + n(std::uint64_t(f.height) * f.stride) +
-                                         " bytes, but only " + n(available) + " follow the header");
+            return fail("truncated",
+                        messages::bmpEndsInPixels(std::uint64_t(f.height), f.stride,
+                                                  std::uint64_t(f.height) * f.stride, available));
     } else if (available == 0) {
-        return fail("truncated", "the file ends where its pixel data should start");
+        return fail("truncated", messages::bmpNoPixelData());
     }
     return f;
 }

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/core/file_system_seam.h"
+#include "platform/core/messages.h"
 
 namespace plotwick::platform {
 
@@ -19,7 +20,8 @@ constexpr std::size_t kSlack = 16;
 // The streams say only that an operation failed; the C library's errno, which the standard
 // library's file streams set on every platform we build for, says why.
 std::string reasonFromErrno(int error) {
-    return error != 0 ? std::string(std::strerror(error)) : std::string("unknown error");
+    return messages::systemReason(
+        std::error_code(error != 0 ? error : EIO, std::generic_category()));
 }
 
 }  // namespace
@@ -32,22 +34,22 @@ std::variant<std::vector<std::uint8_t>, std::string> readFileBytes(
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
     if (error || !std::filesystem::exists(status))
-        return "the file cannot be opened (" +
-               (error ? error.message() : std::string("it does not exist")) + ")";
+        return messages::fileCannotBeOpened(error ? messages::systemReason(error)
+                                                  : messages::fileDoesNotExist());
     if (std::filesystem::is_directory(status))
-        return std::string("it is a folder, not a file");
+        return messages::fileIsAFolder();
     if (!std::filesystem::is_regular_file(status))
-        return std::string("it is not a regular file");
+        return messages::fileIsNotRegular();
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error)
-        return "the file's size cannot be read (" + error.message() + ")";
+        return messages::fileSizeUnreadable(messages::systemReason(error));
     if (size > std::uintmax_t(PTRDIFF_MAX) - kSlack)
-        return std::string("the file is too large to be read into memory");
+        return messages::fileTooLargeForMemory();
 
     errno = 0;
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        return "the file cannot be opened (" + reasonFromErrno(errno) + ")";
+        return messages::fileCannotBeOpened(reasonFromErrno(errno));
 
     std::vector<std::uint8_t> bytes;
     try {
@@ -55,14 +57,14 @@ std::variant<std::vector<std::uint8_t>, std::string> readFileBytes(
         seam::adviseLargePages(bytes.data(), bytes.capacity());
         bytes.resize(std::size_t(size));
     } catch (const std::bad_alloc&) {
-        return std::string("there is not enough memory to read the file");
+        return messages::fileNoMemory();
     }
     errno = 0;
     file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
     const auto got = std::size_t(file.gcount());
     if (got < bytes.size()) {
         if (file.bad())
-            return "the file cannot be read (" + reasonFromErrno(errno) + ")";
+            return messages::fileCannotBeRead(reasonFromErrno(errno));
         bytes.resize(got);
     }
     return bytes;

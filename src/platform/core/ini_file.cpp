@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/errors.h"
+#include "platform/core/messages.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text_file.h"
 
@@ -241,7 +242,8 @@ std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view ke
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     std::error_code noFolder;
     const std::filesystem::path fullPath = std::filesystem::absolute(fileName_, noFolder);
-    const std::string failure = (noFolder ? fileName_ : fullPath).string() + " に書き込めません";
+    const std::string failure =
+        messages::settingsNotWritable((noFolder ? fileName_ : fullPath).string());
     if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value)) {
         throw EIniFileException(failure);
     }

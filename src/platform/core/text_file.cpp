@@ -8,6 +8,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/file_system_seam.h"
+#include "platform/core/messages.h"
 
 namespace plotwick::platform {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 
 std::string writeFailedMessage(const std::filesystem::path& target, const std::error_code& error) {
-    return target.string() + " への書き込みに失敗しました (" + error.message() + ")";
+    return messages::writeFailed(target.string(), messages::systemReason(error));
 }
 
 // The longest name one folder entry may have on the file systems we write to: 255 bytes on

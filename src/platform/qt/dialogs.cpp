@@ -8,8 +8,10 @@
 #include <QPushButton>
 #include <vector>
 
+#include "platform/core/messages.h"
 #include "platform/qt/application.h"
 #include "platform/qt/message_box.h"
+#include "platform/qt/message_text.h"
 #include "platform/qt/modal_host.h"
 #include "platform/qt/picture.h"
 #include "platform/qt/picture_preview.h"
@@ -20,15 +22,15 @@ namespace {
 
 // How each button of a box looks and what it answers.
 struct ButtonLook {
-    const char* text;  // UTF-8
+    std::string text;  // UTF-8
     QMessageBox::ButtonRole role;
     TModalResult result;
 };
 
 const ButtonLook& lookOf(TMsgDlgBtn button) {
-    static const ButtonLook kYes{"はい(&Y)", QMessageBox::YesRole, TModalResult::mrYes};
-    static const ButtonLook kNo{"いいえ(&N)", QMessageBox::NoRole, TModalResult::mrNo};
-    static const ButtonLook kOk{"OK", QMessageBox::AcceptRole, TModalResult::mrOK};
+    static const ButtonLook kYes{messages::yesButton(), QMessageBox::YesRole, TModalResult::mrYes};
+    static const ButtonLook kNo{messages::noButton(), QMessageBox::NoRole, TModalResult::mrNo};
+    static const ButtonLook kOk{messages::okButton(), QMessageBox::AcceptRole, TModalResult::mrOK};
     switch (button) {
         case TMsgDlgBtn::mbYes:
             return kYes;
@@ -44,9 +46,9 @@ const ButtonLook& lookOf(TMsgDlgBtn button) {
 QString captionOf(TMsgDlgType type) {
     switch (type) {
         case TMsgDlgType::mtError:
-            return QStringLiteral("エラー");
+            return qtText(messages::errorCaption());
         case TMsgDlgType::mtConfirmation:
-            return QStringLiteral("確認");
+            return qtText(messages::confirmationCaption());
         case TMsgDlgType::mtCustom:
             break;
     }
@@ -79,7 +81,7 @@ TModalResult MessageDlg(const QString& text, TMsgDlgType type,
     std::vector<Added> added;
     for (TMsgDlgBtn button : buttons) {
         const ButtonLook& look = lookOf(button);
-        QPushButton* widget = box.addButton(QString::fromUtf8(look.text), look.role);
+        QPushButton* widget = box.addButton(qtText(look.text), look.role);
         added.push_back({widget, button});
         if (button == defaultButton)
             box.setDefaultButton(widget);

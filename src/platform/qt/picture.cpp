@@ -17,6 +17,8 @@
 #include "platform/core/bmp_reader.h"
 #include "platform/core/errors.h"
 #include "platform/core/file_bytes.h"
+#include "platform/core/messages.h"
+#include "platform/qt/message_text.h"
 
 namespace plotwick::platform {
 
@@ -97,7 +99,7 @@ QString displayName(const QString& fileName) {
 
 [[noreturn]] void refuse(const QString& fileName, const QString& reason) {
     throw EInvalidGraphic(
-        QStringLiteral("Cannot load \"%1\": %2").arg(displayName(fileName), reason).toStdString());
+        messages::pictureCannotBeLoaded(displayName(fileName).toStdString(), reason.toStdString()));
 }
 
 std::filesystem::path toPath(const QString& fileName) {
@@ -107,7 +109,7 @@ std::filesystem::path toPath(const QString& fileName) {
 std::vector<std::uint8_t> bytesOrRefuse(const QString& fileName) {
     auto bytes = readFileBytes(toPath(fileName));
     if (auto* reason = std::get_if<std::string>(&bytes))
-        refuse(fileName, QString::fromStdString(*reason));
+        refuse(fileName, qtText(*reason));
     return std::move(std::get<std::vector<std::uint8_t>>(bytes));
 }
 
@@ -129,17 +131,17 @@ std::int16_t sle16(std::span<const std::uint8_t> b, std::size_t at) {
 // bounds rectangle in device pixels, or an empty optional with the reason in `why`.
 std::optional<QSize> emfSize(std::span<const std::uint8_t> b, QString& why) {
     if (b.size() < 88) {
-        why = QStringLiteral("the file is too short to be an enhanced metafile");
+        why = qtText(messages::emfTooShort());
         return std::nullopt;
     }
     const std::uint32_t type = le32(b, 0);
     const std::uint32_t recordSize = le32(b, 4);
     if (type != 1 || le32(b, 40) != 0x464D4520) {
-        why = QStringLiteral("it is not an enhanced metafile (its header record is missing)");
+        why = qtText(messages::emfNoHeader());
         return std::nullopt;
     }
     if (recordSize < 88 || recordSize % 4 != 0 || recordSize > b.size()) {
-        why = QStringLiteral("its enhanced-metafile header record has a wrong size");
+        why = qtText(messages::emfBadHeaderSize());
         return std::nullopt;
     }
     const std::int64_t width = std::int64_t(sle32(b, 16)) - sle32(b, 8) + 1;
@@ -159,7 +161,7 @@ std::optional<QSize> wmfSize(std::span<const std::uint8_t> b, QString& why) {
         for (std::size_t i = 0; i < 10; ++i)
             sum ^= le16(b, 2 * i);
         if (sum != le16(b, 20)) {
-            why = QStringLiteral("its placeable-metafile header fails its checksum");
+            why = qtText(messages::wmfBadChecksum());
             return std::nullopt;
         }
         const int perInch = le16(b, 14) != 0 ? le16(b, 14) : 1440;
@@ -168,14 +170,14 @@ std::optional<QSize> wmfSize(std::span<const std::uint8_t> b, QString& why) {
         at = 22;
     }
     if (b.size() < at + 18) {
-        why = QStringLiteral("the file is too short to be a metafile");
+        why = qtText(messages::wmfTooShort());
         return std::nullopt;
     }
     const std::uint16_t type = le16(b, at);
     const std::uint16_t headerWords = le16(b, at + 2);
     const std::uint16_t version = le16(b, at + 4);
     if ((type != 1 && type != 2) || headerWords != 9 || (version != 0x100 && version != 0x300)) {
-        why = QStringLiteral("it is not a Windows metafile (its header is not one)");
+        why = qtText(messages::wmfNoHeader());
         return std::nullopt;
     }
     return size;
@@ -200,7 +202,7 @@ void TPicture::LoadFromFile(const QString& fileName) {
     if (extension == QLatin1String("bmp")) {
         auto result = loadBmpFile(toPath(fileName));
         if (auto* error = std::get_if<BmpError>(&result))
-            refuse(fileName, QString::fromStdString(error->message));
+            refuse(fileName, qtText(error->message));
         BmpPicture& read = std::get<BmpPicture>(result);
         TBitmap bitmap;
         bitmap.format_ = read.format;
@@ -216,7 +218,7 @@ void TPicture::LoadFromFile(const QString& fileName) {
         const auto bytes = bytesOrRefuse(fileName);
         QImage icon = readWithQt(bytes, "ico", 0);
         if (icon.isNull())
-            refuse(fileName, QStringLiteral("it is not a readable icon"));
+            refuse(fileName, qtText(messages::iconUnreadable()));
         icon_ = std::move(icon);
         bitmap_ = TBitmap();
         kind_ = Kind::Icon;
@@ -233,9 +235,9 @@ void TPicture::LoadFromFile(const QString& fileName) {
         icon_ = QImage();
         kind_ = Kind::Metafile;
     } else {
-        refuse(fileName, QStringLiteral("the extension \"%1\" is none of the picture kinds that "
-                                        "can be opened (BMP, ICO, EMF, WMF)")
-                             .arg(QFileInfo(fileName).suffix()));
+        refuse(
+            fileName,
+            qtText(messages::unknownPictureExtension(QFileInfo(fileName).suffix().toStdString())));
     }
     changed();
 }
@@ -283,11 +285,9 @@ QStringList TPicture::fileFilters() {
     // In the window's language, as every text the user sees. The dialog matches the masks
     // without regard to case, so "PICTURE.BMP" is offered too.
     return {
-        QStringLiteral("すべて (*.bmp *.ico *.emf *.wmf)"),
-        QStringLiteral("ビットマップ (*.bmp)"),
-        QStringLiteral("アイコン (*.ico)"),
-        QStringLiteral("拡張メタファイル (*.emf)"),
-        QStringLiteral("メタファイル (*.wmf)"),
+        qtText(messages::allPicturesFilter()), qtText(messages::bitmapFilter()),
+        qtText(messages::iconFilter()),        qtText(messages::enhancedMetafileFilter()),
+        qtText(messages::metafileFilter()),
     };
 }
 

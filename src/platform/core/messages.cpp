@@ -1,0 +1,593 @@
+#include "platform/core/messages.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace plotwick::messages {
+
+namespace {
+
+Language gLanguage = Language::japanese;
+
+// The text in the language chosen: Japanese first, English second.
+std::string pick(std::string_view japanese, std::string_view english) {
+    return std::string(gLanguage == Language::japanese ? japanese : english);
+}
+
+std::string n(std::uint64_t value) {
+    return std::to_string(value);
+}
+
+std::string quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+std::string join(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (const std::string_view part : parts)
+        text += part;
+    return text;
+}
+
+bool startsWithJa(const char* value) {
+    return value[0] == 'j' && value[1] == 'a';
+}
+
+}  // namespace
+
+void setLanguage(Language language) {
+    gLanguage = language;
+}
+
+Language language() {
+    return gLanguage;
+}
+
+Language languageOfLocale(const char* lcAll, const char* lcMessages, const char* lang) {
+    for (const char* value : {lcAll, lcMessages, lang}) {
+        if (value && *value)
+            return startsWithJa(value) ? Language::japanese : Language::english;
+    }
+    return Language::english;
+}
+
+Language languageOfEnvironment() {
+    return languageOfLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+}
+
+// ---- The system's reasons -------------------------------------------------------------
+
+std::string systemReason(const std::error_code& error) {
+    const bool errnoValue =
+        error.category() == std::generic_category() || error.category() == std::system_category();
+    if (errnoValue) {
+        switch (error.value()) {
+            case ENOSPC:
+                return pick("ディスクに空きがありません", "no space is left on the device");
+            case EDQUOT:
+                return pick("ディスクの使用量の上限を超えました", "the disk quota is exceeded");
+            case EACCES:
+                return pick("アクセスが許可されていません", "permission is denied");
+            case EPERM:
+                return pick("この操作は許可されていません", "the operation is not permitted");
+            case EROFS:
+                return pick("読み取り専用のファイルシステムです", "the file system is read-only");
+            case ENAMETOOLONG:
+                return pick("名前が長すぎます", "the name is too long");
+            case ELOOP:
+                return pick("シンボリックリンクが多すぎるか、ループしています",
+                            "there are too many symbolic links, or they form a loop");
+            case ENOENT:
+                return pick("そのファイルまたはフォルダーはありません", "no such file or folder");
+            case ENOTDIR:
+                return pick("パスの途中にフォルダーではないものがあります",
+                            "a part of the path is not a folder");
+            case EISDIR:
+                return pick("フォルダーです", "it is a folder");
+            case ENXIO:
+                return pick("読み手のいないパイプか、存在しない装置です",
+                            "a pipe without a reader, or a device that is not there");
+            case EEXIST:
+                return pick("その名前のファイルがすでにあります",
+                            "a file of that name already exists");
+            case EPIPE:
+                return pick("パイプの読み手がいなくなりました", "the reader of the pipe has gone");
+            case EIO:
+                return pick("入出力エラーです", "an input/output error occurred");
+            default:
+                break;
+        }
+        return std::strerror(error.value());
+    }
+    return error.message();
+}
+
+// ---- Pitch ---------------------------------------------------------------------------
+
+std::string pitchNotANumber(std::string_view pitchText) {
+    return pick(quoted(pitchText) + " は浮動小数点数ではありません",
+                quoted(pitchText) + " is not a number");
+}
+
+std::string pitchOutOfRange(std::string_view pitchText) {
+    return pick(quoted(pitchText) + " のピッチでは座標が範囲外になります",
+                "at the pitch " + quoted(pitchText) + " a coordinate is out of range");
+}
+
+std::string pitchIsZero(std::string_view pitchText) {
+    return pick(quoted(pitchText) + " のピッチは 0 です",
+                "the pitch " + quoted(pitchText) + " is 0");
+}
+
+std::string pitchBelowMicrometre(std::string_view pitchText) {
+    return pick(quoted(pitchText) + " のピッチは 0.001 mm より小さく、隣り合う画素を区別できません",
+                "the pitch " + quoted(pitchText) +
+                    " is below 0.001 mm, too small to tell neighbouring pixels apart");
+}
+
+std::string pitchNotExactForRegions(std::string_view pitchText) {
+    return pick(quoted(pitchText) +
+                    " のピッチは半分が 0.000001 mm 単位で表せないため RS-274X 形式では書けません",
+                "half of the pitch " + quoted(pitchText) +
+                    " is not a whole number of 0.000001 mm, so the RS-274X form cannot hold it");
+}
+
+// ---- Output and settings files -------------------------------------------------------
+
+std::string writeFailed(std::string_view file, std::string_view reason) {
+    return pick(join({file, " への書き込みに失敗しました (", reason, ")"}),
+                join({"writing to ", file, " failed (", reason, ")"}));
+}
+
+std::string settingsNotWritable(std::string_view file) {
+    return pick(join({file, " に書き込めません"}), join({"cannot write to ", file}));
+}
+
+// ---- Picture files -------------------------------------------------------------------
+
+std::string fileCannotBeOpened(std::string_view reason) {
+    return pick(join({"ファイルを開けません (", reason, ")"}),
+                join({"the file cannot be opened (", reason, ")"}));
+}
+
+std::string fileDoesNotExist() {
+    return pick("存在しません", "it does not exist");
+}
+
+std::string fileIsAFolder() {
+    return pick("ファイルではなくフォルダーです", "it is a folder, not a file");
+}
+
+std::string fileIsNotRegular() {
+    return pick("通常のファイルではありません", "it is not a regular file");
+}
+
+std::string fileSizeUnreadable(std::string_view reason) {
+    return pick(join({"ファイルの大きさを読み取れません (", reason, ")"}),
+                join({"the file's size cannot be read (", reason, ")"}));
+}
+
+std::string fileTooLargeForMemory() {
+    return pick("ファイルが大きすぎてメモリーに読み込めません",
+                "the file is too large to be read into memory");
+}
+
+std::string fileNoMemory() {
+    return pick("ファイルを読み込むためのメモリーが足りません",
+                "there is not enough memory to read the file");
+}
+
+std::string fileCannotBeRead(std::string_view reason) {
+    return pick(join({"ファイルを読み取れません (", reason, ")"}),
+                join({"the file cannot be read (", reason, ")"}));
+}
+
+std::string bmpBitmapArray() {
+    return pick("OS/2 のビットマップ配列 (複数の画像の束) であり、一枚の BMP 画像ではありません",
+                "it is an OS/2 bitmap array, a bundle of several pictures, not a single BMP "
+                "picture");
+}
+
+std::string bmpNotBmp() {
+    return pick("BMP 画像ではありません (\"BM\" で始まっていません)",
+                "it is not a BMP picture (it does not start with \"BM\")");
+}
+
+std::string bmpEndsInFileHeader(std::uint64_t fileSize) {
+    return pick("BMP ヘッダーの途中でファイルが終わっています (全体で " + n(fileSize) + " バイト)",
+                "the file ends inside its BMP header (" + n(fileSize) + " bytes in all)");
+}
+
+std::string bmpUnknownHeaderSize(std::uint64_t headerSize) {
+    return pick(
+        "ヘッダーの大きさ " + n(headerSize) + " バイトはどの版の BMP ヘッダーでもありません",
+        "its header size of " + n(headerSize) + " bytes is none of the BMP header versions");
+}
+
+std::string bmpEndsInHeader(std::uint64_t headerSize, std::uint64_t fileSize) {
+    return pick(n(headerSize) + " バイトの BMP ヘッダーの途中でファイルが終わっています (全体で " +
+                    n(fileSize) + " バイト)",
+                "the file ends inside its " + n(headerSize) + "-byte BMP header (" + n(fileSize) +
+                    " bytes in all)");
+}
+
+std::string bmpBadPlanes(std::uint64_t planes) {
+    return pick(
+        "ヘッダーの色プレーン数が " + n(planes) + " です (BMP 画像ではちょうど 1)",
+        "its header gives " + n(planes) + " colour planes, where a BMP picture has exactly 1");
+}
+
+std::string bmpUnknownCompression(std::uint64_t code) {
+    return pick("圧縮方式 " + n(code) + " は BMP 形式にありません",
+                "its compression method " + n(code) + " is not one the BMP format knows");
+}
+
+std::string bmpUnknownDepth(std::uint64_t bitCount) {
+    return pick("1 画素 " + n(bitCount) + " ビットという深さは BMP にありません",
+                "its depth of " + n(bitCount) + " bits per pixel is not a BMP depth");
+}
+
+std::string bmpDepthWithCompression(std::uint64_t bitCount, std::string_view compression) {
+    return pick(
+        join({"1 画素 ", n(bitCount), " ビットの画像は圧縮方式 ", compression, " を使えません"}),
+        join({"a picture of ", n(bitCount), " bits per pixel cannot use the compression ",
+              compression}));
+}
+
+std::string bmpWidthNotPositive(std::int64_t width) {
+    return pick("幅 " + std::to_string(width) + " 画素は正の数ではありません",
+                "its width of " + std::to_string(width) + " pixels is not a positive number");
+}
+
+std::string bmpWidthTooLarge(std::uint64_t width) {
+    return pick("幅 " + n(width) + " 画素は読み込める画像の大きさを超えています",
+                "its width of " + n(width) + " pixels is larger than any picture that can be read");
+}
+
+std::string bmpHeightZero() {
+    return pick("高さが 0 画素です", "its height is 0 pixels");
+}
+
+std::string bmpHeightTooLarge(std::uint64_t height) {
+    return pick(
+        "高さ " + n(height) + " 画素は読み込める画像の大きさを超えています",
+        "its height of " + n(height) + " pixels is larger than any picture that can be read");
+}
+
+std::string bmpTopDownNotAllowed(std::string_view compression) {
+    return pick(join({"行を上から下の順に格納するとしていますが、", compression,
+                      " 圧縮ではそれができません"}),
+                join({"it claims to store its rows top-down, which ", compression,
+                      " compression does not allow"}));
+}
+
+std::string bmpEndsInMasks() {
+    return pick("色マスクの途中でファイルが終わっています",
+                "the file ends inside its colour masks");
+}
+
+std::string bmpPixelsPastEnd(std::uint64_t pixelOffset, std::uint64_t fileSize) {
+    return pick("画素データの開始位置 " + n(pixelOffset) + " バイト目がファイルの終わり (" +
+                    n(fileSize) + " バイト) より後ろです",
+                "its pixel data is said to start at byte " + n(pixelOffset) +
+                    ", past the end of the file (" + n(fileSize) + " bytes)");
+}
+
+std::string bmpPixelsInsideHeader(std::uint64_t pixelOffset) {
+    return pick(
+        "画素データの開始位置 " + n(pixelOffset) + " バイト目がヘッダーの内側です",
+        "its pixel data is said to start at byte " + n(pixelOffset) + ", inside its own header");
+}
+
+std::string bmpPalettePastEnd(std::uint64_t entries) {
+    return pick(n(entries) + " 項目のカラーテーブルがファイルの終わりを越えています",
+                "its colour table of " + n(entries) + " entries runs past the end of the file");
+}
+
+std::string bmpEndsInPixels(std::uint64_t rows, std::uint64_t stride, std::uint64_t needed,
+                            std::uint64_t available) {
+    return pick("画素の途中でファイルが終わっています: " + n(stride) + " バイトの行 " + n(rows) +
+                    " 行には " + n(needed) + " バイト必要ですが、ヘッダーの後には " + n(available) +
+                    " バイトしかありません",
+                "the file ends before its pixels do: " + n(rows) + " rows of " + n(stride) +
+                    " bytes need " + n(needed) + " bytes, but only " + n(available) +
+                    " follow the header");
+}
+
+std::string bmpNoPixelData() {
+    return pick("画素データが始まるはずの位置でファイルが終わっています",
+                "the file ends where its pixel data should start");
+}
+
+std::string pictureFormat(unsigned bitCount, Compression compression,
+                          std::string_view compressionName) {
+    std::string text;
+    if (bitCount != 0) {
+        text = pick("1 画素 " + n(bitCount) + " ビット、",
+                    n(bitCount) + (bitCount == 1 ? " bit per pixel, " : " bits per pixel, "));
+    }
+    switch (compression) {
+        case Compression::none:
+            return text + pick("非圧縮", "uncompressed");
+        case Compression::colourMasks:
+            return text + pick("色マスク付きの非圧縮", "uncompressed with colour masks");
+        case Compression::compressed:
+            break;
+    }
+    return text + pick(join({compressionName, " 圧縮"}), join({compressionName, "-compressed"}));
+}
+
+std::string iconUnreadable() {
+    return pick("読み取れるアイコンではありません", "it is not a readable icon");
+}
+
+std::string emfTooShort() {
+    return pick("拡張メタファイルとしては短すぎます",
+                "the file is too short to be an enhanced metafile");
+}
+
+std::string emfNoHeader() {
+    return pick("拡張メタファイルではありません (ヘッダーレコードがありません)",
+                "it is not an enhanced metafile (its header record is missing)");
+}
+
+std::string emfBadHeaderSize() {
+    return pick("拡張メタファイルのヘッダーレコードの大きさが正しくありません",
+                "its enhanced-metafile header record has a wrong size");
+}
+
+std::string wmfBadChecksum() {
+    return pick("配置可能メタファイルのヘッダーのチェックサムが合いません",
+                "its placeable-metafile header fails its checksum");
+}
+
+std::string wmfTooShort() {
+    return pick("メタファイルとしては短すぎます", "the file is too short to be a metafile");
+}
+
+std::string wmfNoHeader() {
+    return pick("Windows メタファイルではありません (ヘッダーが違います)",
+                "it is not a Windows metafile (its header is not one)");
+}
+
+std::string unknownPictureExtension(std::string_view extension) {
+    return pick(join({"拡張子 \"", extension,
+                      "\" は開ける画像の種類 (BMP, ICO, EMF, WMF) のどれでもありません"}),
+                join({"the extension \"", extension,
+                      "\" is none of the picture kinds that can be opened (BMP, ICO, EMF, WMF)"}));
+}
+
+std::string pictureCannotBeLoaded(std::string_view file, std::string_view reason) {
+    return pick(join({"\"", file, "\" を読み込めません: ", reason}),
+                join({"Cannot load \"", file, "\": ", reason}));
+}
+
+// ---- The window ------------------------------------------------------------------------
+// The window speaks Japanese only, so these have no English.
+
+std::string errorCaption() {
+    return "エラー";
+}
+std::string confirmationCaption() {
+    return "確認";
+}
+std::string yesButton() {
+    return "はい(&Y)";
+}
+std::string noButton() {
+    return "いいえ(&N)";
+}
+std::string okButton() {
+    return "OK";
+}
+
+std::string notMonochrome() {
+    return "モノクロビットマップである必要があります！";
+}
+std::string outputNameMissing() {
+    return "保存ガーバーファイル名が未設定です！";
+}
+std::string overwriteQuestion(std::string_view file) {
+    return join({"ファイル", file, "が存在しますが、上書きしてもよろしいですか？"});
+}
+std::string conversionDone() {
+    return "変換完了！";
+}
+std::string conversionFailed() {
+    return "変換失敗！";
+}
+
+std::string progressCaption() {
+    return "変換中";
+}
+std::string progressText() {
+    return "ガーバーファイルを書き出しています…";
+}
+std::string cancelButton() {
+    return "キャンセル";
+}
+
+std::string apertureLabel() {
+    return "使用アパーチャ";
+}
+std::string openButton() {
+    return "BMPファイルを開く";
+}
+std::string convertButton() {
+    return "変換開始";
+}
+std::string outputNameLabel() {
+    return "出力ガーバーファイル名";
+}
+std::string browseButton() {
+    return "参照";
+}
+std::string regionsCheckBox() {
+    return "RS-274X形式で出力";
+}
+std::string openPictureTitle() {
+    return "BMPファイルを選択してください";
+}
+std::string strokesSaveFilter() {
+    return "(*.GRB)ガーバーデータ (*.GRB)";
+}
+std::string regionsSaveFilter() {
+    return "(*.GBR)ガーバーデータ RS-274X (*.GBR)";
+}
+std::string allPicturesFilter() {
+    return "すべて (*.bmp *.ico *.emf *.wmf)";
+}
+std::string bitmapFilter() {
+    return "ビットマップ (*.bmp)";
+}
+std::string iconFilter() {
+    return "アイコン (*.ico)";
+}
+std::string enhancedMetafileFilter() {
+    return "拡張メタファイル (*.emf)";
+}
+std::string metafileFilter() {
+    return "メタファイル (*.wmf)";
+}
+
+// ---- The command line ------------------------------------------------------------------
+
+std::string usageHint() {
+    return pick(" (plotwick-convert --help を参照)", " (see plotwick-convert --help)");
+}
+
+std::string optionNeedsValue(std::string_view option) {
+    return pick(join({"オプション ", option, " には値が必要です"}),
+                join({"option ", option, " needs a value"}));
+}
+
+std::string unknownFormat(std::string_view letter) {
+    return pick("形式は d (RS-274-D) か x (RS-274X) です (" + quoted(letter) + " ではありません)",
+                "the format must be d (RS-274-D) or x (RS-274X), not " + quoted(letter));
+}
+
+std::string unknownOption(std::string_view option) {
+    return pick("不明なオプション " + quoted(option) + " です", "unknown option " + quoted(option));
+}
+
+std::string unusableAperture(std::string_view value) {
+    return pick("アパーチャは 10 から 999 までの整数です (" + quoted(value) + " ではありません)",
+                "the aperture must be a whole number from 10 to 999, not " + quoted(value));
+}
+
+std::string unusablePitch(std::string_view value, std::string_view problem) {
+    return pick(join({"ピッチの数字 ", quoted(value), " は使えません: ", problem}),
+                join({"unusable pitch digits ", quoted(value), ": ", problem}));
+}
+
+std::string noInputPicture() {
+    return pick("入力画像が指定されていません", "no input picture given");
+}
+
+std::string tooManyFileNames() {
+    return pick("ファイル名が多すぎます: 入力画像を 1 つと、出力を多くとも 1 つ指定してください",
+                "too many file names: give one input picture and at most one output");
+}
+
+std::string helpText() {
+    return pick(
+        "使い方: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x] INPUT.bmp "
+        "[OUTPUT]\n"
+        "\n"
+        "1 ビット非圧縮の BMP 画像をガーバーフォトプロットファイルに変換します。\n"
+        "RS-274-D 形式では行ごとの黒い画素の並びがアパーチャの 1 本の線になり、\n"
+        "RS-274X 形式では黒い画素が塗りつぶした長方形の領域になります。\n"
+        "\n"
+        "  -a APERTURE      描画に使うアパーチャ (D コード)、10 から 999 (既定は 10)\n"
+        "  -p PITCH_DIGITS  1 画素の大きさ (mm) を \"0.\" の後の数字で指定\n"
+        "                   (既定は 254 で 0.254 mm。5 は 0.5 mm、05 は 0.05 mm)\n"
+        "  -f               OUTPUT があれば上書きする\n"
+        "  --format d|x     d: RS-274-D (既定)、x: 現在のどの読み手も製造所も受け付ける\n"
+        "                   RS-274X (ピッチの半分が 0.000001 mm の整数倍であること)\n"
+        "  --help           この説明を表示して終了する\n"
+        "  --version        版を表示して終了する\n"
+        "\n"
+        "OUTPUT の既定は INPUT の拡張子を \".grb\" (--format x では \".gbr\") にしたものです。\n"
+        "既存の OUTPUT は新しいファイルをすべて書き終えてから置き換えます。失敗したときは\n"
+        "元のままです。\n"
+        "\n"
+        "終了ステータス: ファイルをすべて書き込めたときは 0、変換に失敗したときは 1、\n"
+        "従えないコマンドラインのときは 2。\n",
+        "Usage: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x] INPUT.bmp "
+        "[OUTPUT]\n"
+        "\n"
+        "Turns a one-bit uncompressed BMP picture into a Gerber photoplot file. In the\n"
+        "RS-274-D form every run of dark pixels in a row becomes one stroke of the aperture;\n"
+        "in the RS-274X form the dark pixels become filled rectangular regions.\n"
+        "\n"
+        "  -a APERTURE      the aperture (D-code) to draw with, 10 to 999 (default 10)\n"
+        "  -p PITCH_DIGITS  the size of one pixel in millimetres, as the digits after \"0.\"\n"
+        "                   (default 254, that is 0.254 mm; 5 is 0.5 mm, 05 is 0.05 mm)\n"
+        "  -f               overwrite OUTPUT if it exists\n"
+        "  --format d|x     d: RS-274-D (the default); x: RS-274X, which every current\n"
+        "                   reader and fab takes (half a pitch must be a whole number of\n"
+        "                   0.000001 mm)\n"
+        "  --help           show this help and exit\n"
+        "  --version        show the version and exit\n"
+        "\n"
+        "OUTPUT defaults to INPUT with the extension \".grb\" (\".gbr\" for --format x).\n"
+        "An existing OUTPUT is replaced only once the new file is written whole; on any\n"
+        "failure it stays as it was.\n"
+        "\n"
+        "Exit status: 0 when the file was written whole, 1 when the conversion failed,\n"
+        "2 for a command line that cannot be followed.\n");
+}
+
+std::string notAMonoBmp(std::string_view format) {
+    return pick(
+        join({"1 ビット非圧縮の BMP ではありません (", format, ")。何も書き込んでいません"}),
+        join({"not a one-bit uncompressed BMP (", format, "); nothing was written"}));
+}
+
+std::string outputIsInput() {
+    return pick("入力画像そのものです。別の出力を指定してください",
+                "is the input picture itself; give another output");
+}
+
+std::string outputExists() {
+    return pick("すでに存在します。上書きするには -f を指定してください",
+                "exists; give -f to overwrite it");
+}
+
+std::string outputNotReplaced(std::string_view why) {
+    return pick(join({why, "。出力は置き換えていません"}),
+                join({why, "; the output was not replaced"}));
+}
+
+std::string outputCannotBeCreated(std::string_view why) {
+    return pick(join({"作成できません: ", why}), join({"cannot be created: ", why}));
+}
+
+std::string nameLongerThan(std::size_t characters) {
+    return pick("名前が " + n(characters) + " 文字より長いです",
+                "the name is longer than " + n(characters) + " characters");
+}
+
+std::string outputIsAFolder() {
+    return pick("フォルダーです", "it is a folder");
+}
+
+std::string folderIsAFile() {
+    return pick("フォルダーであるべき所がファイルです", "its folder is a file");
+}
+
+std::string folderMissing() {
+    return pick("フォルダーが存在しません", "its folder does not exist");
+}
+
+std::string outputNotWritable() {
+    return pick("書き込めません", "it cannot be written");
+}
+
+std::string conversionProgress(int percent) {
+    return pick("変換中 " + n(std::uint64_t(percent)) + " %",
+                "converting, " + n(std::uint64_t(percent)) + " %");
+}
+
+}  // namespace plotwick::messages

@@ -1,0 +1,178 @@
+#pragma once
+
+// Every text the program shows its user, in one place: the conversion's, the platform's
+// (pictures, output and settings files), the window's and the command line's.
+//
+// The system's own language is Japanese. The command-line converter speaks English unless
+// the user's locale is Japanese; the window always speaks Japanese. The edge that starts the
+// program chooses the language once, before anything is shown, and every text below is then
+// given whole in that language, so that no line mixes the two. Texts are UTF-8.
+//
+// Texts that name a cause read after the name of what failed, as a clause in lower case
+// without a full stop in English ("pal1.bmp: its height is 0 pixels").
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace plotwick::messages {
+
+enum class Language { japanese, english };
+
+// The language every text below is given in; Japanese until the edge chooses.
+void setLanguage(Language language);
+Language language();
+
+// The language of a locale given by the variables LC_ALL, LC_MESSAGES and LANG (each may be
+// null): Japanese when the first of them that is set and not empty starts with "ja",
+// English otherwise.
+Language languageOfLocale(const char* lcAll, const char* lcMessages, const char* lang);
+// The same for this process's environment.
+Language languageOfEnvironment();
+
+// ---- The system's reasons -------------------------------------------------------------
+
+// Why the system refused or failed an operation: our own text for the usual causes (a full
+// disk, a quota, missing permission, a read-only file system, a name too long, a loop of
+// links, a missing file or folder, a file where a folder should be, a folder where a file
+// should be, a pipe without a reader, an existing name, a broken pipe, an input/output
+// error), the C library's text for any other.
+std::string systemReason(const std::error_code& error);
+
+// ---- Pitch (the conversion) ------------------------------------------------------------
+
+// `pitchText` is the pitch as the conversion reads it: "0." followed by the field's text.
+std::string pitchNotANumber(std::string_view pitchText);
+std::string pitchOutOfRange(std::string_view pitchText);
+std::string pitchIsZero(std::string_view pitchText);
+std::string pitchBelowMicrometre(std::string_view pitchText);
+std::string pitchNotExactForRegions(std::string_view pitchText);
+
+// ---- Output and settings files ---------------------------------------------------------
+
+// A write to an output, or its close, failed after it was opened.
+std::string writeFailed(std::string_view file, std::string_view reason);
+// The settings file cannot be written; `file` is its full path.
+std::string settingsNotWritable(std::string_view file);
+
+// ---- Picture files ---------------------------------------------------------------------
+
+// The file cannot be read at all; `reason` is a systemReason.
+std::string fileCannotBeOpened(std::string_view reason);
+std::string fileDoesNotExist();
+std::string fileIsAFolder();
+std::string fileIsNotRegular();
+std::string fileSizeUnreadable(std::string_view reason);
+std::string fileTooLargeForMemory();
+std::string fileNoMemory();
+std::string fileCannotBeRead(std::string_view reason);
+
+// What is wrong with a BMP file's headers.
+std::string bmpBitmapArray();
+std::string bmpNotBmp();
+std::string bmpEndsInFileHeader(std::uint64_t fileSize);
+std::string bmpUnknownHeaderSize(std::uint64_t headerSize);
+std::string bmpEndsInHeader(std::uint64_t headerSize, std::uint64_t fileSize);
+std::string bmpBadPlanes(std::uint64_t planes);
+std::string bmpUnknownCompression(std::uint64_t code);
+std::string bmpUnknownDepth(std::uint64_t bitCount);
+std::string bmpDepthWithCompression(std::uint64_t bitCount, std::string_view compression);
+std::string bmpWidthNotPositive(std::int64_t width);
+std::string bmpWidthTooLarge(std::uint64_t width);
+std::string bmpHeightZero();
+std::string bmpHeightTooLarge(std::uint64_t height);
+std::string bmpTopDownNotAllowed(std::string_view compression);
+std::string bmpEndsInMasks();
+std::string bmpPixelsPastEnd(std::uint64_t pixelOffset, std::uint64_t fileSize);
+std::string bmpPixelsInsideHeader(std::uint64_t pixelOffset);
+std::string bmpPalettePastEnd(std::uint64_t entries);
+std::string bmpEndsInPixels(std::uint64_t rows, std::uint64_t stride, std::uint64_t needed,
+                            std::uint64_t available);
+std::string bmpNoPixelData();
+
+// A BMP's depth and compression as the user reads them: "1 bit per pixel, uncompressed",
+// "8 bits per pixel, RLE8-compressed". A depth of 0 is left out.
+enum class Compression { none, colourMasks, compressed };
+std::string pictureFormat(unsigned bitCount, Compression compression,
+                          std::string_view compressionName);
+
+// What is wrong with an icon or a metafile, and the extension of no picture kind.
+std::string iconUnreadable();
+std::string emfTooShort();
+std::string emfNoHeader();
+std::string emfBadHeaderSize();
+std::string wmfBadChecksum();
+std::string wmfTooShort();
+std::string wmfNoHeader();
+std::string unknownPictureExtension(std::string_view extension);
+// The error a picture that cannot be loaded raises: the file's name and why.
+std::string pictureCannotBeLoaded(std::string_view file, std::string_view reason);
+
+// ---- The window (always Japanese) ------------------------------------------------------
+
+// Message boxes: captions and buttons.
+std::string errorCaption();
+std::string confirmationCaption();
+std::string yesButton();
+std::string noButton();
+std::string okButton();
+
+// The commands' boxes.
+std::string notMonochrome();
+std::string outputNameMissing();
+std::string overwriteQuestion(std::string_view file);
+std::string conversionDone();
+std::string conversionFailed();
+
+// The progress dialog of a conversion that takes long.
+std::string progressCaption();
+std::string progressText();
+std::string cancelButton();
+
+// Captions of the controls and the dialogs.
+std::string apertureLabel();
+std::string openButton();
+std::string convertButton();
+std::string outputNameLabel();
+std::string browseButton();
+std::string regionsCheckBox();
+std::string openPictureTitle();
+std::string strokesSaveFilter();
+std::string regionsSaveFilter();
+std::string allPicturesFilter();
+std::string bitmapFilter();
+std::string iconFilter();
+std::string enhancedMetafileFilter();
+std::string metafileFilter();
+
+// ---- The command line ------------------------------------------------------------------
+
+std::string usageHint();  // follows every usage error
+std::string optionNeedsValue(std::string_view option);
+std::string unknownFormat(std::string_view letter);
+std::string unknownOption(std::string_view option);
+std::string unusableAperture(std::string_view value);
+std::string unusablePitch(std::string_view value, std::string_view problem);
+std::string noInputPicture();
+std::string tooManyFileNames();
+std::string helpText();
+
+// Why a conversion did not write its output; each follows "<file>: ".
+std::string notAMonoBmp(std::string_view format);
+std::string outputIsInput();
+std::string outputExists();
+std::string outputNotReplaced(std::string_view why);
+std::string outputCannotBeCreated(std::string_view why);
+std::string nameLongerThan(std::size_t characters);
+std::string outputIsAFolder();
+std::string folderIsAFile();
+std::string folderMissing();
+std::string outputNotWritable();
+
+// The line on a terminal while a conversion takes long, after "plotwick-convert: ": the share
+// of the picture's rows read so far, 0 to 100.
+std::string conversionProgress(int percent);
+
+}  // namespace plotwick::messages
