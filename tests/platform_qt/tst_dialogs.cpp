@@ -2,10 +2,14 @@
 // modal host: what the user sees (caption, icon, buttons, default, plain text, place) and
 // what each answer returns.
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "mono_bmp.h"
 #include "platform/qt/dialogs.h"
@@ -312,8 +316,20 @@ void TestDialogs::openPictureDialogTakesANameWithoutExtension() {
     host.expect([&](QDialog& dialog) {
         QFileDialog* files = fileDialogOf(dialog);
         QVERIFY(files);
-        files->selectFile(typed);  // as typed into the name field
-        dialog.accept();           // as Enter does
+        auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        // Qt's own "not found" box would wait for an answer: closed, the test fails instead.
+        QTimer::singleShot(2000, files, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->reject();
+        });
+        // Typed into the name field, which has the focus, then Enter.
+        files->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(files));
+        name->setFocus();
+        QVERIFY(name->hasFocus());
+        QTest::keyClicks(name, typed);
+        QTest::keyClick(name, Qt::Key_Return);
     });
     QVERIFY(open.Execute());
     QCOMPARE(QFileInfo(open.FileName), QFileInfo(QDir(folder).filePath(picture)));

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
@@ -165,12 +166,21 @@ class PictureOpenDialog final : public QFileDialog {
         if (files.size() == 1) {
             const QString picture = typedPictureName(files.first(), extension_);
             if (picture != files.first())
-                selectFile(picture);
+                takeName(picture);
         }
         QFileDialog::accept();
     }
 
   private:
+    // Puts `path` in the name field, which Qt reads when it accepts. (selectFile() leaves a
+    // field that has the focus as the user typed it.)
+    void takeName(const QString& path) {
+        if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(path);
+        else
+            selectFile(path);
+    }
+
     QString extension_;
 };
 

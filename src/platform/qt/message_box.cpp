@@ -42,6 +42,16 @@ bool TMessageBox::event(QEvent* event) {
     return handled;
 }
 
+void TMessageBox::setVisible(bool visible) {
+    // Sized and placed before the window is mapped: a window manager puts a window that
+    // moves after it is mapped wherever its own rules say.
+    if (visible && !isVisible()) {
+        ensurePolished();
+        fitToScreen();
+    }
+    QMessageBox::setVisible(visible);
+}
+
 void TMessageBox::showEvent(QShowEvent* event) {
     QMessageBox::showEvent(event);
     fitToScreen();
@@ -72,11 +82,16 @@ void TMessageBox::fitToScreen() {
     layout()->activate();
     const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
                                                      : layout()->totalMinimumSize().height();
-    setFixedSize(width, height);
-    // The frame's size is known once the window manager has framed the box; until then it
-    // counts as none.
-    const QSize outer = frameGeometry().size().expandedTo(size());
-    move(available.center() - QPoint(outer.width() / 2, outer.height() / 2));
+    // Qt sizes the box its own way each time before this runs. The box moves only when its
+    // outer size differs from the one it was centred with: once before it is shown, and
+    // again when the window manager's frame comes round it (until then it counts as none).
+    const QSize fitted(width, height);
+    setFixedSize(fitted);
+    const QSize outer = frameGeometry().size().expandedTo(fitted);
+    if (outer != placedOuter_) {
+        move(available.center() - QPoint(outer.width() / 2, outer.height() / 2));
+        placedOuter_ = outer;
+    }
     QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
     fitting_ = false;
 }

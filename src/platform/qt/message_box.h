@@ -6,6 +6,7 @@
 // full.
 
 #include <QMessageBox>
+#include <QSize>
 #include <QString>
 
 class QScreen;
@@ -23,6 +24,9 @@ class TMessageBox : public QMessageBox {
     // hold markup).
     TMessageBox(Icon icon, const QString& caption, const QString& text);
 
+    // Sizes and places the box before it is shown.
+    void setVisible(bool visible) override;
+
   protected:
     // Qt sizes the box again whenever it is shown and whenever its layout changes; the
     // box's own size is applied after each time.
@@ -35,6 +39,7 @@ class TMessageBox : public QMessageBox {
     void fitToScreen();
     QScreen* targetScreen() const;
     bool fitting_ = false;
+    QSize placedOuter_;  // the outer size the box was centred with; none before
 };
 
 }  // namespace plotwick::platform
