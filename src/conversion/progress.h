@@ -56,8 +56,8 @@ class ProgressRows final : public platform::PictureRows {
 };
 
 // When a watcher of a conversion should show itself and when it should look again, from the
-// time each step is told. A conversion that ends within `delay` shows nothing; once it is
-// over the display comes up, and every `interval` since the start or the last look is a
+// time each step is told. A conversion that ends within `delay` shows nothing; once the delay
+// is over the display comes up, and every `interval` since the start or the last look is a
 // time to look again (to repaint, to update the display once it is up), so that a step per
 // row costs no more than a look at the clock.
 class ProgressPace {
