@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs, through apt-get, every Debian 12 package that building, running and testing
-# Plotwick needs and that the machine lacks. Does nothing when all are there.
+# Installs, through apt-get, every Debian 12 package that building, running, testing and
+# packaging Plotwick needs and that the machine lacks. Does nothing when all are there.
+# Prints one line per phase; apt's own output is kept in a log and shown only on failure.
 set -euo pipefail
 
 packages=(
@@ -8,9 +9,14 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format-14
+    # llvm-symbolizer, which turns sanitizer and fuzzer reports into files and lines
+    llvm-14
     fonts-ipafont-gothic qt6-translations-l10n
     xvfb xauth xdotool openbox x11-utils imagemagick
     gerbv libpng-dev
+    # the Debian package (dpkg-shlibdeps, and file, through which CPack finds the programs
+    # whose libraries it asks about), and the checks of the desktop entry and manual page
+    dpkg-dev file desktop-file-utils man-db
 )
 
 missing=()
@@ -22,5 +28,22 @@ done
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+log=$(mktemp "${TMPDIR:-/tmp}/plotwick-install-deps.XXXXXX.log")
+
+# Runs one phase with its output in the log; on failure shows the log and stops.
+phase() {
+    local title=$1
+    shift
+    echo "== $title"
+    if ! "$@" >>"$log" 2>&1; then
+        echo "== failed: $title; apt-get said:" >&2
+        cat "$log" >&2
+        exit 1
+    fi
+}
+
+phase "updating the package lists" $sudo apt-get update
+phase "installing ${#missing[@]} Debian packages (the first time: some minutes)" \
+    $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+rm -f "$log"
+echo "== packages installed"

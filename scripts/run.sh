@@ -10,6 +10,8 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLOTWICK_TESTS
 cmake --build build/release -j "$(nproc)" --target Plotwick plotwick-convert
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display here: Plotwick now runs inside a virtual X server (xvfb-run), where"
+    echo "its window cannot be seen. Press Ctrl+C to stop it."
     exec xvfb-run -a build/release/src/window/Plotwick
 fi
 exec build/release/src/window/Plotwick

@@ -1,12 +1,11 @@
 #include "Unit1.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QResizeEvent>
 #include <algorithm>
 #include <utility>
 
-#include "platform/core/ini_file.h"
+#include "file_names.h"
 #include "platform/core/messages.h"
 #include "platform/qt/application.h"
 #include "platform/qt/message_text.h"
@@ -58,10 +57,7 @@ void placeSizedToText(QWidget* control, const QRect& design) {
 
 }  // namespace
 
-TMainForm::TMainForm(QWidget* parent)
-    : TMainForm(
-          platform::settingsFilePath(QCoreApplication::applicationFilePath().toStdU16String()),
-          parent) {}
+TMainForm::TMainForm(QWidget* parent) : TMainForm(settingsFileName(), parent) {}
 
 TMainForm::TMainForm(std::filesystem::path settingsFile, QWidget* parent)
     : platform::TForm(parent), settingsFile_(std::move(settingsFile)) {

@@ -34,7 +34,8 @@ class TMainForm : public platform::TForm {
   public:
     // Builds every control in its place, then runs FormCreate before the window is first
     // shown. An error FormCreate raises goes to the default error box; the window is still
-    // made. The settings file is the one beside the executable.
+    // made. The settings file is the program's own (settingsFileName()): beside the
+    // executable, or in the user's configuration folder for the installed program.
     explicit TMainForm(QWidget* parent = nullptr);
     // The same, keeping the settings in `settingsFile` instead.
     explicit TMainForm(std::filesystem::path settingsFile, QWidget* parent = nullptr);
@@ -93,6 +94,11 @@ class TMainForm : public platform::TForm {
     // The user chose a side: mirroring follows it, ticked for the bottom side so that the
     // art reads right seen from below, clear for the top. The user may change it after.
     void ComboBox2Change();
+
+    // Opens `fileName` as Open opens it once the message loop runs, so that a box it shows
+    // comes up over the window: the file named on the program's command line, or dropped
+    // onto the window.
+    void OpenPictureLater(const QString& fileName);
 
   protected:
     // Runs FormClose through the default error box, then closes: a settings file that

@@ -131,7 +131,12 @@ void TMainForm::dropEvent(QDropEvent* event) {
     event->setDropAction(Qt::CopyAction);
     event->accept();
     // Opened once the drop is over, so that the program the file came from is not kept
-    // waiting while a message box is up; not if a conversion has started meanwhile.
+    // waiting while a message box is up.
+    OpenPictureLater(fileName);
+}
+
+void TMainForm::OpenPictureLater(const QString& fileName) {
+    // Not if a conversion has started meanwhile: the picture waits for no one.
     QMetaObject::invokeMethod(this, platform::guarded([this, fileName] {
                                   if (!converting_)
                                       OpenPicture(fileName);

@@ -10,6 +10,7 @@
 #include "Unit1.h"
 #include "file_names.h"
 #include "platform/core/ini_file.h"
+#include "platform/core/settings_location.h"
 
 namespace plotwick {
 
@@ -167,7 +168,9 @@ void TMainForm::FormCreate() {
 
 void TMainForm::FormClose() {
     // A maximised window keeps the bounds it has now; the next run opens a normal window
-    // there.
+    // there. The installed program's folder in the user's configuration folder may not be
+    // there yet.
+    platform::makeSettingsFolder(settingsFile_);
     platform::TIniFile settings(settingsFile_);
     const QRect bounds = outerBounds();
     settings.WriteInteger(kWindow, "Width", bounds.width());

@@ -9,42 +9,32 @@
 
 #include "Unit1.h"
 #include "creation_date.h"
+#include "platform/core/messages.h"
+#include "platform/qt/message_text.h"
 
 namespace plotwick {
 
 namespace {
 
-// The row's user-visible texts, all in this one place. A Japanese board house speaks of
-// シルク, 銅箔 and ソルダーレジスト, and of the 表面 and 裏面 of the board.
-struct LayerText {
+// The row's items, in the order the lists show them.
+struct LayerItem {
     conversion::Layer layer;
-    const char16_t* caption;
+    std::string (*caption)();
 };
-constexpr LayerText kLayerTexts[] = {
-    {conversion::Layer::legend, u"シルク"},
-    {conversion::Layer::copper, u"銅箔"},
-    {conversion::Layer::soldermask, u"ソルダーレジスト"},
-    {conversion::Layer::other, u"その他"},
+constexpr LayerItem kLayerItems[] = {
+    {conversion::Layer::legend, messages::layerLegend},
+    {conversion::Layer::copper, messages::layerCopper},
+    {conversion::Layer::soldermask, messages::layerSoldermask},
+    {conversion::Layer::other, messages::layerOther},
 };
-struct SideText {
+struct SideItem {
     conversion::Side side;
-    const char16_t* caption;
+    std::string (*caption)();
 };
-constexpr SideText kSideTexts[] = {
-    {conversion::Side::top, u"表面"},
-    {conversion::Side::bottom, u"裏面"},
+constexpr SideItem kSideItems[] = {
+    {conversion::Side::top, messages::sideTop},
+    {conversion::Side::bottom, messages::sideBottom},
 };
-constexpr char16_t kLayerTip[] = u"基板のどの層の絵か（ファイルの .FileFunction に書きます）";
-constexpr char16_t kSideTip[] = u"表面は部品面、裏面ははんだ面。裏面を選ぶと左右反転が付きます";
-constexpr char16_t kMirrorCaption[] = u"左右反転";
-constexpr char16_t kMirrorTip[] =
-    u"絵を左右に反転します。ガーバーはどの層も表から見た向きなので、裏面の絵は反転が要ります";
-constexpr char16_t kNegativeCaption[] = u"白黒反転";
-constexpr char16_t kNegativeTip[] = u"絵の枠の中の白い画素を描き、黒い画素を抜きます";
-constexpr char16_t kAttributesCaption[] = u"X2属性";
-constexpr char16_t kAttributesTip[] =
-    u"ファイル属性を %TF 文で書きます。外すと、どの読み手も受け付けるコメント "
-    u"(G04 #@! TF...) で書きます";
 
 // The band the row fills: from x 150 to the panel's right edge at the window's design
 // width, between the buttons (bottom 47) and the file name (top 77).
@@ -66,19 +56,19 @@ QRect rowPlace(QWidget* control, int left) {
     return QRect(left, top, control->sizeHint().width(), height);
 }
 
-platform::TCheckBox* checkBox(QWidget* parent, const char* name, const char16_t* caption,
-                              const char16_t* tip) {
-    auto* control = new platform::TCheckBox(QString::fromUtf16(caption), parent);
+platform::TCheckBox* checkBox(QWidget* parent, const char* name, const std::string& caption,
+                              const std::string& tip) {
+    auto* control = new platform::TCheckBox(platform::qtText(caption), parent);
     control->setObjectName(QString::fromLatin1(name));
-    control->setToolTip(QString::fromUtf16(tip));
+    control->setToolTip(platform::qtText(tip));
     control->setFocusPolicy(Qt::StrongFocus);
     return control;
 }
 
-platform::TComboBox* comboBox(QWidget* parent, const char* name, const char16_t* tip) {
+platform::TComboBox* comboBox(QWidget* parent, const char* name, const std::string& tip) {
     auto* control = new platform::TComboBox(parent);
     control->setObjectName(QString::fromLatin1(name));
-    control->setToolTip(QString::fromUtf16(tip));
+    control->setToolTip(platform::qtText(tip));
     control->setFocusPolicy(Qt::StrongFocus);
     return control;
 }
@@ -93,15 +83,17 @@ void selectData(QComboBox& list, int value) {
 }  // namespace
 
 void TMainForm::createXChoices() {
-    ComboBox1 = comboBox(Panel1, "ComboBox1", kLayerTip);
-    for (const LayerText& text : kLayerTexts)
-        ComboBox1->addItem(QString::fromUtf16(text.caption), int(text.layer));
-    ComboBox2 = comboBox(Panel1, "ComboBox2", kSideTip);
-    for (const SideText& text : kSideTexts)
-        ComboBox2->addItem(QString::fromUtf16(text.caption), int(text.side));
-    CheckBox2 = checkBox(Panel1, "CheckBox2", kMirrorCaption, kMirrorTip);
-    CheckBox3 = checkBox(Panel1, "CheckBox3", kNegativeCaption, kNegativeTip);
-    CheckBox4 = checkBox(Panel1, "CheckBox4", kAttributesCaption, kAttributesTip);
+    ComboBox1 = comboBox(Panel1, "ComboBox1", messages::layerTip());
+    for (const LayerItem& item : kLayerItems)
+        ComboBox1->addItem(platform::qtText(item.caption()), int(item.layer));
+    ComboBox2 = comboBox(Panel1, "ComboBox2", messages::sideTip());
+    for (const SideItem& item : kSideItems)
+        ComboBox2->addItem(platform::qtText(item.caption()), int(item.side));
+    CheckBox2 = checkBox(Panel1, "CheckBox2", messages::mirrorCheckBox(), messages::mirrorTip());
+    CheckBox3 =
+        checkBox(Panel1, "CheckBox3", messages::negativeCheckBox(), messages::negativeTip());
+    CheckBox4 =
+        checkBox(Panel1, "CheckBox4", messages::attributesCheckBox(), messages::attributesTip());
     showXChoices(conversion::XChoices{});
     enableXChoices();
 }

@@ -1,8 +1,11 @@
 #include "file_names.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include "platform/core/settings_location.h"
 
 namespace plotwick {
 
@@ -57,6 +60,13 @@ QString defaultOutputFileName() {
         folder = QDir::homePath();
     return QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("test.grb")));
 #endif
+}
+
+std::filesystem::path settingsFileName() {
+    const std::filesystem::path executable =
+        QCoreApplication::applicationFilePath().toStdU16String();
+    return platform::settingsFileLocation(executable, PLOTWICK_INSTALLED_BINDIR,
+                                          platform::currentUserFolders());
 }
 
 }  // namespace plotwick

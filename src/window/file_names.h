@@ -1,9 +1,10 @@
 #pragma once
 
 // The file names the main window works with: the folder part of an output name, where the
-// save dialog starts, and the output name a first run proposes.
+// save dialog starts, the output name a first run proposes, and the settings file.
 
 #include <QString>
+#include <filesystem>
 
 namespace plotwick {
 
@@ -19,5 +20,10 @@ QString folderPart(const QString& path);
 // folder, or in the home folder when the system names no documents folder or it does not
 // exist, so that a first conversion writes to a folder that is there.
 QString defaultOutputFileName();
+
+// The running program's settings file: beside the executable, unless the executable is the
+// one installed in the bin folder of the prefix this build was made for; then in the user's
+// configuration folder (platform::settingsFileLocation).
+std::filesystem::path settingsFileName();
 
 }  // namespace plotwick

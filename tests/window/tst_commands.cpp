@@ -228,6 +228,8 @@ class TestCommands : public QObject {
     void dragAcceptsOneLocalFile();
     void dropOpensAsOpenDoes_data();
     void dropOpensAsOpenDoes();
+    void pictureNamedAtStartOpensAsOpenDoes_data();
+    void pictureNamedAtStartOpensAsOpenDoes();
 
   private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -1070,6 +1072,46 @@ void TestCommands::dropOpensAsOpenDoes() {
     QCOMPARE(form_->Button2->isEnabled(), convertible);
     QCOMPARE(form_->Image1->Picture().Width(), shownWidth);
     QCOMPARE(form_->Edit1->text(), QStringLiteral("out.grb"));  // no field took the drop
+}
+
+// The picture named on the program's command line.
+void TestCommands::pictureNamedAtStartOpensAsOpenDoes_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("frame");  // the box shown; empty: none
+    QTest::addColumn<bool>("convertible");
+    QTest::addColumn<int>("shownWidth");
+    QTest::newRow("one-bit") << "pal1.bmp" << suiteFile("pal1.bmp") << QString() << true << 127;
+    QTest::newRow("8-bit") << "pal8.bmp" << suiteFile("pal8.bmp") << errorBox() << false << 127;
+    QTest::newRow("not a picture")
+        << "notes.bmp" << QByteArray("text") << defaultErrorBox() << false << 0;
+}
+
+void TestCommands::pictureNamedAtStartOpensAsOpenDoes() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, frame);
+    QFETCH(bool, convertible);
+    QFETCH(int, shownWidth);
+    const QString path = write(name, bytes);
+
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->OpenPictureLater(path);
+    // Nothing yet: the picture is opened once the message loop runs, over the shown window.
+    QCOMPARE(form_->Image1->Picture().Width(), 0);
+    if (frame.isEmpty()) {
+        QTRY_COMPARE(form_->Image1->Picture().Width(), shownWidth);
+        QCOMPARE(framesSeen(host), QStringList());
+    } else {
+        QTRY_COMPARE(framesSeen(host), QStringList{frame});
+        if (frame == errorBox())
+            QCOMPARE(lastText(host), kMonochromeError);
+        else
+            QVERIFY(lastText(host).contains(QDir::toNativeSeparators(path)));
+    }
+    QCOMPARE(form_->Button2->isEnabled(), convertible);
+    QCOMPARE(form_->Image1->Picture().Width(), shownWidth);
 }
 
 QTEST_MAIN(TestCommands)

@@ -5,6 +5,8 @@
 // the folder where the open dialog starts, the progress dialog's delay, a maximised window,
 // the default output name, and a settings file that cannot be written.
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFileDialog>
 #include <QScreen>
@@ -80,6 +82,8 @@ class TestSettings : public QObject {
     void maximisedWindowComesBackNormalThere();
     void unwritableFileIsReportedOnceAndTheWindowCloses_data();
     void unwritableFileIsReportedOnceAndTheWindowCloses();
+    void closeMakesTheMissingSettingsFolderPrivate();
+    void programFromItsBuildFolderKeepsTheFileBesideItself();
 
   private:
     // A new main window keeping its settings in settingsPath(), shown.
@@ -689,6 +693,28 @@ void TestSettings::unwritableFileIsReportedOnceAndTheWindowCloses() {
         QVERIFY(QDir(blocker).isEmpty());
     else
         QCOMPARE(QFileInfo(blocker).size(), 0);
+}
+
+void TestSettings::closeMakesTheMissingSettingsFolderPrivate() {
+    // As for the installed program, whose folder in the configuration folder is not there
+    // before its first close.
+    const QString folder = dir_->filePath(QStringLiteral(".config/Plotwick"));
+    auto form = std::make_unique<TMainForm>(pathOf(folder + QStringLiteral("/Plotwick.ini")));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(closeWindow(*form));
+    QVERIFY(readAll(folder + QStringLiteral("/Plotwick.ini")).startsWith("[MainForm]\r\nWidth="));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0700));
+}
+
+void TestSettings::programFromItsBuildFolderKeepsTheFileBesideItself() {
+    // This test program is not in the bin folder of the install prefix: the portable rule.
+    const ScopedEnvironment config("XDG_CONFIG_HOME", dir_->path().toUtf8());
+    QCOMPARE(settingsFileName(),
+             pathOf(QCoreApplication::applicationDirPath() + QStringLiteral("/tst_settings.ini")));
 }
 
 QTEST_MAIN(TestSettings)

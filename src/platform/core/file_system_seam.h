@@ -81,6 +81,16 @@ std::error_code replace(const std::filesystem::path& from, const std::filesystem
 // Removes a file, ignoring every error: used to clean up after a failure.
 void removeQuietly(const std::filesystem::path& path);
 
+// Makes the folder `path`, whose parent exists, readable, writable and searchable by its
+// owner alone (mode 0700 whatever the umask), as a folder of one user's settings should be.
+// std::errc::file_exists when something of that name is there already; it is left as it is.
+// On Windows: CreateDirectoryW, whose default rights already keep to the user's profile.
+std::error_code makePrivateFolder(const std::filesystem::path& path);
+
+// The home folder the user database gives the real user, for a process started without
+// HOME; empty when there is no entry. On Windows: the profile folder (SHGetKnownFolderPath).
+std::filesystem::path homeFolderOfUser();
+
 // Asks the system to back the untouched memory [data, data + size) with large pages where it
 // can. A picture of tens of megabytes otherwise costs one page fault per 4 KiB when it is
 // read in, and on a virtual machine those faults take longer than reading the file itself.

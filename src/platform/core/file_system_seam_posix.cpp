@@ -1,6 +1,7 @@
 // POSIX side of the file-system seam: the project's only POSIX calls live here.
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "platform/core/file_system_seam.h"
 
@@ -185,6 +187,28 @@ std::error_code replace(const std::filesystem::path& from, const std::filesystem
 
 void removeQuietly(const std::filesystem::path& path) {
     ::unlink(path.c_str());
+}
+
+std::error_code makePrivateFolder(const std::filesystem::path& path) {
+    if (::mkdir(path.c_str(), 0700) != 0) {
+        return lastError();
+    }
+    // The umask may have taken bits off 0700 (a umask of 0277 leaves 0500): put them back.
+    if (::chmod(path.c_str(), 0700) != 0) {
+        return lastError();
+    }
+    return {};
+}
+
+std::filesystem::path homeFolderOfUser() {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+        found == nullptr || found->pw_dir == nullptr) {
+        return {};
+    }
+    return found->pw_dir;
 }
 
 bool standardErrorIsTerminal() {

@@ -426,6 +426,49 @@ std::string browseButton() {
 std::string regionsCheckBox() {
     return "RS-274X形式で出力";
 }
+std::string layerLegend() {
+    return "シルク";
+}
+std::string layerCopper() {
+    return "銅箔";
+}
+std::string layerSoldermask() {
+    return "ソルダーレジスト";
+}
+std::string layerOther() {
+    return "その他";
+}
+std::string layerTip() {
+    return "基板のどの層の絵か（ファイルの .FileFunction に書きます）";
+}
+std::string sideTop() {
+    return "表面";
+}
+std::string sideBottom() {
+    return "裏面";
+}
+std::string sideTip() {
+    return "表面は部品面、裏面ははんだ面。裏面を選ぶと左右反転が付きます";
+}
+std::string mirrorCheckBox() {
+    return "左右反転";
+}
+std::string mirrorTip() {
+    return "絵を左右に反転します。ガーバーはどの層も表から見た向きなので、裏面の絵は反転が要ります";
+}
+std::string negativeCheckBox() {
+    return "白黒反転";
+}
+std::string negativeTip() {
+    return "絵の枠の中の白い画素を描き、黒い画素を抜きます";
+}
+std::string attributesCheckBox() {
+    return "X2属性";
+}
+std::string attributesTip() {
+    return "ファイル属性を %TF 文で書きます。外すと、どの読み手も受け付けるコメント "
+           "(G04 #@! TF...) で書きます";
+}
 std::string openPictureTitle() {
     return "BMPファイルを選択してください";
 }

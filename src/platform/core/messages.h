@@ -138,6 +138,22 @@ std::string convertButton();
 std::string outputNameLabel();
 std::string browseButton();
 std::string regionsCheckBox();
+// The RS-274X choices beside it. A Japanese board house speaks of シルク, 銅箔 and
+// ソルダーレジスト, and of the 表面 and 裏面 of the board.
+std::string layerLegend();
+std::string layerCopper();
+std::string layerSoldermask();
+std::string layerOther();
+std::string layerTip();
+std::string sideTop();
+std::string sideBottom();
+std::string sideTip();
+std::string mirrorCheckBox();
+std::string mirrorTip();
+std::string negativeCheckBox();
+std::string negativeTip();
+std::string attributesCheckBox();
+std::string attributesTip();
 std::string openPictureTitle();
 std::string strokesSaveFilter();
 std::string regionsSaveFilter();
