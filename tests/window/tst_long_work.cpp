@@ -104,6 +104,7 @@ class TestLongWork : public QObject {
     void everythingComesBackBeforeAnyBox_data();
     void everythingComesBackBeforeAnyBox();
     void windowRepaintsWhileItRuns();
+    void theConversionWritesWhatWasThereWhenItStarted();
     void convertFollowsThePictureAlone();
 
   private:
@@ -454,6 +455,40 @@ void TestLongWork::windowRepaintsWhileItRuns() {
     QVERIFY(repainted);
     QVERIFY(host.seen().empty());
     QVERIFY(!QFileInfo::exists(form_->Edit1->text()));
+}
+
+void TestLongWork::theConversionWritesWhatWasThereWhenItStarted() {
+    openPicture(write("first.bmp", stripes(64, 64)));
+    form_->SpinEdit2->setText(QStringLiteral("127"));
+    form_->ProgressDelay = 0ms;
+    const QString output = form_->Edit1->text();
+    {
+        ScriptedModalHost host;
+        convertWhile([] { return false; }, {testing::pressKey(Qt::Key_Return)}, host);
+    }
+    const QByteArray undisturbed = readAll(output);
+    QVERIFY(undisturbed.startsWith("G71*G90*D10*G01*\r\nX0127Y0254D02*\r\n"));
+    QVERIFY(QFile::remove(output));
+
+    // While it runs, the picture and the fields change under it (as nothing the user can do
+    // changes them): the file is the one of the picture and fields it started with.
+    const QString second = write("second.bmp", stripes(32, 8));
+    ScriptedModalHost host;
+    bool changed = false;
+    convertWhile(
+        [&] {
+            if (!progressDialog())
+                return false;
+            form_->Image1->Picture().LoadFromFile(second);
+            form_->SpinEdit1->setValue(20);
+            form_->SpinEdit2->setText(QStringLiteral("254"));
+            changed = true;
+            return true;
+        },
+        {testing::pressKey(Qt::Key_Return)}, host);
+    QVERIFY(changed);
+    QCOMPARE(host.seen().back().text, QStringLiteral("変換完了！"));
+    QCOMPARE(readAll(output), undisturbed);
 }
 
 void TestLongWork::convertFollowsThePictureAlone() {
