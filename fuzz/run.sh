@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# fuzz/run.sh [SECONDS]: builds the BMP reader's fuzz target with clang 14 in build/fuzz and
-# runs it for SECONDS (60 by default), seeded from the BMP suite and the kept fixtures.
+# fuzz/run.sh [SECONDS]: builds the fuzz targets with clang 14 in build/fuzz and runs them for
+# SECONDS in all (60 by default): two thirds to the BMP reader, seeded from the BMP suite and
+# the kept fixtures, one third to the settings file's reader.
 # Fails on a crash, a hang, a leak or an allocation the input cannot justify; the input that
 # did it is left in build/fuzz/crashes and must be kept under tests/data/bmp as a
 # regression case (the reader's tests read every file there).
@@ -11,7 +12,7 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++-14 -DPLOTWICK_WERROR=ON \
     -DPLOTWICK_GUI=OFF -DPLOTWICK_TESTS=OFF -DPLOTWICK_BENCH=OFF -DPLOTWICK_FUZZ=ON >/dev/null
-cmake --build build/fuzz --target bmp_reader_fuzz -j 2
+cmake --build build/fuzz --target bmp_reader_fuzz settings_reader_fuzz -j 2
 
 corpus=build/fuzz/corpus
 crashes=build/fuzz/crashes
@@ -25,6 +26,15 @@ symbolizer=/usr/lib/llvm-14/bin/llvm-symbolizer
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 ASAN_OPTIONS=detect_leaks=1 \
     build/fuzz/fuzz/bmp_reader_fuzz "$corpus" tests/data/bmpsuite tests/data/bmp \
-    -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+    -max_total_time="$((seconds * 2 / 3))" -max_len=65536 -timeout=10 \
+    -rss_limit_mb=2048 -malloc_limit_mb=32 \
+    -artifact_prefix="$crashes/" -print_final_stats=1
+
+settings_corpus=build/fuzz/settings-corpus
+mkdir -p "$settings_corpus"
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+ASAN_OPTIONS=detect_leaks=1 \
+    build/fuzz/fuzz/settings_reader_fuzz "$settings_corpus" \
+    -max_total_time="$((seconds - seconds * 2 / 3))" -max_len=8192 -timeout=10 \
     -rss_limit_mb=2048 -malloc_limit_mb=32 \
     -artifact_prefix="$crashes/" -print_final_stats=1

@@ -33,7 +33,8 @@ UsageError usageError(std::string message) {
 }  // namespace
 
 CommandLine parseCommandLine(std::span<const std::string_view> args) {
-    if (std::find(args.begin(), args.end(), "--help") != args.end())
+    if (std::find(args.begin(), args.end(), "--help") != args.end() ||
+        std::find(args.begin(), args.end(), "-h") != args.end())
         return HelpRequest{};
     if (std::find(args.begin(), args.end(), "--version") != args.end())
         return VersionRequest{};
@@ -101,9 +102,14 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
         return usageError(messages::noInputPicture());
     if (files.size() > 2)
         return usageError(messages::tooManyFileNames());
+    if (files[0].empty())
+        return usageError(messages::noInputPicture());
     request.input = std::string(files[0]);
-    if (files.size() == 2)
+    if (files.size() == 2) {
+        if (files[1].empty())
+            return usageError(messages::emptyOutputName());
         request.output = std::string(files[1]);
+    }
     return request;
 }
 

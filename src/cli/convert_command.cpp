@@ -12,7 +12,9 @@
 #include "conversion/progress.h"
 #include "platform/core/bmp_reader.h"
 #include "platform/core/errors.h"
+#include "platform/core/file_commit.h"
 #include "platform/core/messages.h"
+#include "platform/core/path_text.h"
 
 #ifndef PLOTWICK_VERSION
 #define PLOTWICK_VERSION "unknown"
@@ -23,16 +25,11 @@ namespace plotwick::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::pathFromUtf8;
+using platform::utf8FromPath;
 
-// Names on the command line are taken as UTF-8, the engine's own encoding of file names.
-fs::path pathFromUtf8(std::string_view utf8) {
-    return fs::path(std::u8string_view(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
-
-std::string utf8FromPath(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
+// The output name that stands for standard output.
+constexpr std::string_view kStandardOutput = "-";
 
 std::string defaultOutputFor(std::string_view input, conversion::OutputForm form) {
     return utf8FromPath(
@@ -44,42 +41,45 @@ int fail(std::ostream& errors, std::string_view file, std::string_view reason) {
     return kExitFailed;
 }
 
-// Why the writer could not create `output`, as far as the file system tells.
-std::string creationProblem(const std::string& output) {
-    std::error_code error;
-    const fs::path path = pathFromUtf8(output);
-    if (conversion::countCodePoints(output) > conversion::kMaxFileNameLength)
-        return messages::nameLongerThan(conversion::kMaxFileNameLength);
-    if (fs::is_directory(path, error))
-        return messages::outputIsAFolder();
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    if (!fs::is_directory(folder, error))
-        return fs::exists(folder, error) ? messages::folderIsAFile() : messages::folderMissing();
-    return messages::outputNotWritable();
+// What the commit's outcome says after the output's name; empty when it was written.
+std::string problemOf(const platform::CommitResult& result, bool replacesAFile) {
+    if (const auto* refused = std::get_if<platform::Refused>(&result)) {
+        if (refused->kind == platform::Refused::Kind::exists)
+            return messages::outputExists();
+        return platform::describeRefusal(*refused);
+    }
+    if (const auto* failed = std::get_if<platform::Failed>(&result)) {
+        const std::string why = messages::writingFailed(messages::systemReason(failed->error));
+        return replacesAFile ? messages::outputNotReplaced(why) : why;
+    }
+    return {};
 }
 
-// Writes `output` from `rows`, with a progress line on `errors` when `progress` asks for one,
-// which is wiped before this returns or throws. Returns and throws as writeGerberFileIn.
-bool convertRows(const ConvertRequest& request, const std::string& output,
-                 platform::PictureRows& rows, std::string_view pictureName, std::ostream& errors,
-                 ProgressDelay progress) {
+// Writes the program of `request` from `rows` to `out`, with a progress line on `errors` when
+// `progress` asks for one, which is wiped before this returns or throws.
+void writeRows(const ConvertRequest& request, platform::TextOutput& out,
+               platform::PictureRows& rows, std::string_view pictureName, std::ostream& errors,
+               ProgressDelay progress) {
     if (!progress) {
         const conversion::GerberJob job{
             rows, request.aperture, request.pitchDigits, pictureName, {}, {}};
-        return conversion::writeGerberFileIn(request.form, output, job);
+        conversion::writeGerberIn(request.form, out, job);
+        return;
     }
     ProgressLine line(errors, *progress);
     conversion::ProgressRows watched(rows, line);
     const conversion::GerberJob job{watched, request.aperture, request.pitchDigits, pictureName, {},
                                     {}};
-    return conversion::writeGerberFileIn(request.form, output, job);
+    conversion::writeGerberIn(request.form, out, job);
 }
 
 }  // namespace
 
 int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressDelay progress) {
+    const bool toStandardOutput = request.output == kStandardOutput;
     const std::string output =
         request.output.empty() ? defaultOutputFor(request.input, request.form) : request.output;
+    const std::string shownOutput = toStandardOutput ? messages::standardOutputName() : output;
 
     platform::BmpReadResult read = platform::loadBmpFile(pathFromUtf8(request.input));
     if (const auto* error = std::get_if<platform::BmpError>(&read))
@@ -89,23 +89,40 @@ int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressD
         return fail(errors, request.input,
                     messages::notAMonoBmp(platform::describeFormat(picture.format)));
 
-    std::error_code error;
     const fs::path outputPath = pathFromUtf8(output);
-    if (fs::exists(outputPath, error) && !fs::is_directory(outputPath, error)) {
-        if (fs::equivalent(outputPath, pathFromUtf8(request.input), error))
+    if (!toStandardOutput) {
+        if (conversion::countCodePoints(output) > conversion::kMaxFileNameLength)
+            return fail(errors, output,
+                        messages::cannotBeCreated(
+                            messages::nameLongerThan(conversion::kMaxFileNameLength)));
+        std::error_code error;
+        if (fs::is_regular_file(outputPath, error) &&
+            fs::equivalent(outputPath, pathFromUtf8(request.input), error))
             return fail(errors, output, messages::outputIsInput());
-        if (!request.overwrite)
-            return fail(errors, output, messages::outputExists());
     }
 
+    // The extended form's comment names the picture without its folder.
+    const std::string pictureName = utf8FromPath(pathFromUtf8(request.input).filename());
+    platform::MonoBitmapRows rows(*picture.mono);
+    // Gerber text on standard output may share the terminal: no line goes between it.
+    const ProgressDelay shownProgress = toStandardOutput ? std::nullopt : progress;
+    const platform::Writer writer = [&](platform::TextOutput& out) {
+        writeRows(request, out, rows, pictureName, errors, shownProgress);
+    };
     try {
-        // The extended form's comment names the picture without its folder.
-        const std::string pictureName = utf8FromPath(pathFromUtf8(request.input).filename());
-        platform::MonoBitmapRows rows(*picture.mono);
-        if (!convertRows(request, output, rows, pictureName, errors, progress))
-            return fail(errors, output, messages::outputCannotBeCreated(creationProblem(output)));
+        const platform::CommitResult result =
+            toStandardOutput
+                ? platform::streamToStandardOutput(writer)
+                : platform::commitFile(outputPath,
+                                       request.overwrite ? platform::Replacing::allowed
+                                                         : platform::Replacing::refused,
+                                       writer);
+        if (const std::string problem = problemOf(result, !toStandardOutput); !problem.empty())
+            return fail(errors, shownOutput, problem);
     } catch (const platform::Exception& e) {
-        return fail(errors, output, messages::outputNotReplaced(e.what()));
+        return fail(
+            errors, shownOutput,
+            toStandardOutput ? std::string(e.what()) : messages::outputNotReplaced(e.what()));
     }
     return kExitWritten;
 }

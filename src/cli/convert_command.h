@@ -27,9 +27,9 @@ inline constexpr std::chrono::milliseconds kProgressLineDelay{500};
 // whole; otherwise writes one line "plotwick-convert: <file>: <reason>" to `errors` and
 // returns kExitFailed, with any existing output exactly as it was (the picture cannot be read
 // or is not an uncompressed one-bit BMP, the output exists and -f was not given, the output
-// cannot be created, or the conversion raised an error). A conversion still running after
-// `progress` shows a progress line on `errors` (ProgressLine), wiped before anything else is
-// written there.
+// cannot be created, or the conversion raised an error). A conversion into a file still
+// running after `progress` shows a progress line on `errors` (ProgressLine), wiped before
+// anything else is written there; one onto standard output shows none.
 int runConversion(const ConvertRequest& request, std::ostream& errors,
                   ProgressDelay progress = std::nullopt);
 

@@ -77,6 +77,12 @@ bool Pitch::isZero() const {
     return plain_ ? digitsValue_ == 0 : value_ == 0.0L;
 }
 
+bool Pitch::isBelowMicrometre() const {
+    // A plain text is a whole number of micrometres; any other is compared exactly, for
+    // 0.001L is the nearest value to 0.001 as the parsed text is.
+    return plain_ ? digitsValue_ < 1 : value_ < 0.001L;
+}
+
 const std::string& Pitch::text() const {
     return text_;
 }
@@ -130,6 +136,14 @@ std::string coordinateText(std::int32_t n, std::string_view pitchFieldText) {
 
 std::string zeroPitchMessage(const Pitch& pitch) {
     return messages::pitchIsZero(pitch.text());
+}
+
+std::optional<std::string> indistinctPitchMessage(const Pitch& pitch) {
+    if (pitch.isZero())
+        return zeroPitchMessage(pitch);
+    if (pitch.isBelowMicrometre())
+        return messages::pitchBelowMicrometre(pitch.text());
+    return std::nullopt;
 }
 
 }  // namespace plotwick::conversion

@@ -4,6 +4,7 @@
 // micrometres (three implied decimals of a millimetre), at least four digits, no point.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,8 @@ class Pitch {
     // Whether the pitch is zero ("0." alone, "0", "000", "0E5" ...): every coordinate is
     // then "0000".
     bool isZero() const;
+    // Whether the pitch is less than 0.001 mm, one micrometre.
+    bool isBelowMicrometre() const;
 
     // The pitch as written: "0." and the field's text.
     const std::string& text() const;
@@ -44,6 +47,11 @@ class Pitch {
 // The message for a pitch of zero, at which every stroke would be drawn at the origin:
 // "'0.<text>' のピッチは 0 です".
 std::string zeroPitchMessage(const Pitch& pitch);
+
+// Why no picture can be drawn at `pitch`: it is zero, or below 0.001 mm, where two
+// neighbouring pixels can get the same micrometre and the picture collapses; std::nullopt
+// when it tells every pixel apart. Both forms refuse the same pitches this way.
+std::optional<std::string> indistinctPitchMessage(const Pitch& pitch);
 
 // The whole rule: "0000" for n <= 0 without reading the text at all; otherwise the
 // coordinate of n pixels at the pitch the text gives.

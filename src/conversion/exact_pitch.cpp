@@ -57,8 +57,8 @@ DecimalParts splitFieldText(std::string_view text) {
 ExactPitch ExactPitch::fromFieldText(std::string_view fieldText) {
     // The old form's reading decides what is a number and what is zero, with its messages.
     const Pitch checked = Pitch::fromFieldText(fieldText);
-    if (checked.isZero())
-        throw platform::EConvertError(zeroPitchMessage(checked));
+    if (const auto problem = indistinctPitchMessage(checked))
+        throw platform::EConvertError(*problem);
 
     ExactPitch pitch;
     pitch.text_ = checked.text();

@@ -1,6 +1,5 @@
 #include "conversion/gerber_writer.h"
 
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -59,12 +58,13 @@ class StrokeRecords final : public RunSink {
 
   private:
     // The pitch is read when the first coordinate needs it, so a picture without runs
-    // converts whatever the field holds. A zero pitch would put every stroke at the origin.
+    // converts whatever the field holds. A zero pitch would put every stroke at the origin, one
+    // below a micrometre neighbouring pixels on one coordinate.
     const Pitch& pitchAtFirstRun() {
         if (!pitch_) {
             Pitch pitch = Pitch::fromFieldText(pitchFieldText_);
-            if (pitch.isZero())
-                throw platform::EConvertError(zeroPitchMessage(pitch));
+            if (const auto problem = indistinctPitchMessage(pitch))
+                throw platform::EConvertError(*problem);
             pitch_ = std::move(pitch);
         }
         return *pitch_;
@@ -75,11 +75,6 @@ class StrokeRecords final : public RunSink {
     std::optional<Pitch> pitch_;
     std::int32_t lastRowWritten_ = -1;
 };
-
-std::filesystem::path pathFromUtf8(std::string_view utf8) {
-    return std::filesystem::path(
-        std::u8string_view(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
 
 }  // namespace
 
@@ -92,18 +87,6 @@ void writeGerber(platform::TextOutput& output, platform::PictureRows& picture, i
     buffer.pending() += kEnd;
     buffer.pending() += kRecordEnd;
     buffer.flush();
-}
-
-bool WriteGerberFile(std::string_view fileNameUtf8, const platform::MonoBitmap& picture,
-                     int aperture, std::string_view pitchFieldText) {
-    if (countCodePoints(fileNameUtf8) > kMaxFileNameLength)
-        return false;
-    std::optional<platform::TextFile> file = platform::TextFile::create(pathFromUtf8(fileNameUtf8));
-    if (!file)
-        return false;
-    writeGerber(*file, picture, aperture, pitchFieldText);
-    file->commit();
-    return true;
 }
 
 std::size_t countCodePoints(std::string_view utf8) {

@@ -24,8 +24,9 @@ inline constexpr std::size_t kMaxFileNameLength = 259;
 //   the end record "X0Y0D02M02*".
 // The pitch is read from `pitchFieldText` once, at the first run; a picture without runs
 // never reads it. Throws platform::EConvertError at the first run when the text is not a
-// number or gives a zero pitch, or when a coordinate is out of range, and
-// platform::EInOutError when the output fails; what was handed to the output before stays.
+// number or gives a pitch of zero or below 0.001 mm (indistinctPitchMessage), or when a coordinate
+// is out of range, and platform::EInOutError when the output fails; what was handed to the output
+// before stays.
 void writeGerber(platform::TextOutput& output, platform::PictureRows& picture, int aperture,
                  std::string_view pitchFieldText);
 
@@ -35,15 +36,6 @@ inline void writeGerber(platform::TextOutput& output, const platform::MonoBitmap
     platform::MonoBitmapRows rows(picture);
     writeGerber(output, rows, aperture, pitchFieldText);
 }
-
-// Writes the program above to the file named by `fileNameUtf8`. The file that was there
-// before is replaced only once the whole program is written and closed.
-// Returns true when the file was written whole; false, touching nothing, when the name is
-// longer than kMaxFileNameLength characters or the file cannot be created (a missing folder,
-// a folder of that name, a file that may not be written). Later failures propagate as
-// writeGerber's exceptions and leave the file that was there before untouched.
-bool WriteGerberFile(std::string_view fileNameUtf8, const platform::MonoBitmap& picture,
-                     int aperture, std::string_view pitchFieldText);
 
 // The number of code points in `utf8`: every byte that does not continue a sequence counts
 // one, so a damaged sequence still counts rather than vanishing.

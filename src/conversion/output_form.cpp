@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstddef>
-#include <filesystem>
 
 #include "conversion/coordinate_text.h"
 #include "conversion/exact_pitch.h"
@@ -24,13 +23,10 @@ void writeRegions(platform::TextOutput& output, const GerberJob& job) {
 
 std::optional<std::string> strokePitchProblem(std::string_view fieldText) {
     try {
-        const Pitch pitch = Pitch::fromFieldText(fieldText);
-        if (pitch.isZero())
-            return zeroPitchMessage(pitch);
+        return indistinctPitchMessage(Pitch::fromFieldText(fieldText));
     } catch (const platform::EConvertError& e) {
         return std::string(e.what());
     }
-    return std::nullopt;
 }
 
 std::optional<std::string> regionPitchProblem(std::string_view fieldText) {
@@ -60,11 +56,6 @@ const FormTraits& traitsOf(OutputForm form) {
     return kForms[static_cast<std::size_t>(form)];
 }
 
-std::filesystem::path pathFromUtf8(std::string_view utf8) {
-    return std::filesystem::path(
-        std::u8string_view(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
-
 }  // namespace
 
 std::string_view letterOf(OutputForm form) {
@@ -89,17 +80,6 @@ std::optional<std::string> pitchProblem(OutputForm form, std::string_view pitchF
 
 void writeGerberIn(OutputForm form, platform::TextOutput& output, const GerberJob& job) {
     traitsOf(form).write(output, job);
-}
-
-bool writeGerberFileIn(OutputForm form, std::string_view fileNameUtf8, const GerberJob& job) {
-    if (countCodePoints(fileNameUtf8) > kMaxFileNameLength)
-        return false;
-    std::optional<platform::TextFile> file = platform::TextFile::create(pathFromUtf8(fileNameUtf8));
-    if (!file)
-        return false;
-    writeGerberIn(form, *file, job);
-    file->commit();
-    return true;
 }
 
 }  // namespace plotwick::conversion

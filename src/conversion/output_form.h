@@ -42,18 +42,11 @@ std::string_view defaultExtension(OutputForm form);
 
 // Why the pitch field text cannot be written in `form` (the message the conversion would
 // raise), or std::nullopt when it can. The RS-274-D form refuses a text that is not a number
-// and a zero pitch; RS-274X refuses also a pitch whose half is not a whole number of
-// millionths of a millimetre, or which is too large for its coordinates.
+// and a pitch of zero or below 0.001 mm; RS-274X refuses also a pitch whose half is not a whole
+// number of millionths of a millimetre, or which is too large for its coordinates.
 std::optional<std::string> pitchProblem(OutputForm form, std::string_view pitchFieldText);
 
 // Writes the program of `form` to `output`: writeGerber or writeGerberX, with their failures.
 void writeGerberIn(OutputForm form, platform::TextOutput& output, const GerberJob& job);
-
-// Writes the program of `form` to the file named by `fileNameUtf8`, replacing what was there
-// only once the whole program is written and closed. Returns true when the file was written
-// whole; false, touching nothing, when the name is longer than kMaxFileNameLength characters
-// or the file cannot be created. Later failures propagate as writeGerberIn's exceptions and
-// leave the file that was there before untouched.
-bool writeGerberFileIn(OutputForm form, std::string_view fileNameUtf8, const GerberJob& job);
 
 }  // namespace plotwick::conversion

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "Unit1.h"
+#include "platform/core/file_commit.h"
 #include "platform/core/messages.h"
 #include "platform/qt/application.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char* argv[]) {
     plotwick::platform::TApplication Application(applicationArgc, argv);
     // The window speaks the system's own language, whatever the locale.
     plotwick::messages::setLanguage(plotwick::messages::Language::japanese);
+    plotwick::platform::reportBrokenPipesAsErrors();
     plotwick::TMainForm MainForm;
     MainForm.show();
     if (argc > 1)

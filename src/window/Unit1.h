@@ -15,6 +15,7 @@
 
 #include "conversion/output_form.h"
 #include "conversion/x_choices.h"
+#include "platform/core/file_commit.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/form.h"
@@ -124,10 +125,14 @@ class TMainForm : public platform::TForm {
     // the window as its maker, when it is ticked; RS-274-D otherwise), all read once as it
     // starts. Returns true when the file was written whole, false when it could not be
     // created; later failures raise platform::EInOutError or platform::EConvertError. A
-    // picture that is not a one-bit bitmap is written as the empty picture. While it runs the
-    // window is busy (ConversionWatch); Cancel in its progress dialog raises
-    // conversion::ConversionCancelled, and any file that was there stays as it was.
-    bool WriteGerberFile(const QString& FileName);
+    // picture that is not a one-bit bitmap is written as the empty picture. An existing file
+    // is replaced only with Replacing::allowed, after the user was asked; otherwise a file of
+    // that name, even one that appears while the picture is written, makes it false. When
+    // false, refusal_ says why. While it runs the window is busy (ConversionWatch); Cancel in
+    // its progress dialog raises conversion::ConversionCancelled, and any file that was there
+    // stays as it was.
+    bool WriteGerberFile(const QString& FileName,
+                         platform::Replacing replacing = platform::Replacing::refused);
     // The form CheckBox1 chooses.
     conversion::OutputForm outputForm() const;
     // Enables the RS-274X choices exactly while CheckBox1 is ticked. Runs whenever CheckBox1
@@ -162,13 +167,20 @@ class TMainForm : public platform::TForm {
     void acceptDroppedFiles();
 
     std::filesystem::path settingsFile_;
-    // Where WriteGerberFile hands its finished job: the engine's file writer. The window's
-    // tests put a probe here to see what a conversion asks of the engine.
-    std::function<bool(conversion::OutputForm, std::string_view, const conversion::GerberJob&)>
-        writeJob_ = conversion::writeGerberFileIn;
+    // Where WriteGerberFile hands its finished job, with the output's name, to be written into
+    // the file being committed: the engine's writer. The window's tests put a probe here to
+    // see what a conversion asks of the engine.
+    std::function<void(conversion::OutputForm, std::string_view, platform::TextOutput&,
+                       const conversion::GerberJob&)>
+        writeJob_ =
+            [](conversion::OutputForm form, std::string_view, platform::TextOutput& output,
+               const conversion::GerberJob& job) { conversion::writeGerberIn(form, output, job); };
     // The file name, without its folder, of the picture last loaded into Image1; empty
     // before any.
     QString pictureFileName_;
+    // Why the last WriteGerberFile that returned false could not write: the file's name and
+    // the reason, in the window's language.
+    QString refusal_;
     // The folder of the picture last opened, where the open dialog starts; kept in the
     // settings as DATA/PictureFolder. Empty before any.
     QString pictureFolder_;

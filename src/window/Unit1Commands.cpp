@@ -75,19 +75,23 @@ void TMainForm::Button2Click() {
         return;
     }
     // A folder of that name is not asked about: writing it fails below.
-    if (QFileInfo(fileName).isFile() &&
+    const bool exists = QFileInfo(fileName).isFile();
+    if (exists &&
         !platform::AskYesNo(platform::qtText(messages::overwriteQuestion(fileName.toStdString()))))
         return;
+    // Only a file the user agreed to lose is replaced; one that appears meanwhile is not.
+    const platform::Replacing replacing =
+        exists ? platform::Replacing::allowed : platform::Replacing::refused;
     bool written = false;
     try {
-        written = WriteGerberFile(fileName);
+        written = WriteGerberFile(fileName, replacing);
     } catch (const conversion::ConversionCancelled&) {
         return;  // the user's own choice: no box, and any file that was there is as it was
     }
     if (written)
         platform::ShowPlainBox(platform::qtText(messages::conversionDone()));
     else
-        platform::ShowErrorBox(platform::qtText(messages::conversionFailed()));
+        platform::ShowErrorBox(platform::qtText(messages::conversionFailed()), refusal_);
 }
 
 void TMainForm::Button3Click() {

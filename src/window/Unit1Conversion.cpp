@@ -9,8 +9,13 @@
 #include "Unit1.h"
 #include "Unit1Progress.h"
 #include "conversion/coordinate_text.h"
+#include "conversion/gerber_writer.h"
 #include "conversion/output_form.h"
 #include "conversion/progress.h"
+#include "platform/core/errors.h"
+#include "platform/core/messages.h"
+#include "platform/core/path_text.h"
+#include "platform/qt/message_text.h"
 
 namespace plotwick {
 
@@ -29,7 +34,14 @@ std::string TMainForm::CoordinateText(std::int32_t n) {
     return conversion::coordinateText(n, viewOf(pitchText));
 }
 
-bool TMainForm::WriteGerberFile(const QString& FileName) {
+bool TMainForm::WriteGerberFile(const QString& FileName, platform::Replacing replacing) {
+    refusal_.clear();
+    const QByteArray fileName = FileName.toUtf8();
+    if (conversion::countCodePoints(viewOf(fileName)) > conversion::kMaxFileNameLength) {
+        refusal_ = FileName + QStringLiteral(": ") +
+                   platform::qtText(messages::nameLongerThan(conversion::kMaxFileNameLength));
+        return false;
+    }
     // Read once, before anything else: the picture is kept alive here whatever happens to
     // Image1 meanwhile, and the fields are not read again.
     static const auto kEmptyPicture = std::make_shared<const platform::MonoBitmap>();
@@ -43,14 +55,24 @@ bool TMainForm::WriteGerberFile(const QString& FileName) {
     const conversion::OutputForm form = outputForm();
     const conversion::XChoices choices = xChoices();
     const conversion::Provenance maker = provenance();
-    const QByteArray fileName = FileName.toUtf8();
 
     ConversionWatch watch(*this);
     platform::MonoBitmapRows rows(*picture);
     conversion::ProgressRows watchedRows(rows, watch);
     const conversion::GerberJob job{watchedRows,         aperture, viewOf(pitchText),
                                     viewOf(pictureName), choices,  maker};
-    return writeJob_(form, viewOf(fileName), job);
+    const platform::CommitResult result = platform::commitFile(
+        platform::pathFromUtf8(viewOf(fileName)), replacing,
+        [&](platform::TextOutput& output) { writeJob_(form, viewOf(fileName), output, job); });
+    if (std::holds_alternative<platform::Written>(result))
+        return true;
+    if (const auto* refused = std::get_if<platform::Refused>(&result)) {
+        refusal_ =
+            FileName + QStringLiteral(": ") + platform::qtText(platform::describeRefusal(*refused));
+        return false;
+    }
+    // A write that failed midway is an error, as the output's own errors always were.
+    throw platform::EInOutError(std::get<platform::Failed>(result).message);
 }
 
 conversion::OutputForm TMainForm::outputForm() const {

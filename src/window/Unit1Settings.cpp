@@ -11,6 +11,7 @@
 #include "file_names.h"
 #include "platform/core/ini_file.h"
 #include "platform/core/settings_location.h"
+#include "window_geometry.h"
 
 namespace plotwick {
 
@@ -139,17 +140,21 @@ void storeXChoices(platform::TIniFile& settings, const conversion::XChoices& cho
 
 void TMainForm::FormCreate() {
     const platform::TIniFile settings(settingsFile_);
-    setOuterSize(QSize(settings.ReadInteger(kWindow, "Width", 585), outerBounds().height()));
-    setOuterSize(QSize(outerBounds().width(), settings.ReadInteger(kWindow, "Height", 500)));
+    // Whatever the file says, the window gets a place and a size the window system can hold,
+    // so that it is always shown and can be closed.
+    setOuterSize(
+        QSize(heldSize(settings.ReadInteger(kWindow, "Width", 585)), outerBounds().height()));
+    setOuterSize(
+        QSize(outerBounds().width(), heldSize(settings.ReadInteger(kWindow, "Height", 500))));
 
     // Centred by default, from the size just applied; "/" truncates toward zero as the
     // settings' rule asks. A place off the screen is kept as it stands.
     const QSize screen = screenSize();
-    const int top =
-        settings.ReadInteger(kWindow, "Top", screen.height() / 2 - outerBounds().height() / 2);
+    const int top = heldPosition(
+        settings.ReadInteger(kWindow, "Top", screen.height() / 2 - outerBounds().height() / 2));
     setOuterTopLeft(QPoint(outerBounds().left(), top));
-    const int left =
-        settings.ReadInteger(kWindow, "Left", screen.width() / 2 - outerBounds().width() / 2);
+    const int left = heldPosition(
+        settings.ReadInteger(kWindow, "Left", screen.width() / 2 - outerBounds().width() / 2));
     setOuterTopLeft(QPoint(left, top));
 
     SpinEdit1->setValue(settings.ReadInteger(kData, "ApertureNO", 10));
@@ -184,6 +189,7 @@ void TMainForm::FormClose() {
     settings.WriteInteger(kData, "RS274X", CheckBox1->isChecked() ? 1 : 0);
     storeXChoices(settings, xChoices());
     settings.WriteString(kData, "PictureFolder", pictureFolder_.toStdString());
+    settings.UpdateFile();
 }
 
 }  // namespace plotwick

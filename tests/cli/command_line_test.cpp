@@ -99,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLineRequests, HelpAndVersionWinOverTheRest) {
     EXPECT_TRUE(std::holds_alternative<HelpRequest>(parse({"-x", "--help"})));
     EXPECT_TRUE(std::holds_alternative<VersionRequest>(parse({"in.bmp", "--version"})));
+    EXPECT_TRUE(std::holds_alternative<HelpRequest>(parse({"-h"})));
+    EXPECT_TRUE(std::holds_alternative<HelpRequest>(parse({"in.bmp", "out.grb", "-h"})));
     EXPECT_NE(usageText().find("plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f]"),
               std::string::npos);
 }

@@ -42,8 +42,11 @@ struct Outcome {
 // Each test in a folder of its own, removed afterwards.
 class Converter : public testsupport::ScratchFolderTest {
   protected:
-    Outcome run(const std::vector<std::string>& args) const {
-        std::string command = quoted(PLOTWICK_CONVERT);
+    // Runs the converter in the locale `lang` (LC_ALL and LC_MESSAGES unset), English unless
+    // told otherwise.
+    Outcome run(const std::vector<std::string>& args, const std::string& lang = "C.UTF-8") const {
+        std::string command =
+            "env -u LC_ALL -u LC_MESSAGES LANG=" + quoted(lang) + " " + quoted(PLOTWICK_CONVERT);
         for (const auto& arg : args)
             command += " " + quoted(arg);
         const fs::path out = folder_ / ".stdout";
@@ -190,21 +193,44 @@ INSTANTIATE_TEST_SUITE_P(
                     {(kSuite / "b" / "badbitcount.bmp").string(), "@/old.grb", "-f"},
                     1,
                     "badbitcount.bmp: "},
-        RefusalCase{"MissingPicture", {"@/no such.bmp", "@/old.grb", "-f"}, 1, "no such.bmp: "},
+        RefusalCase{"MissingPicture",
+                    {"@/no such.bmp", "@/old.grb", "-f"},
+                    1,
+                    "no such.bmp: the file cannot be opened (no such file or folder)\n"},
         RefusalCase{"MissingFolder",
                     {kPal1, "@/no such folder/out.grb"},
                     1,
-                    "out.grb: cannot be created: its folder does not exist"},
-        RefusalCase{
-            "FolderAsTarget", {kPal1, "@/a folder"}, 1, "cannot be created: it is a folder"},
+                    "/no such folder/out.grb: cannot be created (no such file or folder)\n"},
+        RefusalCase{"FolderAsTarget",
+                    {kPal1, "@/a folder"},
+                    1,
+                    "/a folder: cannot be created (it is a folder)\n"},
         RefusalCase{"FileWhereAFolderShouldBe",
                     {kPal1, "@/a file/out.grb"},
                     1,
-                    "cannot be created: its folder is a file"},
+                    "/a file/out.grb: cannot be created (a part of the path is not a folder)\n"},
         RefusalCase{"NameTooLong",
                     {kPal1, "@/" + std::string(300, 'n')},
                     1,
-                    "the name is longer than 259 characters"},
+                    ": cannot be created (the name is longer than 259 characters)\n"},
+        RefusalCase{"ExistingOutputWithoutF",
+                    {kPal1, "@/old.grb"},
+                    1,
+                    "/old.grb: exists; give -f to overwrite it\n"},
+        RefusalCase{"EmptyOutputName",
+                    {kPal1, ""},
+                    2,
+                    "plotwick-convert: the output name is empty (see plotwick-convert --help)\n"},
+        RefusalCase{"PitchBelowAMicrometre",
+                    {"-p", "00001", kPal1, "@/old.grb", "-f"},
+                    2,
+                    "plotwick-convert: unusable pitch digits '00001': the pitch '0.00001' is "
+                    "below 0.001 mm, too small to tell neighbouring pixels apart (see "
+                    "plotwick-convert --help)\n"},
+        RefusalCase{"PitchBelowAMicrometreForRegions",
+                    {"--format", "x", "-p", "1e-4", kPal1, "@/old.grb", "-f"},
+                    2,
+                    "unusable pitch digits '1e-4': the pitch '0.1e-4' is below 0.001 mm"},
         RefusalCase{"BadAperture", {"-a", "5", kPal1, "@/old.grb", "-f"}, 2, "not '5'"},
         RefusalCase{"UnreadablePitch",
                     {"-p", "2.54", kPal1, "@/old.grb", "-f"},
@@ -215,7 +241,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {"-p", "0", (kSuite / "g" / "pal1.bmp").string(), "@/old.grb", "-f"},
                     2,
                     "unusable pitch digits '0'"},
-        RefusalCase{"PitchOutOfRange", {"-p", "1e30", kPal1, "@/old.grb", "-f"}, 1, "old.grb: "},
+        RefusalCase{"PitchOutOfRange",
+                    {"-p", "1e30", kPal1, "@/old.grb", "-f"},
+                    1,
+                    "/old.grb: at the pitch '0.1e30' a coordinate is out of range; the output "
+                    "was not replaced\n"},
         RefusalCase{"UnknownOption", {"--fast", kPal1}, 2, "unknown option '--fast'"},
         RefusalCase{"NoInput", {}, 2, "no input picture given"}),
     [](const auto& info) { return info.param.name; });
@@ -235,7 +265,44 @@ TEST_F(Converter, AWriteErrorIsReportedAndFails) {
     // /dev/full takes no byte: written in place, every write fails.
     const Outcome outcome = run({"-f", kPal1, "/dev/full"});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_NE(outcome.errors.find("/dev/full: "), std::string::npos) << outcome.errors;
+    EXPECT_EQ(outcome.errors,
+              "plotwick-convert: /dev/full: writing failed (no space is left on the device); the "
+              "output was not replaced\n");
+}
+
+// In a Japanese locale every line is Japanese, the system's reason included.
+TEST_F(Converter, SpeaksJapaneseInAJapaneseLocale) {
+    const Outcome outcome = run({kPal1, inFolder("no such folder/out.grb")}, "ja_JP.UTF-8");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.errors, "plotwick-convert: " + inFolder("no such folder/out.grb") +
+                                  ": 作成できません (そのファイルまたはフォルダーはありません)\n");
+    EXPECT_EQ(entries(), std::vector<std::string>{});
+}
+
+// "-" streams to standard output; /dev/stdout, a pipe's name, is written as it is too.
+TEST_F(Converter, WritesToStandardOutput) {
+    for (const std::string output : {"-", "/dev/stdout"}) {
+        SCOPED_TRACE(output);
+        const Outcome outcome = run({kPal1, output});
+        EXPECT_EQ(outcome.status, 0) << outcome.errors;
+        EXPECT_TRUE(outcome.out == readFile(kGolden / "pal1.grb"));
+        EXPECT_EQ(outcome.errors, "");
+    }
+    EXPECT_EQ(entries(), std::vector<std::string>{});
+}
+
+// A reader that has gone before anything is written: an error with its reason, status 1.
+TEST_F(Converter, AReaderThatWentAwayIsAWriteError) {
+    const std::string errors = inFolder("errors");
+    const std::string status = inFolder("status");
+    const std::string command = "{ sleep 0.3; LANG=C.UTF-8 " + quoted(PLOTWICK_CONVERT) + " " +
+                                quoted(kPal1) + " - 2>" + quoted(errors) + "; echo $? >" +
+                                quoted(status) + "; } | true";
+    ASSERT_EQ(std::system(("sh -c " + quoted(command)).c_str()), 0);
+    EXPECT_EQ(readFile(status), "1\n");
+    EXPECT_EQ(readFile(errors),
+              "plotwick-convert: standard output: writing failed (the reader of the pipe has "
+              "gone)\n");
 }
 #endif
 

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"Joined", {"--format=x", "in.bmp"}, OutputForm::Rs274X},
         FormCase{"AfterTheFile", {"in.bmp", "--format", "x"}, OutputForm::Rs274X},
         FormCase{"LastWins", {"--format=x", "--format=d", "in.bmp"}, OutputForm::Rs274D},
-        FormCase{"FinePitchForStrokes", {"-p", "000001", "in.bmp"}, OutputForm::Rs274D}),
+        FormCase{"FinePitchForStrokes", {"-p", "0010001", "in.bmp"}, OutputForm::Rs274D}),
     [](const auto& info) { return info.param.name; });
 
 struct RefusedCase {
@@ -87,15 +87,19 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{
                           "MissingValue", {"in.bmp", "--format"}, "option --format needs a value"},
                       RefusedCase{"PitchTooFineForRegions",
-                                  {"-p", "000001", "--format", "x", "in.bmp"},
-                                  "unusable pitch digits '000001': half of the pitch '0.000001' "
-                                  "is not a whole number of 0.000001 mm, so the RS-274X form "
-                                  "cannot hold it"},
+                                  {"-p", "0010001", "--format", "x", "in.bmp"},
+                                  "unusable pitch digits '0010001': half of the pitch "
+                                  "'0.0010001' is not a whole number of 0.000001 mm, so the "
+                                  "RS-274X form cannot hold it"},
                       RefusedCase{"PitchTooFineBeforeTheFormat",
-                                  {"--format", "x", "-p0000001", "in.bmp"},
-                                  "unusable pitch digits '0000001': half of the pitch "
-                                  "'0.0000001' is not a whole number of 0.000001 mm, so the "
-                                  "RS-274X form cannot hold it"}),
+                                  {"--format", "x", "-p0010002", "in.bmp"},
+                                  "unusable pitch digits '0010002': half of the pitch "
+                                  "'0.0010002' is not a whole number of 0.000001 mm, so the "
+                                  "RS-274X form cannot hold it"},
+                      RefusedCase{"PitchBelowAMicrometreInEitherForm",
+                                  {"-p", "00001", "in.bmp"},
+                                  "unusable pitch digits '00001': the pitch '0.00001' is below "
+                                  "0.001 mm, too small to tell neighbouring pixels apart"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(FormHelp, NamesTheOption) {

@@ -40,8 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ExactCase{"PositiveExponent", "25E1", 1'250'000, "2.5"},
                       ExactCase{"NegativeExponent", "254e-1", 12'700, "0.0254"},
                       ExactCase{"ZeroBeforeExponent", "2540E-1", 12'700, "0.0254"},
-                      ExactCase{"LargestDigitsOfAHalf", "000002", 1, "0.000002"},
-                      ExactCase{"FiveNanometres", "00001", 5, "0.00001"},
+                      ExactCase{"SixDecimalsOfAHalf", "001002", 501, "0.001002"},
+                      ExactCase{"TheSmallestPitch", "001", 500, "0.001"},
+                      ExactCase{"TheSmallestPitchWithAnExponent", "1E-2", 500, "0.001"},
                       ExactCase{"ManyMetres", "1E6", 50'000'000'000, "100000"},
                       ExactCase{"HalfAtTheLimit", "1999999999998E7", 999'999'999'999,
                                 "1999999.999998"}),
@@ -69,6 +70,8 @@ TEST_P(RefusedPitches, RaiseAConversionErrorThatSaysWhy) {
 const std::string kTooFine =
     "のピッチは半分が 0.000001 mm 単位で表せないため RS-274X 形式では書けません";
 const std::string kTooLarge = "のピッチでは座標が範囲外になります";
+const std::string kBelowAMicrometre =
+    "のピッチは 0.001 mm より小さく、隣り合う画素を区別できません";
 
 INSTANTIATE_TEST_SUITE_P(
     FieldTexts, RefusedPitches,
@@ -79,10 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"Empty", "", "'0.' のピッチは 0 です"},
         RefusedCase{"Zeros", "000", "'0.000' のピッチは 0 です"},
         RefusedCase{"ZeroWithExponent", "0E5", "'0.0E5' のピッチは 0 です"},
-        RefusedCase{"HalfNeedsSevenDecimals", "000001", "'0.000001' " + kTooFine},
-        RefusedCase{"SevenDecimals", "0000002", "'0.0000002' " + kTooFine},
+        RefusedCase{"HalfNeedsSevenDecimals", "0010002", "'0.0010002' " + kTooFine},
+        RefusedCase{"HalfNeedsEightDecimals", "0010001", "'0.0010001' " + kTooFine},
+        RefusedCase{"BelowAMicrometre", "0009", "'0.0009' " + kBelowAMicrometre},
+        RefusedCase{"AMicrometreAndAHalfPitchOfSixDecimals", "000002",
+                    "'0.000002' " + kBelowAMicrometre},
         RefusedCase{"ManyDigits", "1234567890123456789", "'0.1234567890123456789' " + kTooFine},
-        RefusedCase{"SmallExponent", "1E-10", "'0.1E-10' " + kTooFine},
+        RefusedCase{"SmallExponent", "1E-10", "'0.1E-10' " + kBelowAMicrometre},
         // Below the smallest extended value the old form's reading gives zero; so does this.
         RefusedCase{"UnderflowingExponent", "1E-999999999999",
                     "'0.1E-999999999999' のピッチは 0 です"},
@@ -114,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CoordinateCase{"LeftEdgeOfColumnZero", "254", 1, "127000"},
                       CoordinateCase{"RightEdgeOfColumnZero", "254", 3, "381000"},
                       CoordinateCase{"FinePitch", "0254", 7, "88900"},
-                      CoordinateCase{"OneNanometre", "000002", 1, "1"},
+                      CoordinateCase{"HalfASmallPitch", "001002", 1, "501"},
                       CoordinateCase{"TwentyThousandPixelsAtTheCoarsestPlainPitch", "999",
                                      2 * 19'999 + 3, "19980499500"},
                       CoordinateCase{"LastInRange", "999", 2'002'002, "999999999000"}),

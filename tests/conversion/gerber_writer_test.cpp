@@ -12,6 +12,8 @@
 
 #include "conversion/coordinate_text.h"
 #include "platform/core/errors.h"
+#include "platform/core/file_commit.h"
+#include "platform/core/file_system_seam.h"
 #include "support/memory_output.h"
 #include "support/scratch_folder.h"
 #include "test_pictures.h"
@@ -220,7 +222,7 @@ TEST(RecordOutput, GoesToTheOutputInLargeChunks) {
     ASSERT_GT(out.writes.size(), 2u);
     for (std::size_t i = 0; i + 1 < out.writes.size(); ++i)
         EXPECT_GE(out.writes[i], 64u * 1024) << "write " << i;
-    EXPECT_EQ(out.text().size(), written(picture, 10, "254").size());
+    EXPECT_TRUE(sameText(out.text(), writtenPixelByPixel(picture, 10, "254")));
 }
 
 TEST(RecordOutput, AFailedWriteEndsTheProgram) {
@@ -241,109 +243,53 @@ TEST(FileNames, CountCharactersNotBytes) {
     EXPECT_EQ(countCodePoints("\xE5\x87\xBA\xE5\x8A\x9B.grb"), 6u);  // 出力.grb
 }
 
-// File tests: each in a folder of its own, removed afterwards.
+// File tests: each in a folder of its own, removed afterwards. The program is written
+// through the commit of a file, as the window and the converter write it.
 class GerberFile : public testsupport::ScratchFolderTest {
   protected:
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+    fs::path path(const std::string& name) const { return folder_ / name; }
+
+    platform::CommitResult commit(const std::string& name, std::string_view pitchText) const {
+        return platform::commitFile(
+            path(name), platform::Replacing::allowed,
+            [&](platform::TextOutput& out) { writeGerber(out, picture_, 10, pitchText); });
+    }
 
     const platform::MonoBitmap picture_ = pictureFromRows({".....", ".##..", "#...#"});
 };
 
 TEST_F(GerberFile, IsWrittenWholeAndReplacesTheOldOne) {
     writeFile(path("out.grb"), "old contents");
-    ASSERT_TRUE(WriteGerberFile(path("out.grb"), picture_, 10, "254"));
-    EXPECT_TRUE(sameText(readFile(path("out.grb")), written(picture_, 10, "254")));
+    ASSERT_TRUE(std::holds_alternative<platform::Written>(commit("out.grb", "254")));
+    EXPECT_TRUE(sameText(readFile(path("out.grb")), writtenPixelByPixel(picture_, 10, "254")));
     EXPECT_EQ(entries(), std::vector<std::string>{"out.grb"});
 }
 
-TEST_F(GerberFile, TakesANameOfExactlyTheLongestLength) {
-    const std::string prefix = (folder_ / "").string();
-    ASSERT_LT(prefix.size(), kMaxFileNameLength - 8);
-    const std::string name = std::string(kMaxFileNameLength - prefix.size() - 4, 'n') + ".grb";
-    ASSERT_EQ(countCodePoints(prefix + name), kMaxFileNameLength);
-    EXPECT_TRUE(WriteGerberFile(prefix + name, picture_, 10, "254"));
-    EXPECT_EQ(entries(), std::vector<std::string>{name});
-}
-
-struct UncreatableCase {
-    std::string name;
-    std::string target;  // relative to the test's folder
-    friend void PrintTo(const UncreatableCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class UncreatableFile : public GerberFile, public ::testing::WithParamInterface<UncreatableCase> {};
-
-// Running as root, file modes are no barrier; these paths fail for everyone.
-TEST_P(UncreatableFile, GivesFalseAndTouchesNothing) {
-    fs::create_directories(folder_ / "a folder");
-    writeFile(path("a file"), "old contents");
-    const auto before = entries();
-    EXPECT_FALSE(WriteGerberFile(path(GetParam().target), picture_, 10, "254"));
-    EXPECT_EQ(entries(), before);
-    EXPECT_EQ(readFile(path("a file")), "old contents");
-    EXPECT_TRUE(fs::is_empty(folder_ / "a folder"));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Paths, UncreatableFile,
-    ::testing::Values(UncreatableCase{"MissingFolder", "no such folder/out.grb"},
-                      UncreatableCase{"FolderAsTarget", "a folder"},
-                      UncreatableCase{"FileWhereAFolderShouldBe", "a file/out.grb"},
-                      UncreatableCase{"NameTooLong", std::string(kMaxFileNameLength, 'n')},
-                      UncreatableCase{"EmptyName", ""}),
-    [](const auto& info) { return info.param.name; });
-
-TEST_F(GerberFile, AnUnreadablePitchLeavesTheOldFileUntouched) {
+TEST_F(GerberFile, AnUnreadablePitchLeavesTheOldFileUntouchedAndCreatesNoNewOne) {
     writeFile(path("out.grb"), "old contents");
-    EXPECT_THROW(WriteGerberFile(path("out.grb"), picture_, 10, "2.54"), platform::EConvertError);
-    EXPECT_THROW(WriteGerberFile(path("out.grb"), picture_, 10, ""), platform::EConvertError);
+    EXPECT_THROW(commit("out.grb", "2.54"), platform::EConvertError);
+    EXPECT_THROW(commit("out.grb", ""), platform::EConvertError);
+    EXPECT_THROW(commit("new.grb", "x"), platform::EConvertError);
     EXPECT_EQ(readFile(path("out.grb")), "old contents");
     EXPECT_EQ(entries(), std::vector<std::string>{"out.grb"});
 }
 
-TEST_F(GerberFile, AnUnreadablePitchCreatesNoNewFile) {
-    EXPECT_THROW(WriteGerberFile(path("new.grb"), picture_, 10, "x"), platform::EConvertError);
-    EXPECT_TRUE(entries().empty());
-}
-
-// A file output that gives up after some writes, as a disk that fills up would: the file
-// that was there before must survive the failure whole.
-class FailingAfter : public platform::TextOutput {
-  public:
-    FailingAfter(platform::TextOutput& file, int writesAllowed)
-        : file_(file), writesLeft_(writesAllowed) {}
-    void write(std::string_view text) override {
-        if (writesLeft_-- == 0)
-            throw platform::EInOutError("no space left on the device");
-        file_.write(text);
-    }
-
-  private:
-    platform::TextOutput& file_;
-    int writesLeft_;
-};
-
+// A disk that fills up midway: the file that was there before survives whole.
 TEST_F(GerberFile, AWriteThatFailsMidwayLeavesTheOldFileUntouched) {
     writeFile(path("out.grb"), "old contents");
     const auto big = pictureFromRows(std::vector<std::string>(5000, std::string(50, '#') + "."));
-    {
-        auto file = platform::TextFile::create(path("out.grb"));
-        ASSERT_TRUE(file.has_value());
-        FailingAfter failing(*file, 1);
-        EXPECT_THROW(writeGerber(failing, big, 10, "254"), platform::EInOutError);
-    }  // dropped without a commit, as WriteGerberFile drops it when an error passes
+    platform::seam::FaultInjection faults;
+    faults.writableBytes = 70000;
+    platform::seam::setFaultInjectionForTesting(faults);
+    const platform::CommitResult result =
+        platform::commitFile(path("out.grb"), platform::Replacing::allowed,
+                             [&](platform::TextOutput& out) { writeGerber(out, big, 10, "254"); });
+    platform::seam::setFaultInjectionForTesting({});
+    ASSERT_TRUE(std::holds_alternative<platform::Failed>(result));
+    EXPECT_EQ(std::get<platform::Failed>(result).error, std::errc::no_space_on_device);
     EXPECT_TRUE(sameText(readFile(path("out.grb")), "old contents"));
     EXPECT_EQ(entries(), std::vector<std::string>{"out.grb"});
 }
-
-#ifdef __linux__
-TEST(GerberDevice, AFullDeviceRaisesAnInOutError) {
-    // /dev/full takes no byte: the writer cannot put a file in its place and must write to it
-    // in place, where every write fails.
-    EXPECT_THROW(WriteGerberFile("/dev/full", pictureFromRows({"#"}), 10, "254"),
-                 platform::EInOutError);
-}
-#endif
 
 }  // namespace
 }  // namespace plotwick::conversion

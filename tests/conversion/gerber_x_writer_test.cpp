@@ -212,7 +212,7 @@ PaintedRegions paintRegions(const std::string& text, std::int32_t width, std::in
 
 TEST(RegionsAgainstPixels, CoverEveryDarkPixelOnceAndNoWhiteOne) {
     std::mt19937 random(5);
-    for (const std::string pitch : {"254", "05", "0254", "999", "25E1", "000002"}) {
+    for (const std::string pitch : {"254", "05", "0254", "999", "25E1", "001002"}) {
         for (const std::int32_t width : {1, 33, 64, 65, 200}) {
             SCOPED_TRACE("pitch " + pitch + ", width " + std::to_string(width));
             const auto picture = testing::randomPicture(width, 17, {kBlack, kWhite}, random);

@@ -20,6 +20,7 @@
 #include "conversion/exact_pitch.h"
 #include "conversion/output_form.h"
 #include "platform/core/bmp_reader.h"
+#include "platform/core/file_commit.h"
 #include "support/scratch_folder.h"
 #include "test_pictures.h"
 
@@ -131,7 +132,9 @@ class GerbvRendering : public testsupport::ScratchFolderTest {
         const fs::path gerber = folder_ / ("picture-" + std::to_string(++files_) + ".gbr");
         platform::MonoBitmapRows rows(written);
         const GerberJob job{rows, 10, pitchText, "picture.bmp", {}, {}};
-        EXPECT_TRUE(writeGerberFileIn(OutputForm::Rs274X, gerber.string(), job));
+        EXPECT_TRUE(std::holds_alternative<platform::Written>(platform::commitFile(
+            gerber, platform::Replacing::allowed,
+            [&](platform::TextOutput& out) { writeGerberIn(OutputForm::Rs274X, out, job); })));
         const Rendering rendering = renderWithGerbv(gerber, ExactPitch::fromFieldText(pitchText),
                                                     written.width(), written.height());
         EXPECT_EQ(rendering.problem, "");

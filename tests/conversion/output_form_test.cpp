@@ -12,6 +12,7 @@
 #include "conversion/gerber_writer.h"
 #include "conversion/gerber_x_writer.h"
 #include "platform/core/errors.h"
+#include "platform/core/file_commit.h"
 #include "support/memory_output.h"
 #include "support/scratch_folder.h"
 #include "test_pictures.h"
@@ -60,7 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, PitchProblems,
     ::testing::Values(
         PitchProblemCase{"StrokesPlain", OutputForm::Rs274D, "254", std::nullopt},
-        PitchProblemCase{"StrokesTakeAnyFinePitch", OutputForm::Rs274D, "000001", std::nullopt},
+        PitchProblemCase{"StrokesTakeAFinePitchTheRegionsCannotHalve", OutputForm::Rs274D,
+                         "0010001", std::nullopt},
+        PitchProblemCase{"StrokesRefuseAPitchBelowAMicrometre", OutputForm::Rs274D, "000001",
+                         "'0.000001' のピッチは 0.001 mm より小さく、隣り合う画素を区別できません"},
+        PitchProblemCase{"RegionsRefuseAPitchBelowAMicrometre", OutputForm::Rs274X, "00001",
+                         "'0.00001' のピッチは 0.001 mm より小さく、隣り合う画素を区別できません"},
         PitchProblemCase{"StrokesRefuseText", OutputForm::Rs274D, "2.54",
                          "'0.2.54' は浮動小数点数ではありません"},
         PitchProblemCase{"StrokesRefuseZero", OutputForm::Rs274D, "", "'0.' のピッチは 0 です"},
@@ -68,8 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
         PitchProblemCase{"RegionsRefuseText", OutputForm::Rs274X, "2.54",
                          "'0.2.54' は浮動小数点数ではありません"},
         PitchProblemCase{"RegionsRefuseZero", OutputForm::Rs274X, "0", "'0.0' のピッチは 0 です"},
-        PitchProblemCase{"RegionsRefuseTooFineAHalf", OutputForm::Rs274X, "000001",
-                         halfPitchTooFineMessage("0.000001")}),
+        PitchProblemCase{"RegionsRefuseTooFineAHalf", OutputForm::Rs274X, "0010001",
+                         "'0.0010001' のピッチは半分が 0.000001 mm 単位で表せないため RS-274X "
+                         "形式では書けません"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(OutputFormWriters, AreTheWritersOfEachForm) {
@@ -91,43 +98,38 @@ TEST(OutputFormWriters, AreTheWritersOfEachForm) {
     EXPECT_NE(regions.text(), strokes.text());
 }
 
+// Each form through the commit of a file, as the window and the converter write it.
 class FormFile : public testsupport::ScratchFolderTest {
   protected:
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+    platform::CommitResult commit(OutputForm form, const std::string& name,
+                                  std::string_view pitchText) const {
+        platform::MonoBitmapRows rows(picture_);
+        const GerberJob job{rows, 10, pitchText, "picture.bmp", {}, {}};
+        return platform::commitFile(
+            folder_ / name, platform::Replacing::allowed,
+            [&](platform::TextOutput& out) { writeGerberIn(form, out, job); });
+    }
     const platform::MonoBitmap picture_ = pictureFromRows({".....", ".##..", "#...#"});
 };
 
 TEST_F(FormFile, EachFormIsWrittenWholeInPlaceOfTheOldFile) {
     for (const OutputForm form : {OutputForm::Rs274D, OutputForm::Rs274X}) {
         SCOPED_TRACE(std::string(letterOf(form)));
-        writeFile(path("out"), "old contents");
-        platform::MonoBitmapRows written(picture_), expectedRows(picture_);
-        ASSERT_TRUE(writeGerberFileIn(form, path("out"),
-                                      GerberJob{written, 10, "254", "picture.bmp", {}, {}}));
+        writeFile(folder_ / "out", "old contents");
+        ASSERT_TRUE(std::holds_alternative<platform::Written>(commit(form, "out", "254")));
+        platform::MonoBitmapRows expectedRows(picture_);
         MemoryOutput expected;
         writeGerberIn(form, expected, GerberJob{expectedRows, 10, "254", "picture.bmp", {}, {}});
-        EXPECT_EQ(readFile(path("out")), expected.text());
+        EXPECT_EQ(readFile(folder_ / "out"), expected.text());
         EXPECT_EQ(entries(), std::vector<std::string>{"out"});
     }
 }
 
 TEST_F(FormFile, ARefusedPitchLeavesTheOldFileUntouched) {
-    writeFile(path("out.gbr"), "old contents");
-    platform::MonoBitmapRows rows(picture_);
-    const GerberJob job{rows, 10, "000001", "picture.bmp", {}, {}};
-    EXPECT_THROW(writeGerberFileIn(OutputForm::Rs274X, path("out.gbr"), job),
-                 platform::EConvertError);
-    EXPECT_EQ(readFile(path("out.gbr")), "old contents");
+    writeFile(folder_ / "out.gbr", "old contents");
+    EXPECT_THROW(commit(OutputForm::Rs274X, "out.gbr", "000001"), platform::EConvertError);
+    EXPECT_EQ(readFile(folder_ / "out.gbr"), "old contents");
     EXPECT_EQ(entries(), std::vector<std::string>{"out.gbr"});
-}
-
-TEST_F(FormFile, AnUncreatableFileGivesFalseAndTouchesNothing) {
-    platform::MonoBitmapRows rows(picture_);
-    const GerberJob job{rows, 10, "254", "picture.bmp", {}, {}};
-    EXPECT_FALSE(writeGerberFileIn(OutputForm::Rs274X, path("no such folder/out.gbr"), job));
-    EXPECT_FALSE(
-        writeGerberFileIn(OutputForm::Rs274X, path(std::string(kMaxFileNameLength, 'n')), job));
-    EXPECT_TRUE(entries().empty());
 }
 
 }  // namespace

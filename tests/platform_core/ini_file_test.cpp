@@ -9,6 +9,7 @@
 
 #include "platform/core/errors.h"
 #include "support/scratch_folder.h"
+#include "support/unprivileged.h"
 
 namespace plotwick::platform {
 namespace {
@@ -184,6 +185,9 @@ TEST_F(IniFileTest, LongTextIsCutAtTheReadLimit) {
 TEST_F(IniFileTest, FirstWriteCreatesFileAndSection) {
     TIniFile ini(path_);
     ini.WriteInteger("MainForm", "Width", 585);
+    EXPECT_TRUE(entries().empty()) << "nothing reaches the file before the update";
+    EXPECT_EQ(ini.ReadInteger("MainForm", "Width", 0), 585) << "but it reads back at once";
+    ini.UpdateFile();
     EXPECT_EQ(readFile(path_), "[MainForm]\r\nWidth=585\r\n");
     EXPECT_EQ(entries(), std::vector<std::string>{"Plotwick.ini"});
 }
@@ -198,6 +202,7 @@ TEST_F(IniFileTest, WritesChangeOnlyTheirOwnLine) {
     ini.WriteString("MainForm", "dup", "3");      // the first of duplicates
     ini.WriteString("DATA", "GBR_SAVE", "out.grb");
     ini.WriteInteger("Extra", "n", -7);  // new section at the end
+    ini.UpdateFile();
     EXPECT_EQ(readFile(path_), joined({"; settings", "[MainForm]", "Width=640", "  ; keep me",
                                        "dup=3", "dup=2", "Height=480", "", "[Other]", "x=1",
                                        "[DATA]", "PPM=5", "GBR_SAVE=out.grb", "[Extra]", "n=-7"}));
@@ -208,6 +213,7 @@ TEST_F(IniFileTest, UnreadableValuesAreKeptAsTheyAre) {
     TIniFile ini(path_);
     EXPECT_EQ(ini.ReadInteger("MainForm", "Width", 585), 585);
     ini.WriteInteger("MainForm", "Height", 500);
+    ini.UpdateFile();
     EXPECT_EQ(readFile(path_), "\xEF\xBB\xBF[MainForm]\r\nWidth=abc\r\nHeight=500\r\n");
 }
 
@@ -224,6 +230,7 @@ TEST_F(IniFileTest, ValuesReadBackAsWritten) {
         EXPECT_EQ(ini.ReadString("DATA", "GBR_SAVE", "default"), value);
     }
     ini.WriteString("DATA", "GBR_SAVE", " x");
+    ini.UpdateFile();
     EXPECT_EQ(readFile(path_), "[DATA]\r\nGBR_SAVE=\" x\"\r\n");
 }
 
@@ -236,6 +243,7 @@ TEST_F(IniFileTest, RoundTripOfTheSevenKeysInTheirOrder) {
     ini.WriteInteger("DATA", "ApertureNO", 10);
     ini.WriteString("DATA", "PPM", "0254");
     ini.WriteString("DATA", "GBR_SAVE", "/home/user/Documents/test.grb");
+    ini.UpdateFile();
     EXPECT_EQ(readFile(path_),
               joined({"[MainForm]", "Width=585", "Height=500", "Top=-20", "Left=667", "[DATA]",
                       "ApertureNO=10", "PPM=0254", "GBR_SAVE=/home/user/Documents/test.grb"}));
@@ -253,16 +261,20 @@ TEST_F(IniFileTest, RewriteKeepsTheFileMode) {
     writeFile(path_, "[DATA]\r\nPPM=254\r\n");
     const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     fs::permissions(path_, mode);
-    TIniFile(path_).WriteInteger("DATA", "PPM", 5);
+    TIniFile ini(path_);
+    ini.WriteInteger("DATA", "PPM", 5);
+    ini.UpdateFile();
     EXPECT_EQ(fs::status(path_).permissions(), mode);
     EXPECT_EQ(entries(), std::vector<std::string>{"Plotwick.ini"});
 }
 
-// The message names the full path; a relative name is made absolute for it.
+// The message names the full path; a relative name is made absolute for it. The write or the
+// update fails, whichever finds the fault first.
 void expectWriteFails(TIniFile& ini, const fs::path& path, std::string_view value = "1") {
     const std::string message = fs::absolute(path).string() + " に書き込めません";
     try {
         ini.WriteString("DATA", "PPM", value);
+        ini.UpdateFile();
         ADD_FAILURE() << "no error";
     } catch (const EIniFileException& error) {
         EXPECT_EQ(error.what(), message);
@@ -294,17 +306,45 @@ TEST_F(IniFileTest, LineBreakCannotBeStored) {
     EXPECT_EQ(readFile(path_), "[DATA]\r\nPPM=254\r\n");
 }
 
+// File modes need a user for whom they count: the checks run as one.
 TEST_F(IniFileTest, UnreadableExistingFileIsNotOverwritten) {
     writeFile(path_, "[DATA]\r\nPPM=254\r\n");
     fs::permissions(path_, fs::perms::none);
-    if (std::ifstream(path_)) {
-        GTEST_SKIP() << "running with privileges for which file modes are no barrier";
-    }
-    TIniFile ini(path_);
-    EXPECT_EQ(ini.ReadInteger("DATA", "PPM", 7), 7);
-    expectWriteFails(ini, path_);
+    EXPECT_TRUE(testsupport::holdsUnprivileged([&] {
+        TIniFile ini(path_);
+        if (ini.ReadInteger("DATA", "PPM", 7) != 7)
+            return false;
+        try {
+            ini.WriteString("DATA", "PPM", "1");
+        } catch (const EIniFileException& error) {
+            return std::string(error.what()) == path_.string() + " に書き込めません";
+        }
+        return false;
+    }));
     fs::permissions(path_, fs::perms::owner_read);
     EXPECT_EQ(readFile(path_), "[DATA]\r\nPPM=254\r\n");
+}
+
+// A close stores all its keys or none: in a folder that takes no new file, the update fails
+// as a whole and the file keeps every old line.
+TEST_F(IniFileTest, AFailedUpdateStoresNothing) {
+    writeFile(path_, "[DATA]\r\nPPM=254\r\n");
+    fs::permissions(path_, fs::perms::all);
+    fs::permissions(folder_,
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    EXPECT_TRUE(testsupport::holdsUnprivileged([&] {
+        TIniFile ini(path_);
+        ini.WriteInteger("MainForm", "Width", 600);
+        ini.WriteInteger("DATA", "PPM", 5);
+        try {
+            ini.UpdateFile();
+        } catch (const EIniFileException& error) {
+            return std::string(error.what()) == path_.string() + " に書き込めません";
+        }
+        return false;
+    }));
+    EXPECT_EQ(readFile(path_), "[DATA]\r\nPPM=254\r\n");
+    EXPECT_EQ(entries(), std::vector<std::string>{"Plotwick.ini"});
 }
 
 struct PathCase {

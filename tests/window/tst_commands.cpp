@@ -42,13 +42,13 @@ struct SeenJob {
 // Watches the jobs the window hands its writer; each still goes on to the engine.
 struct TMainFormProbe {
     static void watchJobs(TMainForm& form, std::vector<SeenJob>& seen) {
-        form.writeJob_ = [engine = form.writeJob_, &seen](conversion::OutputForm outputForm,
-                                                          std::string_view fileName,
-                                                          const conversion::GerberJob& job) {
+        form.writeJob_ = [engine = form.writeJob_, &seen](
+                             conversion::OutputForm outputForm, std::string_view fileName,
+                             platform::TextOutput& output, const conversion::GerberJob& job) {
             seen.push_back({outputForm,
                             QString::fromUtf8(fileName.data(), qsizetype(fileName.size())), job.x,
                             job.provenance});
-            return engine(outputForm, fileName, job);
+            engine(outputForm, fileName, output, job);
         };
     }
 };
@@ -211,6 +211,8 @@ class TestCommands : public QObject {
     void convertWritesTheChosenForm_data();
     void convertWritesTheChosenForm();
     void regionFormRefusesAPitchItCannotHold();
+    void aPitchBelowAMicrometreIsRefusedInEitherForm_data();
+    void aPitchBelowAMicrometreIsRefusedInEitherForm();
     void convertHandsTheChoicesToTheWriter_data();
     void convertHandsTheChoicesToTheWriter();
     void convertNamesTheWindowAsMaker_data();
@@ -663,25 +665,52 @@ void TestCommands::convertWritesTheChosenForm() {
 }
 
 void TestCommands::regionFormRefusesAPitchItCannotHold() {
-    // 0.0000001 mm: a pitch RS-274-D writes, but whose half is no whole number of
+    // 0.0010001 mm: a pitch RS-274-D writes, but whose half is no whole number of
     // millionths of a millimetre. The engine's own message, and no file.
     openThroughButton(write("colours.bmp", redAndBlue()));
     const QString output = dir_->filePath("out.gbr");
     form_->Edit1->setText(output);
-    form_->SpinEdit2->setText(QStringLiteral("0000001"));
+    form_->SpinEdit2->setText(QStringLiteral("0010001"));
     form_->CheckBox1->setChecked(true);
-    const std::optional<std::string> problem =
-        conversion::pitchProblem(conversion::OutputForm::Rs274X, "0000001");
-    QVERIFY(problem);
-    QVERIFY(!conversion::pitchProblem(conversion::OutputForm::Rs274D, "0000001"));
+    QVERIFY(!conversion::pitchProblem(conversion::OutputForm::Rs274D, "0010001"));
 
     ScriptedModalHost host;
     host.expect(testing::pressKey(Qt::Key_Return));
     form_->Button2->click();
     QCOMPARE(framesSeen(host), QStringList{defaultErrorBox()});
-    QCOMPARE(lastText(host), QString::fromStdString(platform::defaultErrorBoxText(*problem)));
+    QCOMPARE(lastText(host), QStringLiteral("'0.0010001' のピッチは半分が 0.000001 mm "
+                                            "単位で表せないため RS-274X 形式では書けません."));
     QCOMPARE(host.unanswered(), 0);
     QCOMPARE(entriesOf(dir_->path()), QStringList{"colours.bmp"});
+}
+
+void TestCommands::aPitchBelowAMicrometreIsRefusedInEitherForm_data() {
+    QTest::addColumn<bool>("regions");
+    QTest::newRow("RS-274-D") << false;
+    QTest::newRow("RS-274X") << true;
+}
+
+void TestCommands::aPitchBelowAMicrometreIsRefusedInEitherForm() {
+    // 0.00001 mm would put neighbouring pixels on one micrometre: the default error box says
+    // so, and an existing output keeps its bytes.
+    QFETCH(bool, regions);
+    openThroughButton(write("colours.bmp", redAndBlue()));
+    const QString output = dir_->filePath("out.grb");
+    write("out.grb", QByteArray("old contents"));
+    form_->Edit1->setText(output);
+    form_->SpinEdit2->setText(QStringLiteral("00001"));
+    form_->CheckBox1->setChecked(regions);
+
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));  // Yes, overwrite
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button2->click();
+    QCOMPARE(framesSeen(host), (QStringList{questionBox(), defaultErrorBox()}));
+    QCOMPARE(lastText(host), QStringLiteral("'0.00001' のピッチは 0.001 mm より小さく、"
+                                            "隣り合う画素を区別できません."));
+    QCOMPARE(host.unanswered(), 0);
+    QCOMPARE(entriesOf(dir_->path()), (QStringList{"colours.bmp", "out.grb"}));
+    QCOMPARE(readAll(output), QByteArray("old contents"));
 }
 
 void TestCommands::convertHandsTheChoicesToTheWriter_data() {

@@ -64,6 +64,8 @@ class TestSettings : public QObject {
     void valuesRead_data();
     void valuesRead();
     void windowPlace_data();
+    void geometryBeyondTheWindowSystem_data();
+    void geometryBeyondTheWindowSystem();
     void windowPlace();
     void closeStoresTheSevenKeysThenTheForm();
     void outputFormRead_data();
@@ -285,6 +287,34 @@ void TestSettings::windowPlace() {
     // the screen's edge by its frame; elsewhere the window stays where it was put.
     if (expected.left() >= 0 && expected.top() >= 0)
         QTRY_COMPARE(form.outerBounds(), expected);
+}
+
+void TestSettings::geometryBeyondTheWindowSystem_data() {
+    QTest::addColumn<QByteArray>("window");  // the lines of the MainForm section
+    QTest::addColumn<QPoint>("topLeft");     // where it stands: within 16 bits
+    QTest::newRow("no height, far below") << QByteArray("Height=-2147483648\nTop=2147483647\n")
+                                          << QPoint(centred(QSize(585, 1)).left(), 32767);
+    QTest::newRow("the extremes")
+        << QByteArray("Width=2147483647\nHeight=0\nTop=-2147483648\nLeft=2147483647\n")
+        << QPoint(32767, -32768);
+    QTest::newRow("just within, kept")
+        << QByteArray("Width=1\nHeight=1\nTop=-32768\nLeft=32767\n") << QPoint(32767, -32768);
+}
+
+// A place and size that X11 cannot hold are brought within its 16 bits and a positive size:
+// the window is shown and can be closed, whatever the file says.
+void TestSettings::geometryBeyondTheWindowSystem() {
+    QFETCH(QByteArray, window);
+    QFETCH(QPoint, topLeft);
+    writeSettings("[MainForm]\r\n" + window);
+    TMainForm form(pathOf(settingsPath()));
+    QCOMPARE(form.outerBounds().topLeft(), topLeft);
+    QVERIFY(form.width() >= 1 && form.width() <= 32767);
+    QVERIFY(form.height() >= 1 && form.height() <= 32767);
+    form.show();
+    QVERIFY(form.isVisible());
+    QVERIFY(closeWindow(form));
+    QVERIFY(!form.isVisible());
 }
 
 void TestSettings::closeStoresTheSevenKeysThenTheForm() {

@@ -2,9 +2,10 @@
 
 // The one place that calls the operating system's file functions beyond std::filesystem:
 // what a path names once symbolic links are followed, whether a file may be written,
-// exclusive creation with the creator's default mode, writing, closing and the rename that
-// puts a finished file in place, and whether standard error is a terminal. Everything above
-// it is portable C++.
+// unnamed and exclusive creation with the creator's default mode, writing, flushing to the
+// disk, closing, the renames that put a finished file in place, the signals that must not
+// leave a temporary behind, and whether standard error is a terminal. Everything above it is
+// portable C++; each call names its Windows counterpart.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,44 +43,105 @@ enum class TargetKind {
     missing,      // nothing there, in a folder that exists
     regular,      // a regular file
     directory,    // a folder
-    special,      // a FIFO, a device or the like: written in place, never replaced
+    special,      // a FIFO, a device, an open descriptor's name: written as it is, never replaced
     unreachable,  // a missing folder, a file where a folder should be, a loop of links ...
 };
 
 struct TargetInfo {
     TargetKind kind = TargetKind::unreachable;
-    // The path with every symbolic link at its end followed: the file that is written.
+    // The path with every symbolic link at its end followed: the file that is written. For a
+    // special target, the path as given.
     std::filesystem::path path;
-    // For an existing file: whether the file itself may be written.
+    // For an existing file: whether the file itself may be written; `error` says why not.
     bool writable = false;
+    // Why the target is unreachable or not writable.
+    std::error_code error;
 };
 
-// What `target` names, after following the symbolic links at its end.
+// What `target` names, after following the symbolic links at its end. The name of an open
+// descriptor (/dev/stdout, /dev/fd/N, /proc/self/fd/N) is special whatever it leads to: it
+// is a link to something that may have no name at all (a pipe), so it is opened as it is.
+// Windows: GetFileAttributesW, and CreateFileW with FILE_FLAG_OPEN_REPARSE_POINT for links.
 TargetInfo inspectTarget(const std::filesystem::path& target);
+
+// Creates an unnamed file in `folder` for writing (O_TMPFILE), with the mode a plain creation
+// gives: it has no name until nameUnnamed gives it one, so nothing is left behind if the
+// program ends in between, even by SIGKILL. Fails with std::errc::operation_not_supported
+// where the file system has no unnamed files.
+// Windows: none; the named temporary below serves.
+std::error_code createUnnamed(const std::filesystem::path& folder, WriteHandle& handle);
+
+// Gives the unnamed file open in `handle` the name `path`, which must not exist (linkat
+// through /proc/self/fd with AT_SYMLINK_FOLLOW; a link never replaces a name).
+// Windows: SetFileInformationByHandle with FileRenameInfo, ReplaceIfExists false.
+std::error_code nameUnnamed(WriteHandle& handle, const std::filesystem::path& path);
 
 // Creates `path`, which must not exist, for writing, with the mode a plain creation gives
 // (0666 less the umask). Returns the error (std::errc::file_exists when it exists).
+// Windows: CreateFileW with CREATE_NEW.
 std::error_code createExclusive(const std::filesystem::path& path, WriteHandle& handle);
 
 // Gives the file open in `handle` the permission bits (and, where allowed, the owner) of the
 // existing file `model`, so that a replacement looks like the file it replaces. Best effort.
+// Windows: GetFileSecurityW and SetFileSecurityW.
 void copyModeAndOwner(const std::filesystem::path& model, WriteHandle& handle);
 
-// Opens an existing file for writing in place: a regular file is emptied, a FIFO or a device
-// is opened as it is (a FIFO without a reader fails at once instead of waiting for one).
+// Opens a special target for writing as it is: a regular file behind a descriptor's name is
+// emptied, a FIFO or a device is opened without waiting (a FIFO without a reader fails at
+// once with ENXIO instead of hanging).
+// Windows: CreateFileW with OPEN_EXISTING.
 std::error_code openInPlace(const std::filesystem::path& path, WriteHandle& handle);
 
+// A handle on the process's standard output, which closing does not close.
+// Windows: DuplicateHandle of GetStdHandle(STD_OUTPUT_HANDLE).
+std::error_code standardOutput(WriteHandle& handle);
+
 // Writes all `size` bytes, retrying interrupted and partial writes.
+// Windows: WriteFile.
 std::error_code writeAll(WriteHandle& handle, const char* data, std::size_t size);
 
+// Makes what was written to `handle` durable: it is on the disk when this returns, so that
+// a power cut after the rename finds the new file whole.
+// Windows: FlushFileBuffers.
+std::error_code flushToDisk(WriteHandle& handle);
+
+// Makes the folder's entries durable, after a rename into it. Best effort: a file system that
+// cannot flush a folder has done what it can.
+// Windows: FlushFileBuffers on the folder opened with FILE_FLAG_BACKUP_SEMANTICS.
+void flushFolder(const std::filesystem::path& folder);
+
 // Closes the handle, reporting a failed close (a deferred write error).
+// Windows: CloseHandle.
 std::error_code close(WriteHandle& handle);
 
 // Renames `from` over `to`, replacing it at once.
+// Windows: MoveFileExW with MOVEFILE_REPLACE_EXISTING.
 std::error_code replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Renames `from` to `to` only if no file named `to` exists at that moment, in one step
+// (renameat2 with RENAME_NOREPLACE, or a hard link and the removal of `from` where the file
+// system has no such rename). Fails with std::errc::file_exists when `to` exists, and with the
+// system's error where the file system offers neither; it never checks first and renames
+// after.
+// Windows: MoveFileExW without MOVEFILE_REPLACE_EXISTING.
+std::error_code renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Removes a file, ignoring every error: used to clean up after a failure.
+// Windows: DeleteFileW.
 void removeQuietly(const std::filesystem::path& path);
+
+// While a named temporary exists, SIGINT, SIGTERM and SIGHUP remove it before they end the
+// program as they would have. guardTemporary stores the path (one at a time) and installs
+// the handlers on first use, leaving alone a signal that the process ignores;
+// releaseTemporary forgets it.
+// Windows: SetConsoleCtrlHandler for Ctrl+C, Ctrl+Break and the console's close.
+void guardTemporary(const std::filesystem::path& path);
+void releaseTemporary();
+
+// A write into a pipe whose reader has gone fails with EPIPE instead of ending the program
+// without a word (SIGPIPE is ignored from here on).
+// Windows: nothing to do; such a write fails with ERROR_NO_DATA.
+void reportBrokenPipesAsErrors();
 
 // Makes the folder `path`, whose parent exists, readable, writable and searchable by its
 // owner alone (mode 0700 whatever the umask), as a folder of one user's settings should be.
@@ -108,8 +170,17 @@ struct FaultInjection {
     std::optional<std::uint64_t> writableBytes;
     bool failClose = false;
     bool failReplace = false;
-    // createExclusive fails with "permission denied", as in a folder that cannot be written.
-    bool refuseCreation = false;
+    bool failFlush = false;
+    // Every creation of a new file fails with this error: EACCES as in a folder that takes
+    // no new file, ENOSPC as on a file system without a free inode.
+    std::optional<std::errc> creationError;
+    // As on a file system without unnamed files, or without a rename that refuses to
+    // replace, or without hard links either.
+    bool noUnnamedFiles = false;
+    bool noRenameNoReplace = false;
+    bool noHardLinks = false;
+    // flushToDisk and flushFolder do nothing: the benchmark measures what they cost.
+    bool skipDiskFlush = false;
 };
 void setFaultInjectionForTesting(const FaultInjection& faults);
 

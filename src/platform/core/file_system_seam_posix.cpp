@@ -2,13 +2,20 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/file_system_seam.h"
@@ -47,23 +54,63 @@ WriteHandle::~WriteHandle() {
     }
 }
 
+namespace {
+
+// The names under which Linux shows a process's open descriptors.
+bool isDescriptorFolder(const std::filesystem::path& folder) {
+    const std::string text = folder.lexically_normal().string();
+    if (text == "/dev/fd" || text == "/proc/self/fd" || text == "/proc/thread-self/fd")
+        return true;
+    // /proc/<pid>/fd
+    constexpr std::string_view kProc = "/proc/";
+    constexpr std::string_view kFd = "/fd";
+    if (!text.starts_with(kProc) || !text.ends_with(kFd) ||
+        text.size() <= kProc.size() + kFd.size())
+        return false;
+    const std::string_view pid(text.data() + kProc.size(), text.size() - kProc.size() - kFd.size());
+    return std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isDescriptorName(const std::filesystem::path& path) {
+    const std::string text = path.lexically_normal().string();
+    return text == "/dev/stdout" || text == "/dev/stderr" || isDescriptorFolder(path.parent_path());
+}
+
+std::error_code creationFault() {
+    return gFaults.creationError ? std::make_error_code(*gFaults.creationError) : std::error_code{};
+}
+
+}  // namespace
+
 TargetInfo inspectTarget(const std::filesystem::path& target) {
     TargetInfo info;
     if (target.empty()) {
+        info.error = std::make_error_code(std::errc::no_such_file_or_directory);
         return info;
     }
     std::filesystem::path path = target;
     struct stat st {};
     for (int links = 0;; ++links) {
+        if (isDescriptorName(path) && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+            info.kind = TargetKind::special;
+            info.path = path;
+            info.writable = true;
+            return info;
+        }
         if (::lstat(path.c_str(), &st) != 0) {
             if (errno != ENOENT) {
-                return info;  // ENOTDIR: a file where a folder should be; ELOOP, EACCES ...
+                info.error = lastError();  // ENOTDIR: a file where a folder should be; ELOOP ...
+                return info;
             }
             // Nothing there: fine when its folder exists (a dangling link names a new file).
             const std::filesystem::path folder =
                 path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
             struct stat folderStat {};
-            if (::stat(folder.c_str(), &folderStat) == 0 && S_ISDIR(folderStat.st_mode)) {
+            if (::stat(folder.c_str(), &folderStat) != 0) {
+                info.error = lastError();
+            } else if (!S_ISDIR(folderStat.st_mode)) {
+                info.error = std::make_error_code(std::errc::not_a_directory);
+            } else {
                 info.kind = TargetKind::missing;
                 info.path = path;
             }
@@ -73,11 +120,13 @@ TargetInfo inspectTarget(const std::filesystem::path& target) {
             break;
         }
         if (links == kMaxLinks) {
+            info.error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
             return info;
         }
         std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096), '\0');
         const ssize_t size = ::readlink(path.c_str(), link.data(), link.size());
         if (size < 0) {
+            info.error = lastError();
             return info;
         }
         link.resize(static_cast<std::size_t>(size));
@@ -87,18 +136,50 @@ TargetInfo inspectTarget(const std::filesystem::path& target) {
     info.path = path;
     if (S_ISDIR(st.st_mode)) {
         info.kind = TargetKind::directory;
-    } else {
-        info.kind = S_ISREG(st.st_mode) ? TargetKind::regular : TargetKind::special;
-        // rename() replaces even a read-only file, so ask about the file itself.
-        info.writable = ::access(path.c_str(), W_OK) == 0;
+        info.error = std::make_error_code(std::errc::is_a_directory);
+        return info;
     }
+    info.kind = S_ISREG(st.st_mode) ? TargetKind::regular : TargetKind::special;
+    // rename() replaces even a read-only file, so ask about the file itself. An immutable
+    // file answers EPERM, a read-only file system EROFS.
+    info.writable = ::access(path.c_str(), W_OK) == 0;
+    if (!info.writable)
+        info.error = lastError();
     return info;
 }
 
-std::error_code createExclusive(const std::filesystem::path& path, WriteHandle& handle) {
-    if (gFaults.refuseCreation) {
-        return std::make_error_code(std::errc::permission_denied);
+std::error_code createUnnamed(const std::filesystem::path& folder, WriteHandle& handle) {
+    if (const std::error_code fault = creationFault())
+        return fault;
+    if (gFaults.noUnnamedFiles)
+        return std::make_error_code(std::errc::operation_not_supported);
+#ifdef O_TMPFILE
+    const int created = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (created < 0) {
+        // Kernels and file systems without unnamed files say so in one of these ways.
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            return std::make_error_code(std::errc::operation_not_supported);
+        return lastError();
     }
+    handle = WriteHandle(created);
+    return {};
+#else
+    (void)folder;
+    (void)handle;
+    return std::make_error_code(std::errc::operation_not_supported);
+#endif
+}
+
+std::error_code nameUnnamed(WriteHandle& handle, const std::filesystem::path& path) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd(handle));
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        return lastError();
+    return {};
+}
+
+std::error_code createExclusive(const std::filesystem::path& path, WriteHandle& handle) {
+    if (const std::error_code fault = creationFault())
+        return fault;
     // 0666: the kernel takes the umask off, as for any plain creation.
     const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (created < 0) {
@@ -142,6 +223,14 @@ std::error_code openInPlace(const std::filesystem::path& path, WriteHandle& hand
     return {};
 }
 
+std::error_code standardOutput(WriteHandle& handle) {
+    const int copy = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return lastError();
+    handle = WriteHandle(copy);
+    return {};
+}
+
 std::error_code writeAll(WriteHandle& handle, const char* data, std::size_t size) {
     while (size > 0) {
         std::size_t chunk = size;
@@ -168,6 +257,28 @@ std::error_code writeAll(WriteHandle& handle, const char* data, std::size_t size
     return {};
 }
 
+std::error_code flushToDisk(WriteHandle& handle) {
+    if (gFaults.failFlush)
+        return std::make_error_code(std::errc::io_error);
+    if (gFaults.skipDiskFlush)
+        return {};
+    while (::fsync(fd(handle)) != 0) {
+        if (errno != EINTR)
+            return lastError();
+    }
+    return {};
+}
+
+void flushFolder(const std::filesystem::path& folder) {
+    if (gFaults.skipDiskFlush)
+        return;
+    const int opened = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened < 0)
+        return;
+    [[maybe_unused]] const int flushed = ::fsync(opened);
+    ::close(opened);
+}
+
 std::error_code close(WriteHandle& handle) {
     const int closing = static_cast<int>(handle.release());
     const int result = ::close(closing);
@@ -185,8 +296,87 @@ std::error_code replace(const std::filesystem::path& from, const std::filesystem
     return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code{} : lastError();
 }
 
+std::error_code renameNoReplace(const std::filesystem::path& from,
+                                const std::filesystem::path& to) {
+    if (gFaults.failReplace) {
+        return std::make_error_code(std::errc::io_error);
+    }
+#ifdef RENAME_NOREPLACE
+    if (!gFaults.noRenameNoReplace) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return {};
+        // Only a file system without the flag sends us on to the link below.
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return lastError();
+    }
+#endif
+    // A hard link never replaces a name either; the temporary's own name then goes.
+    if (gFaults.noHardLinks)
+        return std::make_error_code(std::errc::operation_not_permitted);
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return lastError();
+    ::unlink(from.c_str());
+    return {};
+}
+
 void removeQuietly(const std::filesystem::path& path) {
     ::unlink(path.c_str());
+}
+
+namespace {
+
+// The temporary a signal must remove: written before it is armed, read by the handler only
+// while armed. A fixed buffer, since a handler may not allocate.
+char gGuardedPath[PATH_MAX + 1];
+volatile std::sig_atomic_t gGuardArmed = 0;
+constexpr std::array<int, 3> kEndingSignals = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void removeTemporaryAndEnd(int signal) {
+    if (gGuardArmed)
+        ::unlink(gGuardedPath);
+    // Ends the program as the signal would have, so the parent sees it.
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void installGuards() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    for (const int signal : kEndingSignals) {
+        struct sigaction previous {};
+        if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
+            continue;  // a signal the process ignores (nohup, a background job) stays ignored
+        if (previous.sa_handler != SIG_DFL)
+            continue;  // someone else handles it
+        struct sigaction action {};
+        action.sa_handler = removeTemporaryAndEnd;
+        sigemptyset(&action.sa_mask);
+        for (const int other : kEndingSignals)
+            sigaddset(&action.sa_mask, other);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+}  // namespace
+
+void guardTemporary(const std::filesystem::path& path) {
+    installGuards();
+    gGuardArmed = 0;
+    const std::string& text = path.native();
+    const std::size_t size = std::min(text.size(), sizeof gGuardedPath - 1);
+    std::memcpy(gGuardedPath, text.data(), size);
+    gGuardedPath[size] = '\0';
+    gGuardArmed = 1;
+}
+
+void releaseTemporary() {
+    gGuardArmed = 0;
+}
+
+void reportBrokenPipesAsErrors() {
+    ::signal(SIGPIPE, SIG_IGN);
 }
 
 std::error_code makePrivateFolder(const std::filesystem::path& path) {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/core/errors.h"
+#include "platform/core/file_commit.h"
 #include "platform/core/messages.h"
 #include "platform/core/number_text.h"
-#include "platform/core/text_file.h"
 
 namespace plotwick::platform {
 namespace {
@@ -208,20 +208,9 @@ std::size_t endOfContent(const std::vector<std::string>& lines, SectionSpan span
 
 }  // namespace
 
-std::filesystem::path settingsFilePath(const std::filesystem::path& executable) {
-    std::filesystem::path path = executable;
-    return path.replace_extension(".ini");
-}
-
-TIniFile::TIniFile(std::filesystem::path fileName) : fileName_(std::move(fileName)) {}
-
-std::string TIniFile::ReadString(std::string_view section, std::string_view key,
-                                 std::string_view defaultValue) const {
-    std::optional<std::string> text = readWholeFile(fileName_);
-    if (!text) {
-        return std::string(defaultValue);
-    }
-    const Lines file = splitLines(std::move(*text));
+std::string profileString(std::string_view fileText, std::string_view section, std::string_view key,
+                          std::string_view defaultValue) {
+    const Lines file = splitLines(std::string(fileText));
     const std::optional<SectionSpan> span = findSection(file.lines, section);
     if (!span) {
         return std::string(defaultValue);
@@ -233,24 +222,48 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
     return readableValue(keyAndValue(file.lines[*line])->second);
 }
 
+std::filesystem::path settingsFilePath(const std::filesystem::path& executable) {
+    std::filesystem::path path = executable;
+    return path.replace_extension(".ini");
+}
+
+TIniFile::TIniFile(std::filesystem::path fileName) : fileName_(std::move(fileName)) {}
+
+std::optional<std::string> TIniFile::currentText() const {
+    if (pending_)
+        return *pending_;
+    return readWholeFile(fileName_);
+}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key,
+                                 std::string_view defaultValue) const {
+    const std::optional<std::string> text = currentText();
+    if (!text) {
+        return std::string(defaultValue);
+    }
+    return profileString(*text, section, key, defaultValue);
+}
+
 std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key,
                                    std::int32_t defaultValue) const {
     const std::string text = ReadString(section, key, "");
     return parseInteger32(text).value_or(defaultValue);
 }
 
-void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+std::string TIniFile::failureMessage() const {
     std::error_code noFolder;
     const std::filesystem::path fullPath = std::filesystem::absolute(fileName_, noFolder);
-    const std::string failure =
-        messages::settingsNotWritable((noFolder ? fileName_ : fullPath).string());
+    return messages::settingsNotWritable((noFolder ? fileName_ : fullPath).string());
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value)) {
-        throw EIniFileException(failure);
+        throw EIniFileException(failureMessage());
     }
     // A file that exists but cannot be read would lose its other lines: refuse it.
-    std::optional<std::string> text = readWholeFile(fileName_);
+    std::optional<std::string> text = currentText();
     if (!text) {
-        throw EIniFileException(failure);
+        throw EIniFileException(failureMessage());
     }
     Lines file = splitLines(std::move(*text));
     std::vector<std::string>& lines = file.lines;
@@ -267,22 +280,23 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
         lines.insert(lines.begin() + at, std::string(key) + "=" + storedValue(value));
     }
 
-    std::optional<TextFile> out = TextFile::create(fileName_);
-    if (!out) {
-        throw EIniFileException(failure);
+    std::string stored = file.utf8Mark ? std::string(kUtf8Mark) : std::string();
+    for (const std::string& line : lines) {
+        stored += line;
+        stored += "\r\n";
     }
-    try {
-        if (file.utf8Mark) {
-            out->write(kUtf8Mark);
-        }
-        for (const std::string& line : lines) {
-            out->write(line);
-            out->write("\r\n");
-        }
-        out->commit();
-    } catch (const EInOutError&) {
-        throw EIniFileException(failure);
-    }
+    pending_ = std::move(stored);
+}
+
+void TIniFile::UpdateFile() {
+    if (!pending_)
+        return;
+    const std::string& text = *pending_;
+    const CommitResult result =
+        commitFile(fileName_, Replacing::allowed, [&text](TextOutput& out) { out.write(text); });
+    if (!std::holds_alternative<Written>(result))
+        throw EIniFileException(failureMessage());
+    pending_.reset();
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {

@@ -144,6 +144,49 @@ std::string settingsNotWritable(std::string_view file) {
     return pick(join({file, " に書き込めません"}), join({"cannot write to ", file}));
 }
 
+std::string cannotBeCreated(std::string_view reason) {
+    return pick(join({"作成できません (", reason, ")"}),
+                join({"cannot be created (", reason, ")"}));
+}
+
+std::string cannotBeReplaced(std::string_view reason) {
+    return pick(join({"置き換えられません (", reason, ")"}),
+                join({"cannot be replaced (", reason, ")"}));
+}
+
+std::string noTemporaryBeside(std::string_view reason) {
+    return pick(
+        join({"同じフォルダーに新しいファイルを作れないため、元のまま残しました (", reason, ")"}),
+        join({"no new file can be made beside it, so it was left as it was (", reason, ")"}));
+}
+
+std::string cannotPlaceWithoutReplacing(std::string_view reason) {
+    return pick(join({"このファイルシステムでは既存のファイルを置き換えずに置くことができません (",
+                      reason, ")"}),
+                join({"this file system cannot put it in place without replacing a file that "
+                      "may be there (",
+                      reason, ")"}));
+}
+
+std::string outputAppeared() {
+    return pick("書き込みの間に同じ名前のファイルができたため、そのファイルを元のまま残しました",
+                "a file of that name appeared while it was written, and was left as it was");
+}
+
+std::string outputExistsNotReplaced() {
+    return pick("すでに存在し、置き換えは求められていません",
+                "exists, and replacing it was not asked for");
+}
+
+std::string writingFailed(std::string_view reason) {
+    return pick(join({"書き込みに失敗しました (", reason, ")"}),
+                join({"writing failed (", reason, ")"}));
+}
+
+std::string standardOutputName() {
+    return pick("標準出力", "standard output");
+}
+
 // ---- Picture files -------------------------------------------------------------------
 
 std::string fileCannotBeOpened(std::string_view reason) {
@@ -533,6 +576,10 @@ std::string tooManyFileNames() {
                 "too many file names: give one input picture and at most one output");
 }
 
+std::string emptyOutputName() {
+    return pick("出力ファイル名が空です", "the output name is empty");
+}
+
 std::string helpText() {
     return pick(
         "使い方: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x] INPUT.bmp "
@@ -548,12 +595,13 @@ std::string helpText() {
         "  -f               OUTPUT があれば上書きする\n"
         "  --format d|x     d: RS-274-D (既定)、x: 現在のどの読み手も製造所も受け付ける\n"
         "                   RS-274X (ピッチの半分が 0.000001 mm の整数倍であること)\n"
-        "  --help           この説明を表示して終了する\n"
+        "  -h, --help       この説明を表示して終了する\n"
         "  --version        版を表示して終了する\n"
         "\n"
         "OUTPUT の既定は INPUT の拡張子を \".grb\" (--format x では \".gbr\") にしたものです。\n"
+        "OUTPUT が - のときは標準出力に書き出します。FIFO や /dev/stdout はそのまま書きます。\n"
         "既存の OUTPUT は新しいファイルをすべて書き終えてから置き換えます。失敗したときは\n"
-        "元のままです。\n"
+        "元のままです。-f がなければ、その間に現れた同じ名前のファイルも置き換えません。\n"
         "\n"
         "終了ステータス: ファイルをすべて書き込めたときは 0、変換に失敗したときは 1、\n"
         "従えないコマンドラインのときは 2。\n",
@@ -571,12 +619,14 @@ std::string helpText() {
         "  --format d|x     d: RS-274-D (the default); x: RS-274X, which every current\n"
         "                   reader and fab takes (half a pitch must be a whole number of\n"
         "                   0.000001 mm)\n"
-        "  --help           show this help and exit\n"
+        "  -h, --help       show this help and exit\n"
         "  --version        show the version and exit\n"
         "\n"
         "OUTPUT defaults to INPUT with the extension \".grb\" (\".gbr\" for --format x).\n"
+        "An OUTPUT of - writes to standard output; a FIFO or /dev/stdout is written as it is.\n"
         "An existing OUTPUT is replaced only once the new file is written whole; on any\n"
-        "failure it stays as it was.\n"
+        "failure it stays as it was. Without -f, a file of that name that appears meanwhile\n"
+        "is not replaced either.\n"
         "\n"
         "Exit status: 0 when the file was written whole, 1 when the conversion failed,\n"
         "2 for a command line that cannot be followed.\n");
@@ -603,29 +653,9 @@ std::string outputNotReplaced(std::string_view why) {
                 join({why, "; the output was not replaced"}));
 }
 
-std::string outputCannotBeCreated(std::string_view why) {
-    return pick(join({"作成できません: ", why}), join({"cannot be created: ", why}));
-}
-
 std::string nameLongerThan(std::size_t characters) {
     return pick("名前が " + n(characters) + " 文字より長いです",
                 "the name is longer than " + n(characters) + " characters");
-}
-
-std::string outputIsAFolder() {
-    return pick("フォルダーです", "it is a folder");
-}
-
-std::string folderIsAFile() {
-    return pick("フォルダーであるべき所がファイルです", "its folder is a file");
-}
-
-std::string folderMissing() {
-    return pick("フォルダーが存在しません", "its folder does not exist");
-}
-
-std::string outputNotWritable() {
-    return pick("書き込めません", "it cannot be written");
 }
 
 std::string conversionProgress(int percent) {

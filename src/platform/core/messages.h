@@ -57,6 +57,19 @@ std::string writeFailed(std::string_view file, std::string_view reason);
 // The settings file cannot be written; `file` is its full path.
 std::string settingsNotWritable(std::string_view file);
 
+// What the commit of a file refused, each with the system's reason; each follows the
+// file's name.
+std::string cannotBeCreated(std::string_view reason);
+std::string cannotBeReplaced(std::string_view reason);
+std::string noTemporaryBeside(std::string_view reason);
+std::string cannotPlaceWithoutReplacing(std::string_view reason);
+std::string outputAppeared();
+std::string outputExistsNotReplaced();
+// A write that failed, following the file's name.
+std::string writingFailed(std::string_view reason);
+// Standard output where a file's name would stand.
+std::string standardOutputName();
+
 // ---- Picture files ---------------------------------------------------------------------
 
 // The file cannot be read at all; `reason` is a systemReason.
@@ -173,6 +186,7 @@ std::string unusableAperture(std::string_view value);
 std::string unusablePitch(std::string_view value, std::string_view problem);
 std::string noInputPicture();
 std::string tooManyFileNames();
+std::string emptyOutputName();
 std::string helpText();
 
 // Why a conversion did not write its output; each follows "<file>: ".
@@ -180,12 +194,7 @@ std::string notAMonoBmp(std::string_view format);
 std::string outputIsInput();
 std::string outputExists();
 std::string outputNotReplaced(std::string_view why);
-std::string outputCannotBeCreated(std::string_view why);
 std::string nameLongerThan(std::size_t characters);
-std::string outputIsAFolder();
-std::string folderIsAFile();
-std::string folderMissing();
-std::string outputNotWritable();
 
 // The line on a terminal while a conversion takes long, after "plotwick-convert: ": the share
 // of the picture's rows read so far, 0 to 100.

@@ -71,9 +71,11 @@ QMessageBox::Icon iconOf(TMsgDlgType type) {
 }  // namespace
 
 TModalResult MessageDlg(const QString& text, TMsgDlgType type,
-                        std::initializer_list<TMsgDlgBtn> buttons, TMsgDlgBtn defaultButton) {
+                        std::initializer_list<TMsgDlgBtn> buttons, TMsgDlgBtn defaultButton,
+                        const QString& informativeText) {
     // No parent: the box is modal to the whole application.
     TMessageBox box(iconOf(type), captionOf(type), text);
+    box.setInformativeText(informativeText.toHtmlEscaped());
 
     struct Added {
         QPushButton* widget;
@@ -99,8 +101,8 @@ TModalResult MessageDlg(const QString& text, TMsgDlgType type,
     return TModalResult::mrNone;
 }
 
-void ShowErrorBox(const QString& text) {
-    MessageDlg(text, TMsgDlgType::mtError, {TMsgDlgBtn::mbYes}, TMsgDlgBtn::mbYes);
+void ShowErrorBox(const QString& text, const QString& reason) {
+    MessageDlg(text, TMsgDlgType::mtError, {TMsgDlgBtn::mbYes}, TMsgDlgBtn::mbYes, reason);
 }
 
 bool AskYesNo(const QString& text) {

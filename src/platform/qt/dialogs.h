@@ -23,13 +23,15 @@ enum class TModalResult { mrNone, mrYes, mrNo, mrOK };
 // screen, with `buttons` in the order given and `defaultButton` answering Enter. Each
 // button also answers its underlined letter. Escape and the close button answer No when
 // there is a No button, and the only button when there is just one. Returns the answer;
-// mrNone when the box was closed without one.
+// mrNone when the box was closed without one. `informativeText`, when given, stands under
+// the text in a smaller type: the reason behind it.
 TModalResult MessageDlg(const QString& text, TMsgDlgType type,
-                        std::initializer_list<TMsgDlgBtn> buttons, TMsgDlgBtn defaultButton);
+                        std::initializer_list<TMsgDlgBtn> buttons, TMsgDlgBtn defaultButton,
+                        const QString& informativeText = {});
 
 // The three boxes of the commands.
-// The error box: "エラー", stop icon, only "はい(&Y)".
-void ShowErrorBox(const QString& text);
+// The error box: "エラー", stop icon, only "はい(&Y)"; the reason, if any, under the text.
+void ShowErrorBox(const QString& text, const QString& reason = {});
 // The question box: "確認", question icon, "はい(&Y)" (the default) and "いいえ(&N)".
 // Returns true only for Yes.
 bool AskYesNo(const QString& text);

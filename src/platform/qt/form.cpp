@@ -41,7 +41,8 @@ void TForm::setOuterSize(QSize size) {
 void TForm::applyOuterSize() {
     const QSize extra = frameExtra();
     waitingForFrame_ = extra.isNull();
-    resize((wantedOuter_ - extra).expandedTo(QSize(0, 0)));
+    // A window of no size is never shown: it keeps one pixel at least.
+    resize((wantedOuter_ - extra).expandedTo(QSize(1, 1)));
 }
 
 bool TForm::event(QEvent* event) {
