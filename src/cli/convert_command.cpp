@@ -7,9 +7,11 @@
 #include <type_traits>
 #include <variant>
 
+#include "cli/progress_line.h"
 #include "conversion/gerber_writer.h"
 #include "conversion/minimum_width.h"
 #include "conversion/output_form.h"
+#include "conversion/progress.h"
 #include "platform/core/bmp_file_rows.h"
 #include "platform/core/creation_date.h"
 #include "platform/core/errors.h"
@@ -57,9 +59,26 @@ std::string problemOf(const platform::CommitResult& result, bool replacesAFile) 
     return {};
 }
 
+// Writes the program of `request` from `rows` to `out`, with a progress line on `errors` when
+// `progress` asks for one, which is wiped before this returns or throws.
+// Writes `job` in `form`, its rows watched by a progress line on `errors` when `progress` asks
+// for one.
+void writeJob(conversion::OutputForm form, const conversion::GerberJob& job,
+              platform::TextOutput& out, std::ostream& errors, ProgressDelay progress) {
+    if (!progress) {
+        conversion::writeGerberIn(form, out, job);
+        return;
+    }
+    ProgressLine line(errors, *progress);
+    conversion::ProgressRows watched(job.picture, line);
+    const conversion::GerberJob watchedJob{watched,         job.aperture, job.pitchFieldText,
+                                           job.pictureName, job.x,        job.provenance};
+    conversion::writeGerberIn(form, out, watchedJob);
+}
+
 }  // namespace
 
-int runConversion(const ConvertRequest& request, std::ostream& errors) {
+int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressDelay progress) {
     const bool toStandardOutput = request.output == kStandardOutput;
     const std::string output =
         request.output.empty() ? defaultOutputFor(request.input, request.form) : request.output;
@@ -92,8 +111,10 @@ int runConversion(const ConvertRequest& request, std::ostream& errors) {
         *picture.rows,       request.aperture,
         request.pitchDigits, pictureName,
         request.x,           {"plotwick-convert", PLOTWICK_VERSION, platform::creationDateNow()}};
+    // Gerber text on standard output may share the terminal: no line goes between it.
+    const ProgressDelay shownProgress = toStandardOutput ? std::nullopt : progress;
     const platform::Writer writer = [&](platform::TextOutput& out) {
-        conversion::writeGerberIn(request.form, out, job);
+        writeJob(request.form, job, out, errors, shownProgress);
     };
     try {
         const platform::CommitResult result =
@@ -148,8 +169,8 @@ int runInfo(const InfoRequest& request, std::ostream& out, std::ostream& errors)
     return kExitWritten;
 }
 
-int runCommandLine(std::span<const std::string_view> args, std::ostream& out,
-                   std::ostream& errors) {
+int runCommandLine(std::span<const std::string_view> args, std::ostream& out, std::ostream& errors,
+                   ProgressDelay progress) {
     const CommandLine commandLine = parseCommandLine(args);
     return std::visit(
         [&](const auto& request) {
@@ -166,7 +187,7 @@ int runCommandLine(std::span<const std::string_view> args, std::ostream& out,
             } else if constexpr (std::is_same_v<Request, InfoRequest>) {
                 return runInfo(request, out, errors);
             } else {
-                return runConversion(request, errors);
+                return runConversion(request, errors, progress);
             }
         },
         commandLine);

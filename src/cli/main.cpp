@@ -7,6 +7,7 @@
 
 #include "cli/convert_command.h"
 #include "platform/core/file_commit.h"
+#include "platform/core/file_system_seam.h"
 #include "platform/core/messages.h"
 
 int main(int argc, char** argv) {
@@ -14,5 +15,11 @@ int main(int argc, char** argv) {
     plotwick::messages::setLanguage(plotwick::messages::languageOfEnvironment());
     plotwick::platform::reportBrokenPipesAsErrors();
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    return plotwick::cli::runCommandLine(args, std::cout, std::cerr);
+    // The progress line is for a person at a terminal; a file or a pipe that takes the errors
+    // gets the error lines alone.
+    const plotwick::cli::ProgressDelay progress =
+        plotwick::platform::seam::standardErrorIsTerminal()
+            ? plotwick::cli::ProgressDelay(plotwick::cli::kProgressLineDelay)
+            : std::nullopt;
+    return plotwick::cli::runCommandLine(args, std::cout, std::cerr, progress);
 }

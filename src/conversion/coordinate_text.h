@@ -4,8 +4,8 @@
 // micrometres (three implied decimals of a millimetre), at least four digits, no point.
 
 #include <cstdint>
-#include <optional>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -63,7 +63,7 @@ TMainForm::TMainForm(std::filesystem::path settingsFile, QWidget* parent)
     : platform::TForm(parent), settingsFile_(std::move(settingsFile)) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Plotwick"));
-    setFont(platform::japaneseGothicFont(12));
+    setFont(platform::windowFont());
     createControls();
     placeControls();
     connectHandlers();
@@ -71,6 +71,7 @@ TMainForm::TMainForm(std::filesystem::path settingsFile, QWidget* parent)
     setOuterSize(kDesignOuterSize);
     SpinEdit1->setFocus();
     platform::runGuarded([this] { FormCreate(); });
+    updateActions();
 }
 
 TMainForm::~TMainForm() = default;
@@ -82,7 +83,6 @@ void TMainForm::createControls() {
     Label1 = label(Panel1, "Label1", platform::qtText(messages::apertureLabel()));
     Button1 = button(Panel1, "Button1", platform::qtText(messages::openButton()));
     Button2 = button(Panel1, "Button2", platform::qtText(messages::convertButton()));
-    Button2->setEnabled(false);
     Edit1 = named(new platform::TEdit(Panel1), "Edit1");
     Label2 = label(Panel1, "Label2", platform::qtText(messages::outputNameLabel()));
 
@@ -162,12 +162,17 @@ void TMainForm::connectHandlers() {
     connect(Button1, &QPushButton::clicked, this, platform::guarded([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, platform::guarded([this] { Button2Click(); }));
     connect(Button3, &QPushButton::clicked, this, platform::guarded([this] { Button3Click(); }));
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] { enableXChoices(); });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { updateActions(); });
     // A change the user makes; showing the settings' choices changes the side quietly.
     connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { ComboBox2Change(); });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // The conversion holds the window's state; its progress dialog offers Cancel instead.
+    if (converting_) {
+        event->ignore();
+        return;
+    }
     platform::runGuarded([this] { FormClose(); });
     event->accept();
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -44,6 +45,13 @@ class TMainForm : public platform::TForm {
 
     // Where FormCreate and FormClose keep the settings.
     const std::filesystem::path& SettingsFileName() const { return settingsFile_; }
+
+    // How long a conversion runs before its progress dialog comes up. FormCreate takes it
+    // from the settings file's DATA/ProgressDelay (milliseconds) when that is there, so that
+    // a test need not wait; FormClose never writes it.
+    std::chrono::milliseconds ProgressDelay{500};
+    // Whether a conversion is running: everything the user could change waits until it ends.
+    bool Converting() const { return converting_; }
 
     // The controls, in the order of the form's field table. The window owns them all.
     platform::TImage* Image1;
@@ -123,10 +131,12 @@ class TMainForm : public platform::TForm {
 
   protected:
     // Runs FormClose through the default error box, then closes: a settings file that
-    // cannot be written is reported once and never keeps the window open.
+    // cannot be written is reported once and never keeps the window open. Refused while a
+    // conversion runs.
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // A single local file dragged onto the window is opened as Open opens it.
+    // A single local file dragged onto the window is opened as Open opens it; none while a
+    // conversion runs.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -140,12 +150,15 @@ class TMainForm : public platform::TForm {
     // Writes Image1's picture to FileName (UTF-16, as the user typed it) with SpinEdit1's
     // Value as the aperture and SpinEdit2's text as the pitch, in the form CheckBox1 chooses
     // (RS-274X, naming the opened picture's file in its comment, with the row's choices and
-    // the window as its maker, when it is ticked; RS-274-D otherwise). Returns true when the file
-    // was written whole, false when it could not be created; later failures raise
-    // platform::EInOutError or platform::EConvertError. A picture that is not a one-bit bitmap is
-    // written as the empty picture. An existing file is replaced only with Replacing::allowed,
-    // after the user was asked; otherwise a file of that name, even one that appears while the
-    // picture is written, makes it false. When false, refusal_ says why.
+    // the window as its maker, when it is ticked; RS-274-D otherwise), all read once as it
+    // starts. Returns true when the file was written whole, false when it could not be
+    // created; later failures raise platform::EInOutError or platform::EConvertError. A
+    // picture that is not a one-bit bitmap is written as the empty picture. An existing file
+    // is replaced only with Replacing::allowed, after the user was asked; otherwise a file of
+    // that name, even one that appears while the picture is written, makes it false. When
+    // false, refusal_ says why. While it runs the window is busy (ConversionWatch); Cancel in
+    // its progress dialog raises conversion::ConversionCancelled, and any file that was there
+    // stays as it was.
     bool WriteGerberFile(const QString& FileName,
                          platform::Replacing replacing = platform::Replacing::refused);
     // The form CheckBox1 chooses.
@@ -169,6 +182,15 @@ class TMainForm : public platform::TForm {
     // raises platform::EInvalidGraphic and changes nothing.
     void OpenPicture(const QString& fileName);
 
+    // The enabled state of every control, from the window's state alone: Convert for a
+    // one-bit picture when no conversion runs; the RS-274X choices while CheckBox1 is
+    // ticked; nothing the user could change while a conversion runs. Called after every
+    // change of that state.
+    void updateActions();
+
+    // What the window is while a conversion runs (Unit1Progress.cpp).
+    class ConversionWatch;
+
     // Takes drops on the whole window, its text fields included.
     void acceptDroppedFiles();
 
@@ -187,6 +209,10 @@ class TMainForm : public platform::TForm {
     // Why the last WriteGerberFile that returned false could not write: the file's name and
     // the reason, in the window's language.
     QString refusal_;
+    // The folder of the picture last opened, where the open dialog starts; kept in the
+    // settings as DATA/PictureFolder. Empty before any.
+    QString pictureFolder_;
+    bool converting_ = false;
 
     // The readout line, its menu and how it follows the picture, the pitch and the zoom.
     void createReadout();

@@ -1,5 +1,6 @@
 // The commands behind the three buttons, and a picture dropped onto the window.
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -7,8 +8,10 @@
 #include <QMimeData>
 #include <QUrl>
 #include <string_view>
+#include <utility>
 
 #include "Unit1.h"
+#include "conversion/progress.h"
 #include "file_names.h"
 #include "platform/core/messages.h"
 #include "platform/qt/application.h"
@@ -33,6 +36,10 @@ QString droppedFile(const QMimeData* data) {
 }  // namespace
 
 void TMainForm::Button1Click() {
+    // Where the last picture came from, in this run or an earlier one; a folder that has
+    // gone since leaves the choice to the system.
+    OpenPictureDialog1->FileName.clear();
+    OpenPictureDialog1->InitialDir = QFileInfo(pictureFolder_).isDir() ? pictureFolder_ : QString();
     if (!OpenPictureDialog1->Execute())
         return;
     OpenPicture(OpenPictureDialog1->FileName);
@@ -41,14 +48,23 @@ void TMainForm::Button1Click() {
 void TMainForm::OpenPicture(const QString& fileName) {
     platform::TPicture& picture = Image1->Picture();
     picture.LoadFromFile(fileName);
-    pictureFileName_ = QFileInfo(fileName).fileName();
+    const QFileInfo opened(fileName);
+    pictureFileName_ = opened.fileName();
+    pictureFolder_ = QDir::toNativeSeparators(opened.absolutePath());
     // Asking for the bitmap discards an icon or a metafile, so the display goes blank.
-    if (picture.Bitmap().isMonochromeDib()) {
-        Button2->setEnabled(true);
-        return;
-    }
-    Button2->setEnabled(false);
-    platform::ShowErrorBox(platform::qtText(messages::notMonochrome()));
+    const bool oneBit = picture.Bitmap().isMonochromeDib();
+    updateActions();
+    if (!oneBit)
+        platform::ShowErrorBox(platform::qtText(messages::notMonochrome()));
+}
+
+void TMainForm::updateActions() {
+    const bool idle = !converting_;
+    // The panel holds every control the user could change: none takes input while a
+    // conversion runs, and each comes back in its own state afterwards.
+    Panel1->setEnabled(idle);
+    Button2->setEnabled(idle && std::as_const(*Image1).Picture().Bitmap().isMonochromeDib());
+    enableXChoices();
 }
 
 void TMainForm::Button2Click() {
@@ -66,7 +82,13 @@ void TMainForm::Button2Click() {
     // Only a file the user agreed to lose is replaced; one that appears meanwhile is not.
     const platform::Replacing replacing =
         exists ? platform::Replacing::allowed : platform::Replacing::refused;
-    if (WriteGerberFile(fileName, replacing))
+    bool written = false;
+    try {
+        written = WriteGerberFile(fileName, replacing);
+    } catch (const conversion::ConversionCancelled&) {
+        return;  // the user's own choice: no box, and any file that was there is as it was
+    }
+    if (written)
         platform::ShowPlainBox(platform::qtText(messages::conversionDone()));
     else
         platform::ShowErrorBox(platform::qtText(messages::conversionFailed()), refusal_);
@@ -100,7 +122,7 @@ void TMainForm::acceptDroppedFiles() {
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
-    if (droppedFile(event->mimeData()).isEmpty())
+    if (converting_ || droppedFile(event->mimeData()).isEmpty())
         return;  // ignored: the cursor says that nothing can be dropped here
     event->setDropAction(Qt::CopyAction);
     event->accept();
@@ -108,7 +130,7 @@ void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
 
 void TMainForm::dropEvent(QDropEvent* event) {
     const QString fileName = droppedFile(event->mimeData());
-    if (fileName.isEmpty())
+    if (converting_ || fileName.isEmpty())
         return;
     event->setDropAction(Qt::CopyAction);
     event->accept();
@@ -118,7 +140,11 @@ void TMainForm::dropEvent(QDropEvent* event) {
 }
 
 void TMainForm::OpenPictureLater(const QString& fileName) {
-    QMetaObject::invokeMethod(this, platform::guarded([this, fileName] { OpenPicture(fileName); }),
+    // Not if a conversion has started meanwhile: the picture waits for no one.
+    QMetaObject::invokeMethod(this, platform::guarded([this, fileName] {
+                                  if (!converting_)
+                                      OpenPicture(fileName);
+                              }),
                               Qt::QueuedConnection);
 }
 

@@ -2,12 +2,16 @@
 // aperture field's value, the picture shown, the output form chosen and its choices.
 
 #include <QByteArray>
+#include <memory>
 #include <string_view>
+#include <utility>
 
 #include "Unit1.h"
+#include "Unit1Progress.h"
 #include "conversion/coordinate_text.h"
 #include "conversion/gerber_writer.h"
 #include "conversion/output_form.h"
+#include "conversion/progress.h"
 #include "platform/core/errors.h"
 #include "platform/core/messages.h"
 #include "platform/core/path_text.h"
@@ -31,7 +35,6 @@ std::string TMainForm::CoordinateText(std::int32_t n) {
 }
 
 bool TMainForm::WriteGerberFile(const QString& FileName, platform::Replacing replacing) {
-    static const platform::MonoBitmap kEmptyPicture;
     refusal_.clear();
     const QByteArray fileName = FileName.toUtf8();
     if (conversion::countCodePoints(viewOf(fileName)) > conversion::kMaxFileNameLength) {
@@ -39,13 +42,25 @@ bool TMainForm::WriteGerberFile(const QString& FileName, platform::Replacing rep
                    platform::qtText(messages::nameLongerThan(conversion::kMaxFileNameLength));
         return false;
     }
-    const platform::MonoBitmap* picture = Image1->Picture().Bitmap().mono();
+    // Read once, before anything else: the picture is kept alive here whatever happens to
+    // Image1 meanwhile, and the fields are not read again.
+    static const auto kEmptyPicture = std::make_shared<const platform::MonoBitmap>();
+    std::shared_ptr<const platform::MonoBitmap> picture =
+        std::as_const(*Image1).Picture().Bitmap().sharedMono();
+    if (!picture)
+        picture = kEmptyPicture;
+    const int aperture = SpinEdit1->Value();
     const QByteArray pitchText = SpinEdit2->Text().toUtf8();
     const QByteArray pictureName = pictureFileName_.toUtf8();
-    platform::MonoBitmapRows rows(picture ? *picture : kEmptyPicture);
-    const conversion::GerberJob job{
-        rows, SpinEdit1->Value(), viewOf(pitchText), viewOf(pictureName), xChoices(), provenance()};
     const conversion::OutputForm form = outputForm();
+    const conversion::XChoices choices = xChoices();
+    const conversion::Provenance maker = provenance();
+
+    ConversionWatch watch(*this);
+    platform::MonoBitmapRows rows(*picture);
+    conversion::ProgressRows watchedRows(rows, watch);
+    const conversion::GerberJob job{watchedRows,         aperture, viewOf(pitchText),
+                                    viewOf(pictureName), choices,  maker};
     const platform::CommitResult result = platform::commitFile(
         platform::pathFromUtf8(viewOf(fileName)), replacing,
         [&](platform::TextOutput& output) { writeJob_(form, viewOf(fileName), output, job); });

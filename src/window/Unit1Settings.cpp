@@ -179,6 +179,11 @@ void TMainForm::FormCreate() {
     CheckBox1->setChecked(settings.ReadInteger(kData, "RS274X", 0) != 0);
     showXChoices(readXChoices(settings));
     setMinimumWidth(readMillimetres(settings.ReadString(kData, "MinWidth", ""), 0.15));
+    pictureFolder_ = fromUtf8(settings.ReadString(kData, "PictureFolder", ""));
+    // Not among the keys FormClose writes: a test that cannot wait half a second puts it
+    // there itself.
+    ProgressDelay = std::chrono::milliseconds(
+        std::max(0, settings.ReadInteger(kData, "ProgressDelay", int(ProgressDelay.count()))));
 }
 
 void TMainForm::FormClose() {
@@ -199,6 +204,7 @@ void TMainForm::FormClose() {
     settings.WriteInteger(kData, "RS274X", CheckBox1->isChecked() ? 1 : 0);
     storeXChoices(settings, xChoices());
     settings.WriteString(kData, "MinWidth", platform::shortestDecimalText(MinimumWidth()));
+    settings.WriteString(kData, "PictureFolder", pictureFolder_.toStdString());
     settings.UpdateFile();
 }
 

@@ -10,7 +10,9 @@
 # It checks what a user would see and what lands on disk: the Gerber file byte for byte against
 # plotwick-convert's, the readout line's warning of lines below the board house's minimum, the
 # settings file, the settings back at a second start, and the mistakes a user makes (a 24-bit
-# picture, an existing file answered No, a pitch that is not a number).
+# picture, an existing file answered No, a pitch that is not a number). At the second start a
+# picture is opened by its name alone, without folder or extension, and a long conversion is
+# cancelled in its progress dialog, leaving the old file as it was.
 # A screenshot of every step goes into ARTEFACT_DIR, with main-window.png, the window alone with a
 # picture open, and the settings file as the first run left it.
 
@@ -40,8 +42,47 @@ cp "$plotwick_built" "$work/app/Plotwick"
 settings="$work/app/Plotwick.ini"
 cp "$test_data/bmpsuite/g/pal1.bmp" "$work/pictures/one-bit.bmp"
 cp "$test_data/bmpsuite/g/rgb24.bmp" "$work/pictures/colour.bmp"
+# Another one-bit picture, whose extension is in capitals: opened by its name alone.
+cp "$test_data/bmpsuite/g/pal1wb.bmp" "$work/pictures/small1.BMP"
 one_bit="$work/pictures/one-bit.bmp"
 output="$work/out/picture.grb"
+
+# le16 N, le32 N: N as two or four bytes, least significant first.
+le16() {
+    printf "\\$(printf %03o $(($1 & 255)))\\$(printf %03o $((($1 >> 8) & 255)))"
+}
+le32() {
+    le16 $(($1 & 65535))
+    le16 $((($1 >> 16) & 65535))
+}
+
+# write_stripes PATH WIDTH HEIGHT: a one-bit BMP (WIDTH a multiple of 32) whose rows are dark
+# and white pixels in turns, bytes 0x55 ("U"): every dark pixel is a run of its own, so its
+# conversion takes long enough to be cancelled by hand.
+write_stripes() {
+    local bytes=$(($2 / 8 * $3))
+    {
+        printf BM
+        le32 $((62 + bytes))
+        le32 0
+        le32 62
+        le32 40
+        le32 "$2"
+        le32 "$3"
+        le16 1
+        le16 1
+        le32 0
+        le32 "$bytes"
+        le32 0
+        le32 0
+        le32 2
+        le32 0
+        printf '\0\0\0\0\377\377\377\0' # black, then white
+        head -c "$bytes" /dev/zero | tr '\0' U
+    } >"$1"
+}
+stripes="$work/pictures/stripes.bmp"
+write_stripes "$stripes" 16000 8000
 
 # What the user types: an aperture above the field's limit, which the field brings to 999 when
 # the focus leaves it, and the pitch digits of 0.127 mm.
@@ -51,6 +92,9 @@ pitch=127
 reference="$work/reference.grb"
 "$convert" -a "$aperture" -p "$pitch" "$one_bit" "$reference" >/dev/null ||
     fail "plotwick-convert could not make the reference file"
+reference_small1="$work/reference-small1.grb"
+"$convert" -a "$aperture" -p "$pitch" "$work/pictures/small1.BMP" "$reference_small1" >/dev/null ||
+    fail "plotwick-convert could not make the reference file of small1.BMP"
 
 # The controls' places in the panel at the bottom of the client area, from its top-left corner:
 # the middle of each, or the text part of a spin edit.
@@ -183,6 +227,13 @@ expect_setting() {
     [ "$actual" = "$3" ] || fail "settings [$1] $2 is \"$actual\", expected \"$3\""
 }
 
+# add_data_setting KEY VALUE: a line KEY=VALUE at the top of the settings file's DATA section.
+add_data_setting() {
+    awk -v line="$1=$2" '{ print } /^\[DATA\]\r?$/ { printf "%s\r\n", line }' "$settings" \
+        >"$settings.new"
+    mv "$settings.new" "$settings"
+}
+
 # ---------------------------------------------------------------------------------------------
 note "first start, no settings file"
 start_plotwick
@@ -295,23 +346,56 @@ expect_setting MainForm Left "$left"
 expect_setting DATA ApertureNO "$aperture"
 expect_setting DATA PPM "$pitch"
 expect_setting DATA GBR_SAVE "$output"
+expect_setting DATA PictureFolder "$work/pictures"
 
 # ---------------------------------------------------------------------------------------------
 note "second start: the window where it was, with the aperture, pitch and output name"
 rm "$output"
+# The progress dialog comes up after a tenth of a second rather than half a second, so that
+# the long conversion below need not be longer. The window reads this key and never writes it.
+add_data_setting ProgressDelay 100
 start_plotwick
 shot second-start
 wait_until "$WAIT_SECONDS" "the window at $left,$top ${width}x$height, as it was left" \
     bounds_are "$main" "$left $top $width $height"
+
+note "the name alone in the open dialog, which starts where the last picture was: small1.BMP"
+open_picture small1
+expect_only_window "$main"
 # Nothing typed this time: the file matches only when all three values came back.
-open_picture "$one_bit"
 click_control Button2
 box=$(expect_box Plotwick "$main")
 answer "$box" y
-expect_same_file "$output" "$reference"
+expect_same_file "$output" "$reference_small1"
+
+note "the first picture again, onto the existing file"
+open_picture "$one_bit"
+convert_over_existing_file
+
+note "a long conversion: the progress dialog \"変換中\", cancelled; no box, the old file as it was"
+open_picture "$stripes"
+expect_only_window "$main"
+mark_output
+click_control Button2
+box=$(expect_box "確認" "$main")
+answer "$box" y
+progress=$(wait_window "変換中" "$main")
+shot progress-dialog
+# Escape answers as the dialog's one button, キャンセル, does.
+answer "$progress" Escape
+expect_only_window "$main"
+expect_same_file "$output" "$work/marked"
+left_behind=$(ls -A "$work/out")
+[ "$left_behind" = picture.grb ] || fail "the cancelled conversion left $left_behind in $work/out"
+
+note "after Cancel the window converts as before"
+open_picture "$one_bit"
+convert_over_existing_file
 close_plotwick
 expect_setting DATA ApertureNO "$aperture"
 expect_setting DATA PPM "$pitch"
 expect_setting DATA GBR_SAVE "$output"
+expect_setting DATA PictureFolder "$work/pictures"
+expect_setting DATA ProgressDelay 100
 
 note "passed in $((SECONDS - started_at))s; screenshots in $artefacts"

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
@@ -29,7 +30,11 @@ struct SeenDialog {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;  // a message box's button texts, in their order
     QString defaultButton;
-    QRect frame;  // where it stood on the screen
+    QRect frame;       // where it stood on the screen
+    QSize clientSize;  // its size inside the frame, which is the window manager's
+    // A message box's text: its face, and whether it is wrapped.
+    QFont textFont;
+    bool textWraps = false;
 };
 
 class ScriptedModalHost final : public platform::ModalHost {
@@ -70,6 +75,11 @@ class ScriptedModalHost final : public platform::ModalHost {
         seen.className = QString::fromLatin1(dialog.metaObject()->className());
         seen.caption = dialog.windowTitle();
         seen.frame = dialog.frameGeometry();
+        seen.clientSize = dialog.size();
+        if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            seen.textFont = label->font();
+            seen.textWraps = label->wordWrap();
+        }
         if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
             seen.text = box->text();
             seen.textFormat = box->textFormat();

@@ -14,6 +14,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/qt/application.h"
+#include "platform/qt/form.h"
 #include "scripted_modal_host.h"
 
 using namespace plotwick;
@@ -191,6 +192,10 @@ void TestApplication::errorBoxShowsTheMessage() {
     QCOMPARE(box.buttons, QStringList{"OK"});
     QCOMPARE(box.text, QStringLiteral("<b>C:\\out.grb</b> に書き込めません."));
     QCOMPARE(box.textFormat, Qt::PlainText);
+    // In the window's face, as the message boxes of the commands are, never the system's
+    // fixed-pitch fallback.
+    QCOMPARE(QFontInfo(box.textFont).family(), QFontInfo(platform::windowFont()).family());
+    QVERIFY(!QFontInfo(box.textFont).fixedPitch());
     QCOMPARE(host.unanswered(), 0);
 }
 

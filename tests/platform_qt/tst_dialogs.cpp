@@ -2,13 +2,18 @@
 // modal host: what the user sees (caption, icon, buttons, default, plain text, place) and
 // what each answer returns.
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "mono_bmp.h"
 #include "platform/qt/dialogs.h"
+#include "platform/qt/form.h"
 #include "platform/qt/picture.h"
 #include "platform/qt/picture_preview.h"
 #include "scripted_modal_host.h"
@@ -56,8 +61,14 @@ class TestDialogs : public QObject {
     void messageBoxAnswers_data();
     void messageBoxAnswers();
     void commandBoxesAnswer();
+    void boxFitsCaptionAndText_data();
+    void boxFitsCaptionAndText();
     void openPictureDialog();
     void openPictureDialogCancel();
+    void typedPictureName_data();
+    void typedPictureName();
+    void openPictureDialogTakesANameWithoutExtension_data();
+    void openPictureDialogTakesANameWithoutExtension();
     void previewShowsPictureAndSize();
     void saveDialogStartsWhereItShould();
 
@@ -147,6 +158,56 @@ void TestDialogs::commandBoxesAnswer() {
     QCOMPARE(host.unanswered(), 0);
 }
 
+void TestDialogs::boxFitsCaptionAndText_data() {
+    QTest::addColumn<Box>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wraps");
+    // A short text under a longer caption: the title bar decides the width.
+    QTest::newRow("short text") << Box::Plain << "変換完了！" << false;
+    QTest::newRow("short error") << Box::Error << "変換失敗！" << false;
+    // Wider than Qt's own limit of half the screen, narrower than 80 % of it: one line.
+    QTest::newRow("line of 60 % of the screen") << Box::Question << QString() << false;
+    // Wider than 80 % of the screen: wrapped within it.
+    QTest::newRow("line of 150 % of the screen") << Box::Question << QString() << true;
+}
+
+void TestDialogs::boxFitsCaptionAndText() {
+    QFETCH(Box, box);
+    QFETCH(QString, text);
+    QFETCH(bool, wraps);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QFontMetrics window(windowFont());
+    if (text.isEmpty()) {
+        // "ファイル" repeated to the share of the screen's width the row names.
+        const int percent = QString::fromLatin1(QTest::currentDataTag()).split(' ')[2].toInt();
+        while (window.horizontalAdvance(text) < screen.width() * percent / 100)
+            text += QStringLiteral("ファイル");
+    }
+
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    show(box, text);
+    QCOMPARE(host.unanswered(), 0);
+
+    const testing::SeenDialog& seen = host.seen().front();
+    QFont bold = windowFont();
+    bold.setBold(true);
+    // The caption, and at least four buttons of 16 pixels beside it (the icon, minimise,
+    // maximise, close).
+    QVERIFY2(seen.clientSize.width() >= QFontMetrics(bold).horizontalAdvance(seen.caption) + 4 * 16,
+             qPrintable(QString::number(seen.clientSize.width())));
+    QVERIFY(seen.clientSize.width() <= screen.width() * 4 / 5);
+    QCOMPARE(seen.textWraps, wraps);
+    if (wraps)
+        QVERIFY(seen.clientSize.height() >= 2 * window.height());
+    else
+        QVERIFY(seen.clientSize.width() > window.horizontalAdvance(text));
+    QVERIFY((seen.frame.center() - screen.center()).manhattanLength() <= 2);
+    // The window's own face, not the system's fixed-pitch fallback.
+    QCOMPARE(QFontInfo(seen.textFont).family(), QFontInfo(windowFont()).family());
+    QVERIFY(!QFontInfo(seen.textFont).fixedPitch());
+}
+
 void TestDialogs::openPictureDialog() {
     const QString picture = dir_.filePath("pic.bmp");
     QVERIFY(testing::writeFile(
@@ -163,7 +224,7 @@ void TestDialogs::openPictureDialog() {
         QVERIFY(files);
         QVERIFY(files->testOption(QFileDialog::DontUseNativeDialog));
         QCOMPARE(files->windowTitle(), open.Title);
-        QCOMPARE(files->defaultSuffix(), QStringLiteral("BMP"));
+        QCOMPARE(files->defaultSuffix(), QString());
         QCOMPARE(files->fileMode(), QFileDialog::ExistingFile);
         QCOMPARE(files->nameFilters(), TPicture::fileFilters());
         QCOMPARE(files->selectedNameFilter(), TPicture::fileFilters().first());
@@ -187,6 +248,92 @@ void TestDialogs::openPictureDialogCancel() {
     host.expect(testing::pressKey(Qt::Key_Escape));
     QVERIFY(!open.Execute());
     QCOMPARE(open.FileName, QStringLiteral("/earlier/choice.bmp"));
+    QCOMPARE(host.unanswered(), 0);
+}
+
+namespace {
+
+// A folder of pictures whose names differ in their extension's case, and a file and a
+// folder without an extension.
+void makeNamesFolder(const QString& folder) {
+    QVERIFY(QDir(folder).mkpath("pictures"));
+    for (const char* name : {"small1.BMP", "both.bmp", "both.BMP", "mixed.Bmp", "plain",
+                             "plain.bmp", "board.v2.bmp", "pictures.bmp"})
+        QVERIFY(testing::writeFile(QDir(folder).filePath(QLatin1String(name)), "x"));
+}
+
+}  // namespace
+
+void TestDialogs::typedPictureName_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("exact name that exists") << "plain"
+                                            << "plain";
+    QTest::newRow("lower-case extension") << "both"
+                                          << "both.bmp";
+    QTest::newRow("upper-case extension") << "small1"
+                                          << "small1.BMP";
+    QTest::newRow("mixed-case extension") << "mixed"
+                                          << "mixed.Bmp";
+    QTest::newRow("folder of that name") << "pictures"
+                                         << "pictures";
+    QTest::newRow("no such picture") << "missing"
+                                     << "missing";
+    QTest::newRow("a name with an extension of its own") << "board.v2"
+                                                         << "board.v2";
+    QTest::newRow("full name with extension") << "small1.BMP"
+                                              << "small1.BMP";
+}
+
+void TestDialogs::typedPictureName() {
+    QFETCH(QString, typed);
+    QFETCH(QString, picture);
+    const QString folder = dir_.filePath("names");
+    makeNamesFolder(folder);
+    const QDir names(folder);
+    QCOMPARE(platform::typedPictureName(names.filePath(typed), QStringLiteral("BMP")),
+             names.filePath(picture));
+}
+
+void TestDialogs::openPictureDialogTakesANameWithoutExtension_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("upper-case extension on disk") << "small1"
+                                                  << "small1.BMP";
+    QTest::newRow("lower-case first") << "both"
+                                      << "both.bmp";
+}
+
+void TestDialogs::openPictureDialogTakesANameWithoutExtension() {
+    QFETCH(QString, typed);
+    QFETCH(QString, picture);
+    const QString folder = dir_.filePath("typed");
+    makeNamesFolder(folder);
+    TOpenPictureDialog open;
+    open.DefaultExt = QStringLiteral("BMP");
+    open.InitialDir = folder;
+    ScriptedModalHost host;
+    host.expect([&](QDialog& dialog) {
+        QFileDialog* files = fileDialogOf(dialog);
+        QVERIFY(files);
+        auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        // Qt's own "not found" box would wait for an answer: closed, the test fails instead.
+        QTimer::singleShot(2000, files, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->reject();
+        });
+        // Typed into the name field, which has the focus, then Enter.
+        files->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(files));
+        name->setFocus();
+        QVERIFY(name->hasFocus());
+        QTest::keyClicks(name, typed);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    QVERIFY(open.Execute());
+    QCOMPARE(QFileInfo(open.FileName), QFileInfo(QDir(folder).filePath(picture)));
+    QCOMPARE(QFileInfo(open.FileName).fileName(), picture);
     QCOMPARE(host.unanswered(), 0);
 }
 

@@ -407,7 +407,9 @@ void TestCommands::openDialogOffersTheFourKinds() {
         auto* files = qobject_cast<QFileDialog*>(&dialog);
         QVERIFY(files);
         QCOMPARE(files->windowTitle(), kOpenTitle);
-        QCOMPARE(files->defaultSuffix(), QStringLiteral("BMP"));
+        // A name typed without an extension is completed by the dialog itself, in any case
+        // of ".bmp", not by Qt's suffix, which has only one.
+        QCOMPARE(files->defaultSuffix(), QString());
         QCOMPARE(
             files->nameFilters(),
             (QStringList{"すべて (*.bmp *.ico *.emf *.wmf)", "ビットマップ (*.bmp)",

@@ -1,12 +1,15 @@
 // The settings file as the main window keeps it: what a first run shows, what FormCreate
 // makes of each value, what closing the window stores (all seven keys, in their order, then
-// the output form, its RS-274X choices and the board house's minimum), the pitch digits with
-// their leading zeros, the output form, its choices and a file written before they were kept,
-// the minimum width, a maximised window, the default output name, and a settings file that
-// cannot be written.
+// the output form, its RS-274X choices, the board house's minimum and the last picture's
+// folder), the pitch digits with their leading zeros, the output form, its choices and a file
+// written before they were kept, the minimum width, the folder where the open dialog starts,
+// the progress dialog's delay, a maximised window, the default output name, and a settings
+// file that cannot be written.
 
 #include <sys/stat.h>
 
+#include <QDir>
+#include <QFileDialog>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +17,7 @@
 
 #include "Unit1.h"
 #include "file_names.h"
+#include "mono_bmp.h"
 #include "platform/qt/application.h"
 #include "scoped_environment.h"
 #include "scripted_modal_host.h"
@@ -69,6 +73,9 @@ class TestSettings : public QObject {
     void outputFormRead();
     void outputFormComesBack_data();
     void outputFormComesBack();
+    void pictureFolderComesBack();
+    void progressDelayRead_data();
+    void progressDelayRead();
     void xChoicesRead_data();
     void xChoicesRead();
     void xChoicesComeBack_data();
@@ -333,7 +340,8 @@ void TestSettings::closeStoresTheSevenKeysThenTheForm() {
                                                  "RS274X=0\r\nX2Layer=legend\r\n"
                                                  "X2Side=top\r\nX2Mirror=0\r\n"
                                                  "X2Negative=0\r\nX2Attributes=0\r\n"
-                                                 "MinWidth=0.15\r\n"));
+                                                 "MinWidth=0.15\r\n"
+                                                 "PictureFolder=\r\n"));
 
     // The next run comes back as it was left.
     form = startWindow();
@@ -423,6 +431,94 @@ void TestSettings::outputFormComesBack() {
     form = startWindow();
     QCOMPARE(form->CheckBox1->isChecked(), ticked);
     QCOMPARE(form->Edit1->text(), QStringLiteral("/boards/b.grb"));
+}
+
+namespace {
+
+// Answers the open dialog with `path`, as typed into its name field and accepted.
+ScriptedModalHost::Answer choose(const QString& path) {
+    return [path](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        QVERIFY(files);
+        files->selectFile(path);
+        dialog.accept();
+    };
+}
+
+// Records the folder the open dialog starts in, then cancels it.
+ScriptedModalHost::Answer startFolderInto(QString& folder) {
+    return [&folder](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        QVERIFY(files);
+        folder = files->directory().absolutePath();
+        dialog.reject();
+    };
+}
+
+}  // namespace
+
+void TestSettings::pictureFolderComesBack() {
+    const QString pictures = dir_->filePath("pictures");
+    QVERIFY(QDir().mkpath(pictures));
+    QVERIFY(testing::writeFile(
+        pictures + "/a.bmp", testing::monoBmp(4, 2, {0, 0xFFFFFF}, [](int x, int) { return x; })));
+    auto form = startWindow();
+    {
+        ScriptedModalHost host;
+        host.expect(choose(pictures + "/a.bmp"));
+        form->Button1->click();
+        QCOMPARE(host.unanswered(), 0);
+    }
+    QVERIFY(closeWindow(*form));
+    // Last, after the keys before it.
+    const QByteArray file = readAll(settingsPath());
+    QVERIFY2(file.endsWith("\r\nX2Attributes=0\r\nPictureFolder=" + pictures.toUtf8() + "\r\n"),
+             file.constData());
+
+    // The next run's open dialog starts there.
+    form = startWindow();
+    QString startFolder;
+    {
+        ScriptedModalHost host;
+        host.expect(startFolderInto(startFolder));
+        form->Button1->click();
+        QCOMPARE(host.unanswered(), 0);
+    }
+    QCOMPARE(QFileInfo(startFolder), QFileInfo(pictures));
+    QVERIFY(closeWindow(*form));
+
+    // A folder that has gone since leaves the choice to the system.
+    QVERIFY(QDir(pictures).removeRecursively());
+    form = startWindow();
+    {
+        ScriptedModalHost host;
+        host.expect(startFolderInto(startFolder));
+        form->Button1->click();
+        QCOMPARE(host.unanswered(), 0);
+    }
+    QVERIFY(QFileInfo(startFolder).isDir());
+    QVERIFY(QFileInfo(startFolder) != QFileInfo(pictures));
+}
+
+void TestSettings::progressDelayRead_data() {
+    QTest::addColumn<QByteArray>("data");  // the lines of the DATA section
+    QTest::addColumn<int>("milliseconds");
+    QTest::newRow("no key: half a second") << QByteArray() << 500;
+    QTest::newRow("lowered") << QByteArray("ProgressDelay=20\n") << 20;
+    QTest::newRow("none at all") << QByteArray("ProgressDelay=0\n") << 0;
+    QTest::newRow("negative: none at all") << QByteArray("ProgressDelay=-5\n") << 0;
+    QTest::newRow("not a number: half a second") << QByteArray("ProgressDelay=soon\n") << 500;
+}
+
+void TestSettings::progressDelayRead() {
+    QFETCH(QByteArray, data);
+    QFETCH(int, milliseconds);
+    writeSettings("[DATA]\r\n" + data);
+    auto form = startWindow();
+    QCOMPARE(form->ProgressDelay, std::chrono::milliseconds(milliseconds));
+    QVERIFY(closeWindow(*form));
+    // Closing keeps what was there and adds nothing of its own.
+    QCOMPARE(readAll(settingsPath()).contains("ProgressDelay"), !data.isEmpty());
 }
 
 void TestSettings::xChoicesRead_data() {
@@ -539,8 +635,9 @@ void TestSettings::xChoicesComeBack() {
     form->CheckBox1->setChecked(ticked);
     QVERIFY(closeWindow(*form));
     const QByteArray file = readAll(settingsPath());
-    // The lines after the output form, before the board house's minimum.
-    QVERIFY2(file.endsWith("GBR_SAVE=/boards/c.gbr\r\n" + stored + "MinWidth=0.15\r\n"),
+    // After the output form's lines: the board house's minimum, then the last picture's folder.
+    QVERIFY2(file.endsWith("GBR_SAVE=/boards/c.gbr\r\n" + stored + "MinWidth=0.15\r\n" +
+                           "PictureFolder=\r\n"),
              file.constData());
 
     form = startWindow();

@@ -4,8 +4,9 @@
 // what a path names once symbolic links are followed, whether a file may be written,
 // unnamed and exclusive creation with the creator's default mode, writing, flushing to the
 // disk, closing, the renames that put a finished file in place, the signals that must not
-// leave a temporary behind, and opening and reading a picture file by offset. Everything
-// above it is portable C++; each call names its Windows counterpart.
+// leave a temporary behind, opening and reading a picture file by offset, and whether
+// standard error is a terminal. Everything above it is portable C++; each call names its
+// Windows counterpart.
 
 #include <cstddef>
 #include <cstdint>
@@ -216,6 +217,10 @@ std::filesystem::path homeFolderOfUser();
 // Advice only: nothing changes where the system has no such pages. Windows: nothing
 // (VirtualAlloc's MEM_LARGE_PAGES needs a privilege a user does not have).
 void adviseLargePages(void* data, std::size_t size);
+
+// Whether the process's standard error goes to a terminal that a person reads, rather than to
+// a file or a pipe.
+bool standardErrorIsTerminal();
 
 // Failures that tests inject below the portable code, as a full disk or a read-only folder
 // would cause them. The default is no fault at all.

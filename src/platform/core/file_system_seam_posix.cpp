@@ -476,6 +476,10 @@ std::filesystem::path homeFolderOfUser() {
     return found->pw_dir;
 }
 
+bool standardErrorIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
 void adviseLargePages(void* data, std::size_t size) {
 #ifdef MADV_HUGEPAGE
     // Only whole large pages inside the block can be advised.

@@ -460,6 +460,16 @@ std::string conversionFailed() {
     return "変換失敗！";
 }
 
+std::string progressCaption() {
+    return "変換中";
+}
+std::string progressText() {
+    return "ガーバーファイルを書き出しています…";
+}
+std::string cancelButton() {
+    return "キャンセル";
+}
+
 std::string apertureLabel() {
     return "使用アパーチャ";
 }
@@ -814,91 +824,83 @@ std::string helpText() {
     return pick(
         "使い方: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x]\n"
         "                        [RS-274X の選択] INPUT.bmp [OUTPUT]\n"
-}
-
-"使い方: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x] INPUT.bmp "
-    "[OUTPUT]\n"
-    "        plotwick-convert --info [-p PITCH_DIGITS] [--min MM] INPUT.bmp\n"
-    "\n"
-    "1 ビット非圧縮の BMP 画像をガーバーフォトプロットファイルに変換します。\n"
-    "RS-274-D 形式では行ごとの黒い画素の並びがアパーチャの 1 本の線になり、\n"
-    "RS-274X 形式では黒い図形の輪郭が塗りつぶした領域になり、製造所の読む属性が付きます。\n"
-    "\n"
-    "  -a APERTURE      描画に使うアパーチャ (D コード)、10 から 999 (既定は 10)\n"
-    "  -p PITCH_DIGITS  1 画素の大きさ (mm) を \"0.\" の後の数字で指定\n"
-    "                   (既定は 254 で 0.254 mm。5 は 0.5 mm、05 は 0.05 mm)\n"
-    "  -f               OUTPUT があれば上書きする\n"
-    "  --format d|x     d: RS-274-D (既定)、x: 現在のどの読み手も製造所も受け付ける\n"
-    "                   RS-274X (ピッチの半分が 0.000001 mm の整数倍であること)\n"
-    "\n"
-    "RS-274X の選択 (--format x のときだけ):\n"
-    "  --layer L        legend (シルク、既定)、copper (銅箔)、soldermask (ソルダーレジスト)、\n"
-    "                   other: 絵を載せる層。ファイルの属性に書きます。ソルダーレジストの\n"
-    "                   黒い部分は開口です\n"
-    "  --side S         top (表面、既定) か bottom (裏面)\n"
-    "  --mirror, --no-mirror\n"
-    "                   絵を左右に反転する (--side bottom の既定。裏から見て正しく読める)\n"
-    "  --negative       画像の枠の中の白い画素を黒い部分にする\n"
-    "  --x2             属性を標準コメントではなく %TF/%TA 文で書く (古い読み手は\n"
-    "                   受け付けません)\n"
-    "  --copper-layers N\n"
-    "                   基板の銅箔の層数、1 から 99 (既定は 2)。裏面の銅箔は N 層目です\n"
-    "\n"
-}
-
-"  --info           何も書かずに、画像の画素数とピッチでの大きさ (mm)、解像度、\n"
-    "                   すべての線と隙間が最小幅以上かを表示する\n"
-    "  --min MM         --info で使う、基板メーカーの線と隙間の最小幅 (mm、既定は 0.15)\n"
-    "  -h, --help       この説明を表示して終了する\n"
-    "  --version        版を表示して終了する\n"
-    "\n"
-    "OUTPUT の既定は INPUT の拡張子を \".grb\" (--format x では \".gbr\") にしたものです。\n"
-    "OUTPUT が - のときは標準出力に書き出します。FIFO や /dev/stdout はそのまま書きます。\n"
-    "既存の OUTPUT は新しいファイルをすべて書き終えてから置き換えます。失敗したときは\n"
-    "元のままです。-f がなければ、その間に現れた同じ名前のファイルも置き換えません。\n"
-    "\n"
-    "終了ステータス: ファイルをすべて書き込めたときは 0、変換に失敗したときは 1、\n"
-    "従えないコマンドラインのときは 2。\n",
-    "Usage: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x]\n"
-    "                        [RS-274X choices] INPUT.bmp [OUTPUT]\n"
-}
-
-"終了ステータス: ファイルをすべて書き込めたとき (--info では表示できたとき) は 0、\n"
-    "変換に失敗したとき (画像が読めないとき) は 1、従えないコマンドラインのときは 2。\n",
-    "Usage: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x] INPUT.bmp "
-    "[OUTPUT]\n"
-    "       plotwick-convert --info [-p PITCH_DIGITS] [--min MM] INPUT.bmp\n"
-    "\n"
-    "Turns a one-bit uncompressed BMP picture into a Gerber photoplot file. In the\n"
-    "RS-274-D form every run of dark pixels in a row becomes one stroke of the aperture;\n"
-    "in the RS-274X form the outlines of the dark shapes become filled regions, with the\n"
-    "attributes a board house reads.\n"
-    "\n"
-    "  -a APERTURE      the aperture (D-code) to draw with, 10 to 999 (default 10)\n"
-    "  -p PITCH_DIGITS  the size of one pixel in millimetres, as the digits after \"0.\"\n"
-    "                   (default 254, that is 0.254 mm; 5 is 0.5 mm, 05 is 0.05 mm)\n"
-    "  -f               overwrite OUTPUT if it exists\n"
-    "  --format d|x     d: RS-274-D (the default); x: RS-274X, which every current\n"
-    "                   reader and fab takes (half a pitch must be a whole number of\n"
-    "                   0.000001 mm)\n"
-    "\n"
-    "RS-274X choices (with --format x only):\n"
-    "  --layer L        legend (the default), copper, soldermask or other: the board\n"
-    "                   layer the art is for, named in the file's attributes; a solder\n"
-    "                   mask's dark areas are its openings\n"
-    "  --side S         top (the default) or bottom\n"
-    "  --mirror, --no-mirror\n"
-    "                   mirror the art left to right, so that it reads right seen from\n"
-    "                   below (the default for --side bottom)\n"
-    "  --negative       the white pixels inside the picture's frame become the dark area\n"
-    "  --x2             write real %TF/%TA attribute statements instead of the standard\n"
-    "                   comments that carry them (some older readers reject them)\n"
-    "  --copper-layers N\n"
-    "                   the board's copper layers, 1 to 99 (default 2): bottom copper is\n"
-    "                   layer N\n"
-    "\n"
-}
-
+        "使い方: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x] INPUT.bmp "
+        "[OUTPUT]\n"
+        "        plotwick-convert --info [-p PITCH_DIGITS] [--min MM] INPUT.bmp\n"
+        "\n"
+        "1 ビット非圧縮の BMP 画像をガーバーフォトプロットファイルに変換します。\n"
+        "RS-274-D 形式では行ごとの黒い画素の並びがアパーチャの 1 本の線になり、\n"
+        "RS-274X 形式では黒い図形の輪郭が塗りつぶした領域になり、製造所の読む属性が付きます。\n"
+        "\n"
+        "  -a APERTURE      描画に使うアパーチャ (D コード)、10 から 999 (既定は 10)\n"
+        "  -p PITCH_DIGITS  1 画素の大きさ (mm) を \"0.\" の後の数字で指定\n"
+        "                   (既定は 254 で 0.254 mm。5 は 0.5 mm、05 は 0.05 mm)\n"
+        "  -f               OUTPUT があれば上書きする\n"
+        "  --format d|x     d: RS-274-D (既定)、x: 現在のどの読み手も製造所も受け付ける\n"
+        "                   RS-274X (ピッチの半分が 0.000001 mm の整数倍であること)\n"
+        "\n"
+        "RS-274X の選択 (--format x のときだけ):\n"
+        "  --layer L        legend (シルク、既定)、copper (銅箔)、soldermask (ソルダーレジスト)、\n"
+        "                   other: 絵を載せる層。ファイルの属性に書きます。ソルダーレジストの\n"
+        "                   黒い部分は開口です\n"
+        "  --side S         top (表面、既定) か bottom (裏面)\n"
+        "  --mirror, --no-mirror\n"
+        "                   絵を左右に反転する (--side bottom の既定。裏から見て正しく読める)\n"
+        "  --negative       画像の枠の中の白い画素を黒い部分にする\n"
+        "  --x2             属性を標準コメントではなく %TF/%TA 文で書く (古い読み手は\n"
+        "                   受け付けません)\n"
+        "  --copper-layers N\n"
+        "                   基板の銅箔の層数、1 から 99 (既定は 2)。裏面の銅箔は N 層目です\n"
+        "\n"
+        "  --info           何も書かずに、画像の画素数とピッチでの大きさ (mm)、解像度、\n"
+        "                   すべての線と隙間が最小幅以上かを表示する\n"
+        "  --min MM         --info で使う、基板メーカーの線と隙間の最小幅 (mm、既定は 0.15)\n"
+        "  -h, --help       この説明を表示して終了する\n"
+        "  --version        版を表示して終了する\n"
+        "\n"
+        "OUTPUT の既定は INPUT の拡張子を \".grb\" (--format x では \".gbr\") にしたものです。\n"
+        "OUTPUT が - のときは標準出力に書き出します。FIFO や /dev/stdout はそのまま書きます。\n"
+        "既存の OUTPUT は新しいファイルをすべて書き終えてから置き換えます。失敗したときは\n"
+        "元のままです。-f がなければ、その間に現れた同じ名前のファイルも置き換えません。\n"
+        "\n"
+        "終了ステータス: ファイルをすべて書き込めたときは 0、変換に失敗したときは 1、\n"
+        "従えないコマンドラインのときは 2。\n",
+        "Usage: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x]\n"
+        "                        [RS-274X choices] INPUT.bmp [OUTPUT]\n"
+        "終了ステータス: ファイルをすべて書き込めたとき (--info では表示できたとき) は 0、\n"
+        "変換に失敗したとき (画像が読めないとき) は 1、従えないコマンドラインのときは 2。\n",
+        "Usage: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x] INPUT.bmp "
+        "[OUTPUT]\n"
+        "       plotwick-convert --info [-p PITCH_DIGITS] [--min MM] INPUT.bmp\n"
+        "\n"
+        "Turns a one-bit uncompressed BMP picture into a Gerber photoplot file. In the\n"
+        "RS-274-D form every run of dark pixels in a row becomes one stroke of the aperture;\n"
+        "in the RS-274X form the outlines of the dark shapes become filled regions, with the\n"
+        "attributes a board house reads.\n"
+        "\n"
+        "  -a APERTURE      the aperture (D-code) to draw with, 10 to 999 (default 10)\n"
+        "  -p PITCH_DIGITS  the size of one pixel in millimetres, as the digits after \"0.\"\n"
+        "                   (default 254, that is 0.254 mm; 5 is 0.5 mm, 05 is 0.05 mm)\n"
+        "  -f               overwrite OUTPUT if it exists\n"
+        "  --format d|x     d: RS-274-D (the default); x: RS-274X, which every current\n"
+        "                   reader and fab takes (half a pitch must be a whole number of\n"
+        "                   0.000001 mm)\n"
+        "\n"
+        "RS-274X choices (with --format x only):\n"
+        "  --layer L        legend (the default), copper, soldermask or other: the board\n"
+        "                   layer the art is for, named in the file's attributes; a solder\n"
+        "                   mask's dark areas are its openings\n"
+        "  --side S         top (the default) or bottom\n"
+        "  --mirror, --no-mirror\n"
+        "                   mirror the art left to right, so that it reads right seen from\n"
+        "                   below (the default for --side bottom)\n"
+        "  --negative       the white pixels inside the picture's frame become the dark area\n"
+        "  --x2             write real %TF/%TA attribute statements instead of the standard\n"
+        "                   comments that carry them (some older readers reject them)\n"
+        "  --copper-layers N\n"
+        "                   the board's copper layers, 1 to 99 (default 2): bottom copper is\n"
+        "                   layer N\n"
+        "\n"
         "  --info           write nothing; print the picture's size in pixels and in\n"
         "                   millimetres at the pitch, its resolution, and whether every\n"
         "                   line and gap is at least the minimum width\n"
@@ -916,33 +918,37 @@ std::string helpText() {
         "Exit status: 0 when the file was written whole (or the report printed), 1 when\n"
         "the conversion failed (or the picture cannot be read), 2 for a command line that\n"
         "cannot be followed.\n");
-        }
+}
 
-        std::string notAMonoBmp(std::string_view format) {
-            return pick(
-                join(
-                    {"1 ビット非圧縮の BMP ではありません (", format, ")。何も書き込んでいません"}),
-                join({"not a one-bit uncompressed BMP (", format, "); nothing was written"}));
-        }
+std::string notAMonoBmp(std::string_view format) {
+    return pick(
+        join({"1 ビット非圧縮の BMP ではありません (", format, ")。何も書き込んでいません"}),
+        join({"not a one-bit uncompressed BMP (", format, "); nothing was written"}));
+}
 
-        std::string outputIsInput() {
-            return pick("入力画像そのものです。別の出力を指定してください",
-                        "is the input picture itself; give another output");
-        }
+std::string outputIsInput() {
+    return pick("入力画像そのものです。別の出力を指定してください",
+                "is the input picture itself; give another output");
+}
 
-        std::string outputExists() {
-            return pick("すでに存在します。上書きするには -f を指定してください",
-                        "exists; give -f to overwrite it");
-        }
+std::string outputExists() {
+    return pick("すでに存在します。上書きするには -f を指定してください",
+                "exists; give -f to overwrite it");
+}
 
-        std::string outputNotReplaced(std::string_view why) {
-            return pick(join({why, "。出力は置き換えていません"}),
-                        join({why, "; the output was not replaced"}));
-        }
+std::string outputNotReplaced(std::string_view why) {
+    return pick(join({why, "。出力は置き換えていません"}),
+                join({why, "; the output was not replaced"}));
+}
 
-        std::string nameLongerThan(std::size_t characters) {
-            return pick("名前が " + n(characters) + " 文字より長いです",
-                        "the name is longer than " + n(characters) + " characters");
-        }
+std::string nameLongerThan(std::size_t characters) {
+    return pick("名前が " + n(characters) + " 文字より長いです",
+                "the name is longer than " + n(characters) + " characters");
+}
 
-        }  // namespace plotwick::messages
+std::string conversionProgress(int percent) {
+    return pick("変換中 " + n(std::uint64_t(percent)) + " %",
+                "converting, " + n(std::uint64_t(percent)) + " %");
+}
+
+}  // namespace plotwick::messages

@@ -149,6 +149,11 @@ std::string overwriteQuestion(std::string_view file);
 std::string conversionDone();
 std::string conversionFailed();
 
+// The progress dialog of a conversion that takes long.
+std::string progressCaption();
+std::string progressText();
+std::string cancelButton();
+
 // Captions of the controls and the dialogs.
 std::string apertureLabel();
 std::string openButton();
@@ -265,5 +270,9 @@ std::string outputIsInput();
 std::string outputExists();
 std::string outputNotReplaced(std::string_view why);
 std::string nameLongerThan(std::size_t characters);
+
+// The line on a terminal while a conversion takes long, after "plotwick-convert: ": the share
+// of the picture's rows read so far, 0 to 100.
+std::string conversionProgress(int percent);
 
 }  // namespace plotwick::messages

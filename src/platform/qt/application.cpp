@@ -5,6 +5,7 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 
+#include "platform/qt/message_box.h"
 #include "platform/qt/modal_host.h"
 
 namespace plotwick::platform {
@@ -33,10 +34,10 @@ std::string defaultErrorBoxText(std::string_view message) {
 }
 
 void ShowException(const std::exception& error) {
-    // No parent: the box is centred on the screen and is modal to the whole application.
-    QMessageBox box(QMessageBox::Critical, applicationTitle(),
-                    QString::fromStdString(defaultErrorBoxText(error.what())), QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
+    // No parent: the box is modal to the whole application.
+    TMessageBox box(QMessageBox::Critical, applicationTitle(),
+                    QString::fromStdString(defaultErrorBoxText(error.what())));
+    box.setStandardButtons(QMessageBox::Ok);
     modalHost().exec(box);
 }
 

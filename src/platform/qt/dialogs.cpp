@@ -1,14 +1,17 @@
 #include "platform/qt/dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
 
 #include "platform/core/messages.h"
 #include "platform/qt/application.h"
+#include "platform/qt/message_box.h"
 #include "platform/qt/message_text.h"
 #include "platform/qt/modal_host.h"
 #include "platform/qt/picture.h"
@@ -70,9 +73,8 @@ QMessageBox::Icon iconOf(TMsgDlgType type) {
 TModalResult MessageDlg(const QString& text, TMsgDlgType type,
                         std::initializer_list<TMsgDlgBtn> buttons, TMsgDlgBtn defaultButton,
                         const QString& informativeText) {
-    // No parent: the box is centred on the screen and is modal to the whole application.
-    QMessageBox box(iconOf(type), captionOf(type), text, QMessageBox::NoButton);
-    box.setTextFormat(Qt::PlainText);
+    // No parent: the box is modal to the whole application.
+    TMessageBox box(iconOf(type), captionOf(type), text);
     box.setInformativeText(informativeText.toHtmlEscaped());
 
     struct Added {
@@ -136,7 +138,6 @@ void setFilters(QFileDialog& dialog, const QStringList& filters) {
 // Qt's own dialog rather than the desktop's, so that it behaves the same everywhere.
 void prepare(QFileDialog& dialog, const TFileDialog& settings, const QStringList& filters) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setDefaultSuffix(settings.DefaultExt);
     setFilters(dialog, filters);
     placeAt(dialog, settings.FileName, settings.InitialDir);
 }
@@ -153,10 +154,59 @@ bool runAndTake(QFileDialog& dialog, QString& fileName) {
     return true;
 }
 
+// The open dialog takes a name typed without an extension as typedPictureName() does,
+// before Qt looks whether the file exists. (Qt's own default suffix would be added in the
+// one case given, and a file system where case matters would not find "small1.BMP" for
+// "small1.bmp".)
+class PictureOpenDialog final : public QFileDialog {
+  public:
+    PictureOpenDialog(const QString& title, const QString& extension)
+        : QFileDialog(nullptr, title), extension_(extension) {}
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (files.size() == 1) {
+            const QString picture = typedPictureName(files.first(), extension_);
+            if (picture != files.first())
+                takeName(picture);
+        }
+        QFileDialog::accept();
+    }
+
+  private:
+    // Puts `path` in the name field, which Qt reads when it accepts. (selectFile() leaves a
+    // field that has the focus as the user typed it.)
+    void takeName(const QString& path) {
+        if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(path);
+        else
+            selectFile(path);
+    }
+
+    QString extension_;
+};
+
 }  // namespace
 
+QString typedPictureName(const QString& typed, const QString& extension) {
+    const QFileInfo name(typed);
+    if (name.exists() || extension.isEmpty() || name.fileName().isEmpty() ||
+        !name.suffix().isEmpty())
+        return typed;
+    const QString withExtension = typed + u'.' + extension.toLower();
+    if (QFileInfo(withExtension).isFile())
+        return withExtension;
+    const QString wanted = name.fileName() + u'.' + extension;
+    const QDir folder = name.dir();
+    for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
+            return folder.filePath(entry);
+    }
+    return typed;
+}
+
 bool TOpenPictureDialog::Execute() {
-    QFileDialog dialog(nullptr, Title);
+    PictureOpenDialog dialog(Title, DefaultExt);
     prepare(dialog, *this, Filter.isEmpty() ? TPicture::fileFilters() : Filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -173,6 +223,7 @@ bool TOpenPictureDialog::Execute() {
 bool TSaveDialog::Execute() {
     QFileDialog dialog(nullptr, Title);
     prepare(dialog, *this, Filter);
+    dialog.setDefaultSuffix(DefaultExt);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

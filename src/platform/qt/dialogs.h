@@ -42,7 +42,8 @@ void ShowPlainBox(const QString& text);
 class TFileDialog {
   public:
     QString Title;
-    // The suffix added to a name typed without one, without its dot ("BMP", "grb").
+    // Without its dot ("BMP", "grb"): the save dialog adds it to a name typed without an
+    // extension; the open dialog looks for a file of that name with it (typedPictureName).
     QString DefaultExt;
     // Name filters in Qt's form ("(*.GRB)ガーバーデータ (*.GRB)"), the first one selected.
     QStringList Filter;
@@ -53,12 +54,19 @@ class TFileDialog {
     QString FileName;
 };
 
+// The file a name typed in the open dialog stands for, `extension` given without its dot:
+// `typed` itself when it exists; else, for a name without an extension, the name with
+// "." and `extension` in lower case ("small1.bmp"), then with that extension in any case
+// ("small1.BMP", the first in the folder's order by name); else `typed` as it is.
+QString typedPictureName(const QString& typed, const QString& extension);
+
 // An open-file dialog with a pane that previews the selected picture and gives its size.
 // An empty Filter offers the four picture kinds, all together first, then one per kind.
 class TOpenPictureDialog : public TFileDialog {
   public:
     // Shows the dialog. Returns true when the user chose an existing file (FileName then
-    // holds it); false on cancel, leaving FileName as it was.
+    // holds it, a typed name resolved by typedPictureName with DefaultExt); false on
+    // cancel, leaving FileName as it was.
     bool Execute();
 };
 

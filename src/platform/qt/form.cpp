@@ -20,6 +20,10 @@ QFont japaneseGothicFont(int pixelSize) {
     return font;
 }
 
+QFont windowFont() {
+    return japaneseGothicFont(12);
+}
+
 TForm::TForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {

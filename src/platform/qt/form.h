@@ -20,6 +20,10 @@ QStringList japaneseGothicFamilies();
 // A Japanese Gothic font of `pixelSize` pixels from japaneseGothicFamilies().
 QFont japaneseGothicFont(int pixelSize);
 
+// The face every control and every message box of a window uses: the Japanese Gothic face,
+// 12 pixels high.
+QFont windowFont();
+
 class TForm : public QWidget {
     Q_OBJECT
 

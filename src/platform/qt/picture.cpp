@@ -149,7 +149,7 @@ void TPicture::LoadFromFile(const QString& fileName) {
         TBitmap bitmap;
         bitmap.format_ = read.format;
         if (read.mono)
-            bitmap.mono_ = std::move(read.mono);
+            bitmap.mono_ = std::make_shared<const MonoBitmap>(std::move(*read.mono));
         else
             bitmap.image_ = decodeForDisplay(read);
         bitmap_ = std::move(bitmap);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/core/bmp_format.h"
@@ -26,9 +27,12 @@ class TBitmap {
     int Height() const;
 
     // An uncompressed device-independent bitmap of one bit per pixel, whatever its colours.
-    bool isMonochromeDib() const { return mono_.has_value(); }
+    bool isMonochromeDib() const { return mono_ != nullptr; }
     // The packed pixels; non-null exactly when isMonochromeDib().
-    const MonoBitmap* mono() const { return mono_ ? &*mono_ : nullptr; }
+    const MonoBitmap* mono() const { return mono_.get(); }
+    // The same pixels, shared: they stay alive for whoever holds them after the picture
+    // has changed.
+    std::shared_ptr<const MonoBitmap> sharedMono() const { return mono_; }
     // Qt's decoding of any other BMP; a null image when there is none (or when mono() holds
     // the pixels, or when the pixels could not be decoded and nothing can be shown).
     const QImage& image() const { return image_; }
@@ -38,7 +42,7 @@ class TBitmap {
   private:
     friend class TPicture;
     std::optional<BmpFormat> format_;
-    std::optional<MonoBitmap> mono_;
+    std::shared_ptr<const MonoBitmap> mono_;
     QImage image_;
 };
 
@@ -60,6 +64,9 @@ class TPicture {
     // The bitmap held, without discarding anything; nullptr while an icon or a metafile (or
     // nothing) is held.
     const TBitmap* heldBitmap() const { return kind_ == Kind::Bitmap ? &bitmap_ : nullptr; }
+    // The bitmap held, without discarding anything: the empty bitmap while an icon or a
+    // metafile is held.
+    const TBitmap& Bitmap() const { return bitmap_; }
 
     // Width and height of what is held, in pixels; 0 when empty.
     int Width() const;

@@ -1,0 +1,67 @@
+#include "Unit1Progress.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <chrono>
+
+#include "platform/core/messages.h"
+#include "platform/qt/message_text.h"
+
+namespace plotwick {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How often the window looks at its events while the scan runs: often enough to repaint
+// and answer Cancel at once, seldom enough to cost the scan nothing that shows.
+constexpr auto kLookInterval = 40ms;
+
+}  // namespace
+
+TMainForm::ConversionWatch::ConversionWatch(TMainForm& window)
+    : window_(window),
+      pace_(window.ProgressDelay, kLookInterval, conversion::ProgressPace::Clock::now()),
+      focus_(QApplication::focusWidget()) {
+    window_.converting_ = true;
+    window_.updateActions();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The busy cursor and the disabled controls show before the scan takes the thread.
+    QCoreApplication::processEvents();
+}
+
+TMainForm::ConversionWatch::~ConversionWatch() {
+    dialog_.reset();
+    QApplication::restoreOverrideCursor();
+    window_.converting_ = false;
+    window_.updateActions();
+    if (focus_ && focus_->isEnabled())
+        focus_->setFocus();
+}
+
+bool TMainForm::ConversionWatch::rowsRead(std::int32_t done, std::int32_t rows) {
+    switch (pace_.at(conversion::ProgressPace::Clock::now())) {
+        case conversion::ProgressPace::Step::wait:
+            return true;  // a Cancel is seen only when events are handled
+        case conversion::ProgressPace::Step::show:
+            showDialog();
+            break;
+        case conversion::ProgressPace::Step::refresh:
+            break;
+    }
+    if (dialog_)
+        dialog_->setPercent(conversion::percentOf(done, rows));
+    QCoreApplication::processEvents();
+    return !(dialog_ && dialog_->cancelled());
+}
+
+void TMainForm::ConversionWatch::showDialog() {
+    dialog_ = std::make_unique<platform::TProgressDialog>(
+        &window_, platform::qtText(messages::progressCaption()),
+        platform::qtText(messages::progressText()), platform::qtText(messages::cancelButton()));
+    dialog_->show();
+    // The Cancel button takes the arrow back: the wait goes on, but it can be stopped.
+    QApplication::changeOverrideCursor(Qt::BusyCursor);
+}
+
+}  // namespace plotwick

@@ -1,0 +1,188 @@
+#include "conversion/progress.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/core/errors.h"
+#include "test_pictures.h"
+
+namespace plotwick::conversion {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::pictureFromRows;
+
+// Records every report and asks to stop before row `stopAt` is read (never when negative).
+class RecordingProgress final : public ConversionProgress {
+  public:
+    explicit RecordingProgress(std::int32_t stopAt = -1) : stopAt_(stopAt) {}
+
+    bool rowsRead(std::int32_t done, std::int32_t rows) override {
+        reports.emplace_back(done, rows);
+        return done != stopAt_;
+    }
+
+    std::vector<std::pair<std::int32_t, std::int32_t>> reports;
+
+  private:
+    std::int32_t stopAt_;
+};
+
+// Counts the rows handed out below the wrapper.
+class CountingRows final : public platform::PictureRows {
+  public:
+    explicit CountingRows(const platform::MonoBitmap& picture) : rows_(picture) {}
+
+    std::int32_t width() const override { return rows_.width(); }
+    std::int32_t height() const override { return rows_.height(); }
+    const std::array<platform::Colour, 2>& palette() const override { return rows_.palette(); }
+    std::span<const std::uint8_t> nextRowUp() override {
+        ++read;
+        return rows_.nextRowUp();
+    }
+
+    int read = 0;
+
+  private:
+    platform::MonoBitmapRows rows_;
+};
+
+// The first pixel of a row: '#' reads as a cleared high bit.
+char firstPixel(std::span<const std::uint8_t> row) {
+    return (row[0] & 0x80) ? '.' : '#';
+}
+
+const platform::MonoBitmap kThreeRows = pictureFromRows({"#..", "...", "#.."});
+
+TEST(ProgressRows, HandsOutTheRowsBottomUpAndReportsEachBeforeItIsRead) {
+    CountingRows rows(kThreeRows);
+    RecordingProgress progress;
+    ProgressRows watched(rows, progress);
+
+    EXPECT_EQ(watched.width(), 3);
+    EXPECT_EQ(watched.height(), 3);
+    EXPECT_EQ(watched.palette(), kThreeRows.palette());
+    std::string firstColumn;
+    for (int i = 0; i < 3; ++i)
+        firstColumn += firstPixel(watched.nextRowUp());
+
+    EXPECT_EQ(firstColumn, "#.#");
+    using Report = std::pair<std::int32_t, std::int32_t>;
+    EXPECT_EQ(progress.reports, (std::vector<Report>{{0, 3}, {1, 3}, {2, 3}}));
+    EXPECT_EQ(rows.read, 3);
+}
+
+TEST(ProgressRows, AskedToStopThrowsBeforeReadingTheRow) {
+    CountingRows rows(kThreeRows);
+    RecordingProgress progress(/*stopAt=*/1);
+    ProgressRows watched(rows, progress);
+
+    watched.nextRowUp();
+    EXPECT_THROW(watched.nextRowUp(), ConversionCancelled);
+    EXPECT_EQ(rows.read, 1);
+}
+
+TEST(ProgressRows, AnErrorOfTheProgressPropagates) {
+    class Failing final : public ConversionProgress {
+        bool rowsRead(std::int32_t, std::int32_t) override {
+            throw platform::EInOutError("the terminal went away");
+        }
+    } failing;
+    CountingRows rows(kThreeRows);
+    ProgressRows watched(rows, failing);
+
+    EXPECT_THROW(watched.nextRowUp(), platform::EInOutError);
+    EXPECT_EQ(rows.read, 0);
+}
+
+// What reports errors to the user catches platform::Exception; a cancel must pass it by.
+static_assert(!std::is_base_of_v<platform::Exception, ConversionCancelled>);
+static_assert(std::is_base_of_v<std::exception, ConversionCancelled>);
+
+const char* nameOf(ProgressPace::Step step) {
+    switch (step) {
+        case ProgressPace::Step::wait:
+            return "wait";
+        case ProgressPace::Step::show:
+            return "show";
+        case ProgressPace::Step::refresh:
+            break;
+    }
+    return "refresh";
+}
+
+struct PaceCase {
+    const char* name;
+    std::chrono::milliseconds delay;
+    std::vector<std::chrono::milliseconds> times;  // since the start, in order
+    std::vector<ProgressPace::Step> expected;
+};
+
+void PrintTo(const PaceCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class ProgressPaceSteps : public ::testing::TestWithParam<PaceCase> {};
+
+TEST_P(ProgressPaceSteps, ShowsOnceAtTheDelayAndLooksAgainOncePerInterval) {
+    const PaceCase& row = GetParam();
+    const ProgressPace::Clock::time_point start{};
+    ProgressPace pace(row.delay, 50ms, start);
+    std::vector<std::string> steps;
+    std::vector<std::string> expected;
+    for (const std::chrono::milliseconds time : row.times)
+        steps.push_back(nameOf(pace.at(start + time)));
+    for (const ProgressPace::Step step : row.expected)
+        expected.push_back(nameOf(step));
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(pace.shown(),
+              std::ranges::find(row.expected, ProgressPace::Step::show) != row.expected.end());
+}
+
+using Step = ProgressPace::Step;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgressPaceSteps,
+    ::testing::Values(
+        PaceCase{"EndsWithinTheDelay",
+                 500ms,
+                 {0ms, 49ms, 50ms, 60ms, 100ms, 499ms},
+                 {Step::wait, Step::wait, Step::refresh, Step::wait, Step::refresh, Step::refresh}},
+        PaceCase{"ShowsAtTheDelayThenEveryInterval",
+                 500ms,
+                 {0ms, 480ms, 500ms, 520ms, 549ms, 550ms, 560ms, 700ms, 701ms},
+                 {Step::wait, Step::refresh, Step::show, Step::wait, Step::wait, Step::refresh,
+                  Step::wait, Step::refresh, Step::wait}},
+        PaceCase{
+            "FirstStepLongAfterTheDelayShows", 500ms, {3s, 3s + 10ms}, {Step::show, Step::wait}},
+        PaceCase{"NoDelayShowsAtTheFirstStep",
+                 0ms,
+                 {0ms, 0ms, 50ms},
+                 {Step::show, Step::wait, Step::refresh}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PercentCase {
+    std::int64_t done;
+    std::int64_t total;
+    int expected;
+};
+
+TEST(PercentOf, IsTheWholePercentageWithinZeroToHundred) {
+    const PercentCase cases[] = {
+        {0, 20000, 0},      {199, 20000, 0},     {200, 20000, 1},
+        {19999, 20000, 99}, {20000, 20000, 100}, {5, 0, 0},
+        {-1, 10, 0},        {11, 10, 100},       {2147483647, 2147483647, 100}};
+    for (const PercentCase& row : cases) {
+        SCOPED_TRACE(std::to_string(row.done) + " of " + std::to_string(row.total));
+        EXPECT_EQ(percentOf(row.done, row.total), row.expected);
+    }
+}
+
+}  // namespace
+}  // namespace plotwick::conversion
