@@ -405,7 +405,8 @@ void TestSettings::minimumWidthComesBack() {
     form->setMinimumWidth(0.127);
     QVERIFY(closeWindow(*form));
     // Last, after the RS-274X choices.
-    QVERIFY(readAll(settingsPath()).endsWith("X2Attributes=0\r\nMinWidth=0.127\r\n"));
+    QVERIFY(
+        readAll(settingsPath()).endsWith("X2Attributes=0\r\nMinWidth=0.127\r\nPictureFolder=\r\n"));
     form = startWindow();
     QCOMPARE(form->MinimumWidth(), 0.127);
 }
@@ -472,7 +473,8 @@ void TestSettings::pictureFolderComesBack() {
     QVERIFY(closeWindow(*form));
     // Last, after the keys before it.
     const QByteArray file = readAll(settingsPath());
-    QVERIFY2(file.endsWith("\r\nX2Attributes=0\r\nPictureFolder=" + pictures.toUtf8() + "\r\n"),
+    QVERIFY2(file.endsWith("\r\nX2Attributes=0\r\nMinWidth=0.15\r\nPictureFolder=" +
+                           pictures.toUtf8() + "\r\n"),
              file.constData());
 
     // The next run's open dialog starts there.

@@ -669,9 +669,6 @@ std::string minimumWidthTitle() {
 std::string minimumWidthLabel() {
     return "線と隙間の最小幅 (mm):";
 }
-std::string cancelButton() {
-    return "キャンセル";
-}
 std::string pictureHasNoResolution() {
     return "この画像には解像度がありません！";
 }
@@ -824,8 +821,6 @@ std::string helpText() {
     return pick(
         "使い方: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x]\n"
         "                        [RS-274X の選択] INPUT.bmp [OUTPUT]\n"
-        "使い方: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x] INPUT.bmp "
-        "[OUTPUT]\n"
         "        plotwick-convert --info [-p PITCH_DIGITS] [--min MM] INPUT.bmp\n"
         "\n"
         "1 ビット非圧縮の BMP 画像をガーバーフォトプロットファイルに変換します。\n"
@@ -863,14 +858,10 @@ std::string helpText() {
         "既存の OUTPUT は新しいファイルをすべて書き終えてから置き換えます。失敗したときは\n"
         "元のままです。-f がなければ、その間に現れた同じ名前のファイルも置き換えません。\n"
         "\n"
-        "終了ステータス: ファイルをすべて書き込めたときは 0、変換に失敗したときは 1、\n"
-        "従えないコマンドラインのときは 2。\n",
-        "Usage: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x]\n"
-        "                        [RS-274X choices] INPUT.bmp [OUTPUT]\n"
         "終了ステータス: ファイルをすべて書き込めたとき (--info では表示できたとき) は 0、\n"
         "変換に失敗したとき (画像が読めないとき) は 1、従えないコマンドラインのときは 2。\n",
-        "Usage: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x] INPUT.bmp "
-        "[OUTPUT]\n"
+        "Usage: plotwick-convert [-a APERTURE] [-p PITCH_DIGITS] [-f] [--format d|x]\n"
+        "                        [RS-274X choices] INPUT.bmp [OUTPUT]\n"
         "       plotwick-convert --info [-p PITCH_DIGITS] [--min MM] INPUT.bmp\n"
         "\n"
         "Turns a one-bit uncompressed BMP picture into a Gerber photoplot file. In the\n"

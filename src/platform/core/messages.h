@@ -222,7 +222,6 @@ std::string setMinimumWidth();
 std::string readoutCommandsTip();
 std::string minimumWidthTitle();
 std::string minimumWidthLabel();
-std::string cancelButton();
 std::string pictureHasNoResolution();
 // A resolution whose pixel is 1 mm or more, which the pitch field cannot hold.
 std::string resolutionTooCoarse(std::uint32_t pixelsPerMetre);
