@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench_pictures.h"
+#include "paired_timing.h"
 
 extern char** environ;
 
@@ -98,19 +99,6 @@ double readAndWriteDurably(const fs::path& input, std::uint64_t bytes, const fs:
         ::close(fd);
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-struct Spread {
-    double median = 0;
-    double min = 0;
-    double max = 0;
-};
-
-Spread spreadOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {median, values.front(), values.back()};
 }
 
 struct Options {

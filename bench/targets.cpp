@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "bench_pictures.h"
+#include "paired_timing.h"
 
 extern char** environ;
 
@@ -98,19 +99,6 @@ std::optional<double> runInTurn(const std::vector<std::vector<std::string>>& com
             *peakRssBytes = std::max(*peakRssBytes, run.peakRssBytes);
     }
     return seconds;
-}
-
-struct Spread {
-    double median = 0;
-    double min = 0;
-    double max = 0;
-};
-
-Spread spreadOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {median, values.front(), values.back()};
 }
 
 struct Options {

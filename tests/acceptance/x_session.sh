@@ -248,7 +248,14 @@ expect_box() {
     local title=$1 id
     shift
     id=$(wait_window "$title" "$@")
-    box_is_centred "$id" || fail "the box \"$title\" is not centred on the screen"
+    # The window manager may map a box before Qt's own placement of it has reached the
+    # server; the box must stand in the middle once that has settled, within two seconds.
+    local tries=20
+    until box_is_centred "$id"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "the box \"$title\" is not centred on the screen"
+        sleep 0.1
+    done
     echo "$id"
 }
 
