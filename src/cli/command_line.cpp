@@ -45,17 +45,6 @@ std::optional<double> parseMillimetres(std::string_view text) {
     return value;
 }
 
-std::optional<conversion::Layer> layerOfName(std::string_view name) {
-    using conversion::Layer;
-    for (const auto& [text, layer] :
-         {std::pair{"legend", Layer::legend}, std::pair{"copper", Layer::copper},
-          std::pair{"soldermask", Layer::soldermask}, std::pair{"other", Layer::other}}) {
-        if (name == text)
-            return layer;
-    }
-    return std::nullopt;
-}
-
 // Everything the options set, before the files and the order-free checks are looked at.
 struct Reading {
     ConvertRequest request;
@@ -119,7 +108,7 @@ constexpr Option kOptions[] = {
      }},
     {"--layer", true, true,
      [](Reading& r, std::string_view value) -> std::optional<UsageError> {
-         const auto layer = layerOfName(value);
+         const auto layer = conversion::layerOfWord(value);
          if (!layer)
              return usageError(messages::unknownLayer(value));
          r.request.x.layer = *layer;
@@ -127,9 +116,10 @@ constexpr Option kOptions[] = {
      }},
     {"--side", true, true,
      [](Reading& r, std::string_view value) -> std::optional<UsageError> {
-         if (value != "top" && value != "bottom")
+         const auto side = conversion::sideOfWord(value);
+         if (!side)
              return usageError(messages::unknownSide(value));
-         r.request.x.side = value == "top" ? conversion::Side::top : conversion::Side::bottom;
+         r.request.x.side = *side;
          return std::nullopt;
      }},
     {"--copper-layers", true, true,
@@ -233,7 +223,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
     // The choices belong to the x form, which may be named after them.
     if (reading.xChoiceGiven && request.form != conversion::OutputForm::Rs274X)
         return usageError(messages::choiceNeedsRegions(*reading.xChoiceGiven));
-    request.x.mirror = reading.mirror.value_or(request.x.side == conversion::Side::bottom);
+    request.x.mirror = reading.mirror.value_or(conversion::mirrorsByDefault(request.x.side));
 
     // The x form asks more of the pitch; the format may come after -p, so it is checked last.
     if (const auto problem = conversion::pitchProblem(request.form, request.pitchDigits))

@@ -4,7 +4,9 @@
 // layer and side the art is for, whether it is mirrored or negative, and how the file says
 // what it is. The RS-274-D form has none of these.
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace plotwick::conversion {
 
@@ -28,6 +30,35 @@ struct XChoices {
     // The board's number of copper layers: bottom copper is layer L<copperLayers>.
     int copperLayers = 2;
 };
+
+// Every Gerber layer is drawn as seen from the top, so art for the bottom side reads right
+// from below only when mirrored: the bottom side mirrors unless the user says otherwise.
+constexpr bool mirrorsByDefault(Side side) {
+    return side == Side::bottom;
+}
+
+// The words the command line and the settings file name the layer and the side by.
+template <class Choice>
+struct ChoiceWord {
+    Choice choice;
+    std::string_view word;
+};
+inline constexpr ChoiceWord<Layer> kLayerWords[] = {
+    {Layer::legend, "legend"},
+    {Layer::copper, "copper"},
+    {Layer::soldermask, "soldermask"},
+    {Layer::other, "other"},
+};
+inline constexpr ChoiceWord<Side> kSideWords[] = {
+    {Side::top, "top"},
+    {Side::bottom, "bottom"},
+};
+
+std::string_view wordOf(Layer layer);
+std::string_view wordOf(Side side);
+// The choice `word` names exactly, or nullopt.
+std::optional<Layer> layerOfWord(std::string_view word);
+std::optional<Side> sideOfWord(std::string_view word);
 
 // Who made the file and when, for its .GenerationSoftware and .CreationDate attributes.
 // Filled in at the edge (window or command line), never by the engine.
