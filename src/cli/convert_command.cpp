@@ -8,6 +8,8 @@
 #include <variant>
 
 #include "cli/progress_line.h"
+#include "conversion/board_houses.h"
+#include "conversion/coverage.h"
 #include "conversion/gerber_writer.h"
 #include "conversion/minimum_width.h"
 #include "conversion/output_form.h"
@@ -35,14 +37,85 @@ using platform::utf8FromPath;
 // The output name that stands for standard output.
 constexpr std::string_view kStandardOutput = "-";
 
-std::string defaultOutputFor(std::string_view input, conversion::OutputForm form) {
-    return utf8FromPath(
-        pathFromUtf8(input).replace_extension(std::string(conversion::defaultExtension(form))));
+std::string defaultOutputFor(const ConvertRequest& request) {
+    const std::string_view extension = request.form == conversion::OutputForm::Rs274X
+                                           ? conversion::layerExtension(request.names, request.x)
+                                           : conversion::defaultExtension(request.form);
+    return utf8FromPath(pathFromUtf8(request.input).replace_extension(std::string(extension)));
 }
 
 int fail(std::ostream& errors, std::string_view file, std::string_view reason) {
     errors << "plotwick-convert: " << file << ": " << reason << '\n';
     return kExitFailed;
+}
+
+// A finding that does not stop the work.
+void warn(std::ostream& errors, std::string_view file, std::string_view finding) {
+    errors << "plotwick-convert: " << messages::warningPrefix() << file << ": " << finding << '\n';
+}
+
+// The minimum width the check takes: the one typed, else the house's for the layer, else
+// what many houses ask of silkscreen.
+double minimumFor(const HouseCheck& check, conversion::Layer layer) {
+    if (check.minimumMillimetres)
+        return *check.minimumMillimetres;
+    if (check.house != nullptr) {
+        if (const auto minimum =
+                conversion::checkedMinimum(conversion::houseRulesFor(*check.house, layer)))
+            return *minimum;
+    }
+    return 0.15;
+}
+
+messages::CheckFigures checkFigures(const platform::MonoBitmap& picture, double minimum,
+                                    double pitch) {
+    const std::int32_t side = conversion::minimumSquareSide(minimum, pitch)
+                                  .value_or(std::numeric_limits<std::int32_t>::max());
+    const conversion::MinimumWidthCheck check = conversion::checkMinimumWidth(picture, side);
+    return messages::CheckFigures{minimum,
+                                  check.side,
+                                  check.thinPixels,
+                                  check.narrowPixels,
+                                  check.thinnestLine * pitch,
+                                  check.narrowestGap * pitch};
+}
+
+double coverageOf(const platform::MonoBitmap& picture, const conversion::XChoices& x,
+                  const HouseCheck& check, double pitch) {
+    const std::optional<double> width =
+        check.board ? std::optional<double>(check.board->width) : std::nullopt;
+    const std::optional<double> height =
+        check.board ? std::optional<double>(check.board->height) : std::nullopt;
+    return conversion::coveredShare(picture, x.negative, pitch, width, height);
+}
+
+// The silkscreen limit applies to a legend, whose share of a side it states.
+std::optional<double> coverageLimitFor(const HouseCheck& check, conversion::Layer layer) {
+    if (check.house == nullptr || layer != conversion::Layer::legend)
+        return std::nullopt;
+    return check.house->silkscreenCoverageLimit;
+}
+
+// What the house (or the minimum typed) would refuse of the picture, as warnings.
+void warnOfHouseRules(const ConvertRequest& request, std::string_view shownOutput,
+                      std::ostream& errors) {
+    const platform::BmpReadResult read = platform::loadBmpFile(pathFromUtf8(request.input));
+    const auto* picture = std::get_if<platform::BmpPicture>(&read);
+    if (picture == nullptr || !picture->mono)
+        return;  // the conversion itself says why
+    const double pitch = double(platform::parseExtended("0." + request.pitchDigits).value_or(0));
+    const std::string house = request.check.house != nullptr
+                                  ? std::string(request.check.house->title)
+                                  : std::string("--min");
+    const messages::CheckFigures check =
+        checkFigures(*picture->mono, minimumFor(request.check, request.x.layer), pitch);
+    if (check.thinPixels != 0 || check.narrowPixels != 0)
+        warn(errors, shownOutput, messages::belowMinimum(house, check));
+    if (const auto limit = coverageLimitFor(request.check, request.x.layer)) {
+        const double share = coverageOf(*picture->mono, request.x, request.check, pitch);
+        if (share > *limit)
+            warn(errors, shownOutput, messages::coverageAboveLimit(house, share, *limit));
+    }
 }
 
 // What the commit's outcome says after the output's name; empty when it was written.
@@ -63,25 +136,22 @@ std::string problemOf(const platform::CommitResult& result, bool replacesAFile) 
 // `progress` asks for one, which is wiped before this returns or throws.
 // Writes `job` in `form`, its rows watched by a progress line on `errors` when `progress` asks
 // for one.
-void writeJob(conversion::OutputForm form, const conversion::GerberJob& job,
-              platform::TextOutput& out, std::ostream& errors, ProgressDelay progress) {
-    if (!progress) {
-        conversion::writeGerberIn(form, out, job);
-        return;
-    }
+std::uint64_t writeJob(conversion::OutputForm form, const conversion::GerberJob& job,
+                       platform::TextOutput& out, std::ostream& errors, ProgressDelay progress) {
+    if (!progress)
+        return conversion::writeGerberIn(form, out, job);
     ProgressLine line(errors, *progress);
     conversion::ProgressRows watched(job.picture, line);
     const conversion::GerberJob watchedJob{watched,         job.aperture, job.pitchFieldText,
                                            job.pictureName, job.x,        job.provenance};
-    conversion::writeGerberIn(form, out, watchedJob);
+    return conversion::writeGerberIn(form, out, watchedJob);
 }
 
 }  // namespace
 
 int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressDelay progress) {
     const bool toStandardOutput = request.output == kStandardOutput;
-    const std::string output =
-        request.output.empty() ? defaultOutputFor(request.input, request.form) : request.output;
+    const std::string output = request.output.empty() ? defaultOutputFor(request) : request.output;
     const std::string shownOutput = toStandardOutput ? messages::standardOutputName() : output;
 
     // The headers are read and checked here, the rows only while the conversion takes them.
@@ -105,6 +175,13 @@ int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressD
             return fail(errors, output, messages::outputIsInput());
     }
 
+    if (request.form == conversion::OutputForm::Rs274X) {
+        if (const auto ignored = platform::ignoredSourceDateEpochNow())
+            warn(errors, shownOutput, messages::ignoredSourceDateEpoch(*ignored));
+    }
+    if (request.check.asked())
+        warnOfHouseRules(request, shownOutput, errors);
+
     // The extended form's comment names the picture without its folder.
     const std::string pictureName = utf8FromPath(pathFromUtf8(request.input).filename());
     const conversion::GerberJob job{
@@ -113,8 +190,9 @@ int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressD
         request.x,           {"plotwick-convert", PLOTWICK_VERSION, platform::creationDateNow()}};
     // Gerber text on standard output may share the terminal: no line goes between it.
     const ProgressDelay shownProgress = toStandardOutput ? std::nullopt : progress;
+    std::uint64_t shapes = 0;
     const platform::Writer writer = [&](platform::TextOutput& out) {
-        writeJob(request.form, job, out, errors, shownProgress);
+        shapes = writeJob(request.form, job, out, errors, shownProgress);
     };
     try {
         const platform::CommitResult result =
@@ -126,6 +204,8 @@ int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressD
                                        writer);
         if (const std::string problem = problemOf(result, !toStandardOutput); !problem.empty())
             return fail(errors, shownOutput, problem);
+        if (shapes == 0)
+            warn(errors, shownOutput, messages::emptyLayer());
     } catch (const platform::EInvalidGraphic& e) {
         // The picture failed while its rows were read.
         return fail(errors, request.input, messages::outputNotReplaced(e.what()));
@@ -136,6 +216,33 @@ int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressD
     }
     return kExitWritten;
 }
+
+namespace {
+
+// What the house asks of the layer, its text height as advice, and the coverage.
+std::string houseReport(const InfoRequest& request, const platform::MonoBitmap& picture,
+                        double pitch) {
+    messages::HouseFigures figures;
+    const conversion::BoardHouse* house = request.check.house;
+    if (house != nullptr) {
+        figures.title = house->title;
+        const conversion::FeatureRules rules = conversion::houseRulesFor(*house, request.x.layer);
+        if (rules.line || rules.gap)
+            figures.layer = conversion::wordOf(request.x.layer);
+        figures.line = rules.line;
+        figures.gap = rules.gap;
+        if (request.x.layer == conversion::Layer::legend)
+            figures.textHeight = house->textHeight;
+        figures.coverageLimit = coverageLimitFor(request.check, request.x.layer);
+    } else {
+        figures.title = "-";
+    }
+    figures.coverage = coverageOf(picture, request.x, request.check, pitch);
+    figures.ofBoard = request.check.board.has_value();
+    return messages::houseReport(figures);
+}
+
+}  // namespace
 
 int runInfo(const InfoRequest& request, std::ostream& out, std::ostream& errors) {
     const platform::BmpReadResult read = platform::loadBmpFile(pathFromUtf8(request.input));
@@ -152,20 +259,11 @@ int runInfo(const InfoRequest& request, std::ostream& out, std::ostream& errors)
     figures.pitch = double(platform::parseExtended(figures.pitchText).value_or(0));
     figures.xPixelsPerMetre = picture.format.xPixelsPerMetre;
     figures.yPixelsPerMetre = picture.format.yPixelsPerMetre;
-    if (picture.mono) {
-        const std::int32_t side =
-            conversion::minimumSquareSide(request.minimumMillimetres, figures.pitch)
-                .value_or(std::numeric_limits<std::int32_t>::max());
-        const conversion::MinimumWidthCheck check =
-            conversion::checkMinimumWidth(*picture.mono, side);
-        figures.check = messages::CheckFigures{request.minimumMillimetres,
-                                               check.side,
-                                               check.thinPixels,
-                                               check.narrowPixels,
-                                               check.thinnestLine * figures.pitch,
-                                               check.narrowestGap * figures.pitch};
-    }
+    if (picture.mono)
+        figures.check = checkFigures(*picture.mono, request.minimumMillimetres, figures.pitch);
     out << messages::pictureReport(figures);
+    if (picture.mono && (request.check.house != nullptr || request.check.board))
+        out << houseReport(request, *picture.mono, figures.pitch);
     return kExitWritten;
 }
 

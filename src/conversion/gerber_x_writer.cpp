@@ -6,6 +6,8 @@
 #include "conversion/outline_tracer.h"
 #include "conversion/record_buffer.h"
 #include "conversion/region_spools.h"
+#include "conversion/same_coordinates.h"
+#include "platform/core/md5_output.h"
 
 namespace plotwick::conversion {
 
@@ -19,7 +21,16 @@ constexpr std::string_view kStatements = "%FSLAX66Y66*%\r\n%MOMM*%\r\n";
 constexpr std::string_view kLinear = "G01*";
 constexpr std::string_view kEnd = "M02*";
 
+// Readers such as older gerbv take a file that defines no aperture for the withdrawn form, so
+// the user's aperture is defined and selected although the regions never draw with it; the
+// comment tells a reviewer why it is there.
+constexpr std::string_view kApertureNote =
+    "G04 The aperture below is never drawn with: it is defined for readers that take a file "
+    "without an aperture definition for RS-274-D*";
+
 void appendAperture(std::string& out, int aperture, const ExactPitch& pitch) {
+    out += kApertureNote;
+    out += kRecordEnd;
     out += "%ADD";
     appendInteger(out, aperture);
     out += "C,";
@@ -50,10 +61,14 @@ RegionSummary writeGerberX(platform::TextOutput& output, const GerberJob& job) {
     DarkRows rows(job.picture, job.x.mirror, job.x.negative);
     checkFrameFits(pitch, rows.width(), rows.height());
 
-    RecordBuffer buffer(output);
+    // Everything before the .MD5 record is signed by it.
+    platform::Md5Output signedOutput(output);
+    RecordBuffer buffer(signedOutput);
     std::string& head = buffer.pending();
-    head += fileAttributeRecords(job.x, job.provenance, job.pictureName, rows.width(),
-                                 rows.height(), pitch.millimetreText());
+    const BoardPoint corner = frameCorner(job.x, pitch.halfPitchNanometres());
+    head +=
+        fileAttributeRecords(job.x, job.provenance, job.pictureName, rows.width(), rows.height(),
+                             pitch.millimetreText(), sameCoordinatesIdent(job.x.setName, corner));
     head += kStatements;
     appendAperture(head, job.aperture, pitch);
     head += regionAttributeRecord(job.x);
@@ -61,9 +76,11 @@ RegionSummary writeGerberX(platform::TextOutput& output, const GerberJob& job) {
     RegionSpools spools(buffer, pitch);
     const TraceSummary traced = traceOutlines(rows, spools);
     const int statements = spools.finish();
-    buffer.pending() += kEnd;
-    buffer.pending() += kRecordEnd;
     buffer.flush();
+    std::string end = md5Record(job.x, signedOutput.hexDigest());
+    end += kEnd;
+    end += kRecordEnd;
+    output.write(end);
     return {traced.outlines, statements};
 }
 

@@ -13,12 +13,12 @@ namespace plotwick::conversion {
 
 namespace {
 
-void writeStrokes(platform::TextOutput& output, const GerberJob& job) {
-    writeGerber(output, job.picture, job.aperture, job.pitchFieldText);
+std::uint64_t writeStrokes(platform::TextOutput& output, const GerberJob& job) {
+    return writeGerber(output, job.picture, job.aperture, job.pitchFieldText);
 }
 
-void writeRegions(platform::TextOutput& output, const GerberJob& job) {
-    writeGerberX(output, job);
+std::uint64_t writeRegions(platform::TextOutput& output, const GerberJob& job) {
+    return writeGerberX(output, job).contours;
 }
 
 std::optional<std::string> strokePitchProblem(std::string_view fieldText) {
@@ -42,7 +42,7 @@ struct FormTraits {
     OutputForm form;
     std::string_view letter;
     std::string_view extension;
-    void (*write)(platform::TextOutput&, const GerberJob&);
+    std::uint64_t (*write)(platform::TextOutput&, const GerberJob&);
     std::optional<std::string> (*pitchProblem)(std::string_view);
 };
 
@@ -78,8 +78,8 @@ std::optional<std::string> pitchProblem(OutputForm form, std::string_view pitchF
     return traitsOf(form).pitchProblem(pitchFieldText);
 }
 
-void writeGerberIn(OutputForm form, platform::TextOutput& output, const GerberJob& job) {
-    traitsOf(form).write(output, job);
+std::uint64_t writeGerberIn(OutputForm form, platform::TextOutput& output, const GerberJob& job) {
+    return traitsOf(form).write(output, job);
 }
 
 }  // namespace plotwick::conversion

@@ -4,6 +4,7 @@
 // them: the RS-274-D form (strokes of an aperture the file does not define; the default) and
 // the extended RS-274X form (format statements, an aperture definition and filled regions).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,7 @@ std::string_view defaultExtension(OutputForm form);
 std::optional<std::string> pitchProblem(OutputForm form, std::string_view pitchFieldText);
 
 // Writes the program of `form` to `output`: writeGerber or writeGerberX, with their failures.
-void writeGerberIn(OutputForm form, platform::TextOutput& output, const GerberJob& job);
+// Returns the number of dark shapes written (strokes or outlines): 0 for an empty layer.
+std::uint64_t writeGerberIn(OutputForm form, platform::TextOutput& output, const GerberJob& job);
 
 }  // namespace plotwick::conversion

@@ -13,9 +13,11 @@ It knows only the plain uncompressed one-bit BMP with a 40-byte or longer header
 all the golden pictures are.
 """
 
+import hashlib
 import os
 import struct
 import sys
+import uuid
 from decimal import Decimal
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
@@ -49,7 +51,21 @@ X_CASES = [
         "plotwick-logo-soldermask-negative.gbr",
         {"layer": "soldermask", "negative": True, "aperture": 11},
     ),
+    (
+        os.path.join(SUITE, "pal1.bmp"),
+        "pal1-other-bot-set.gbr",
+        {"layer": "other", "side": "bottom", "set": "board-1"},
+    ),
 ]
+
+
+# The namespace of Plotwick's sets among name-based UUIDs.
+SET_NAMESPACE = uuid.UUID("46d57744-105f-487a-a385-06d1a8da6b09")
+
+APERTURE_NOTE = (
+    "G04 The aperture below is never drawn with: it is defined for readers that take a file "
+    "without an aperture definition for RS-274-D*"
+)
 
 
 def picture(path):
@@ -112,19 +128,27 @@ def x_header(name, width, height, options):
         "legend": "Legend," + side,
         "copper": "Copper,L1,Top" if side == "Top" else "Copper,L2,Bot",
         "soldermask": "Soldermask," + side,
-        "other": "Other,Artwork",
+        "other": "Other,Artwork " + side,
     }[layer]
+    half = int(Decimal("0." + options.get("pitch", "254")) * 1000000 / 2)  # nanometres
+    corner = options.get("origin", (half, 3 * half))
+    same = "TF.SameCoordinates"
+    if "set" in options:
+        set_name = "%s\n%d\n%d" % (options["set"], corner[0], corner[1])
+        same += "," + str(uuid.uuid3(SET_NAMESPACE, set_name))
     attributes = [
         "TF.GenerationSoftware,Plotwick,plotwick-convert,0.0.0-golden",
         "TF.CreationDate,2026-01-01T00:00:00+00:00",
         "TF.FileFunction," + function,
         "TF.FilePolarity," + ("Negative" if layer == "soldermask" else "Positive"),
+        same,
     ]
     x2 = options.get("x2", False)
     records = ["G04 Plotwick, from %s, %d x %d pixels, pitch %s mm*" % (name, width, height, pitch)]
     records += [("%" + a + "*%") if x2 else ("G04 #@! " + a + "*") for a in attributes]
     aperture = options.get("aperture", 10)
-    records += ["%FSLAX66Y66*%", "%MOMM*%", "%%ADD%dC,%s*%%" % (aperture, pitch), "D%d*" % aperture, "G01*"]
+    records += ["%FSLAX66Y66*%", "%MOMM*%", APERTURE_NOTE]
+    records += ["%%ADD%dC,%s*%%" % (aperture, pitch), "D%d*" % aperture, "G01*"]
     if layer == "copper":
         records.append(("%TA.AperFunction,NonConductor*%") if x2 else "G04 #@! TA.AperFunction,NonConductor*")
     return records
@@ -148,6 +172,12 @@ def x_problems(path, golden, options):
         return ["the header differs"]
     if records[-1] != "M02*":
         return ["the last record is not M02*"]
+    md5 = records[-2]
+    prefix = "%TF.MD5," if options.get("x2", False) else "G04 #@! TF.MD5,"
+    signed = text[: text.rindex(md5 + "\r\n")].replace("\r", "").replace("\n", "")
+    if md5 != prefix + hashlib.md5(signed.encode("ascii")).hexdigest() + ("*%" if prefix[0] == "%" else "*"):
+        return ["the .MD5 record is not the signature of what comes before it"]
+    records = records[:-2] + records[-1:]
     half = Decimal("0." + options.get("pitch", "254")) * 1000000 / 2  # nanometres
 
     # Each statement's contours as lists of (x, y) in half pitches.

@@ -94,7 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"PitchWithPoint", {"-p", "2.54", "in.bmp"}, "'0.2.54' is not a number"},
         InvalidCase{"PitchEmpty", {"-p", "", "in.bmp"}, "unusable pitch digits ''"},
         InvalidCase{"PitchZero", {"-p", "000", "in.bmp"}, "unusable pitch digits '000'"},
-        InvalidCase{"MinimumWithoutInfo", {"--min", "0.1", "in.bmp"}, "--min goes with --info"},
         InvalidCase{"MinimumNotANumber", {"--info", "--min", "thin", "in.bmp"}, "not 'thin'"},
         InvalidCase{"MinimumZero", {"--info", "--min=0", "in.bmp"}, "not '0'"},
         InvalidCase{"MinimumNegative", {"--info", "--min", "-0.1", "in.bmp"}, "not '-0.1'"},

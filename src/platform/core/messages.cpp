@@ -808,10 +808,6 @@ std::string unusableMinimum(std::string_view value) {
         "the minimum must be a width in millimetres above 0, such as 0.15, not " + quoted(value));
 }
 
-std::string minimumWithoutInfo() {
-    return pick("オプション --min は --info と一緒に使います", "option --min goes with --info");
-}
-
 std::string infoTakesNoOutput() {
     return pick("--info は 1 つの画像について表示し、何も書きません: 出力を指定しないでください",
                 "--info reports on one picture and writes nothing: give no output");
@@ -909,6 +905,105 @@ std::string helpText() {
         "Exit status: 0 when the file was written whole (or the report printed), 1 when\n"
         "the conversion failed (or the picture cannot be read), 2 for a command line that\n"
         "cannot be followed.\n");
+}
+
+// ---- Placement, names, sets and the board house ----------------------------------------
+
+std::string emptySetName() {
+    return pick("セット名が空です", "the set's name is empty");
+}
+
+std::string unknownNameStyle(std::string_view value) {
+    return pick("名前の付け方は gbr か protel です (" + quoted(value) + " ではありません)",
+                "the names must be gbr or protel, not " + quoted(value));
+}
+
+std::string unusableOrigin(std::string_view value) {
+    return pick("原点は X,Y の mm の数 (12.5,-3 など、小数は 6 桁まで) です (" + quoted(value) +
+                    " ではありません)",
+                "the origin must be X,Y in millimetres, such as 12.5,-3, with at most 6 "
+                "decimals, not " +
+                    quoted(value));
+}
+
+std::string unusableBoard(std::string_view value) {
+    return pick(
+        "基板の大きさは WxH の 0 より大きい mm の数 (100x80 など) です (" + quoted(value) +
+            " ではありません)",
+        "the board must be WxH in millimetres above 0, such as 100x80, not " + quoted(value));
+}
+
+std::string unknownHouse(std::string_view value, std::string_view words) {
+    return pick(
+        join({"基板メーカーは ", words, " のどれかです (", quoted(value), " ではありません)"}),
+        join({"the board house must be one of ", words, ", not ", quoted(value)}));
+}
+
+std::string warningPrefix() {
+    return pick("警告: ", "warning: ");
+}
+
+std::string emptyLayer() {
+    return pick("黒い画素がありません: 層は空です", "no dark pixel: the layer is empty");
+}
+
+std::string ignoredSourceDateEpoch(std::string_view value) {
+    return pick(
+        "SOURCE_DATE_EPOCH " + quoted(value) + " は読めないため無視し、現在の時刻を書きます",
+        "SOURCE_DATE_EPOCH " + quoted(value) + " ignored, the current time is written");
+}
+
+std::string belowMinimum(std::string_view house, const CheckFigures& check) {
+    std::string text = checkReport(check);
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return pick(join({house, " では作れません: ", text}),
+                join({house, " would refuse it: ", text}));
+}
+
+namespace {
+
+std::string percentText(double share) {
+    return platform::shortestDecimalText(std::round(share * 1000) / 10) + " %";
+}
+
+}  // namespace
+
+std::string coverageAboveLimit(std::string_view house, double share, double limit) {
+    return pick(join({house, " では作れません: シルクが面の ", percentText(share),
+                      " を覆います (上限 ", percentText(limit), ")"}),
+                join({house, " would refuse it: the silkscreen covers ", percentText(share),
+                      " of the side (at most ", percentText(limit), ")"}));
+}
+
+std::string houseReport(const HouseFigures& f) {
+    const bool japanese = gLanguage == Language::japanese;
+    const auto mm = [](std::optional<double> value) {
+        return value ? platform::shortestDecimalText(*value) + " mm" : std::string("-");
+    };
+    std::string text = japanese ? "基板メーカー: " : "board house: ";
+    text += f.title;
+    if (f.layer.empty()) {
+        text += pick(" (この層の値はありません)\n", " (no values for this layer)\n");
+    } else {
+        text += japanese ? join({" (", f.layer, "): 線 ", mm(f.line), "、隙間 ", mm(f.gap), "\n"})
+                         : join({" (", f.layer, "): line ", mm(f.line), ", gap ", mm(f.gap), "\n"});
+    }
+    if (f.textHeight)
+        text +=
+            pick("文字の高さ: " + mm(f.textHeight) + " 以上 (助言: 画像の中の文字は測れません)\n",
+                 "text height: at least " + mm(f.textHeight) +
+                     " (advice: a picture's text cannot be measured)\n");
+    text += japanese ? std::string("被覆率: ") + (f.ofBoard ? "基板の " : "枠の ") +
+                           percentText(f.coverage)
+                     : "coverage: " + percentText(f.coverage) +
+                           (f.ofBoard ? " of the board" : " of the frame");
+    if (f.coverageLimit)
+        text +=
+            (f.coverage > *f.coverageLimit ? pick(" (上限を超えています: ", " (above the limit of ")
+                                           : pick(" (上限 ", " (at most ")) +
+            percentText(*f.coverageLimit) + ")";
+    return text + "\n";
 }
 
 std::string notAMonoBmp(std::string_view format) {
