@@ -109,6 +109,7 @@ void TMainForm::createControls() {
     Panel2 = named(new platform::TPanel(this), "Panel2");
     Panel3 = named(new platform::TPanel(this), "Panel3");
     StatusBar1 = named(new platform::TStatusBar(this), "StatusBar1");
+    createPlacementRow();
 }
 
 void TMainForm::placeControls() {
@@ -127,6 +128,7 @@ void TMainForm::placeControls() {
     // In the free band between the buttons and the file name, under the aperture.
     placeSizedToText(CheckBox1, QRect(16, 53, 130, 17));
     placeXChoices();
+    placePlacementRow();
 
     setTabOrder(SpinEdit1, Button1);
     setTabOrder(Button1, Button2);

@@ -131,6 +131,7 @@ void TMainForm::updateReadout() {
                                         result.narrowestGap * *pitch});
         warn = !result.passes();
     }
+    readoutPasses_ = !warn;
     readoutText_ = messages::joinReadout({size, check, resolution});
 
     QPalette palette;

@@ -153,6 +153,7 @@ void TMainForm::FormCreate() {
     CheckBox1->setChecked(settings.ReadInteger(kData, "RS274X", 0) != 0);
     showXChoices(readXChoices(settings));
     setMinimumWidth(readMillimetres(settings.ReadString(kData, "MinWidth", ""), 0.15));
+    readPlacement(settings);
     pictureFolder_ = fromUtf8(settings.ReadString(kData, "PictureFolder", ""));
     // Not among the keys FormClose writes: a test that cannot wait half a second puts it
     // there itself.
@@ -179,6 +180,7 @@ void TMainForm::FormClose() {
     storeXChoices(settings, xChoices());
     settings.WriteString(kData, "MinWidth", platform::shortestDecimalText(MinimumWidth()));
     settings.WriteString(kData, "PictureFolder", pictureFolder_.toStdString());
+    storePlacement(settings);
     settings.UpdateFile();
 }
 

@@ -16,8 +16,10 @@
 #include <memory>
 
 #include "Unit1.h"
+#include "conversion/board_houses.h"
 #include "file_names.h"
 #include "mono_bmp.h"
+#include "platform/core/errors.h"
 #include "platform/qt/application.h"
 #include "scoped_environment.h"
 #include "scripted_modal_host.h"
@@ -83,6 +85,7 @@ class TestSettings : public QObject {
     void minimumWidthRead_data();
     void minimumWidthRead();
     void minimumWidthComesBack();
+    void placementAndHouseComeBack();
     void fieldsStoredAsTheyStand_data();
     void fieldsStoredAsTheyStand();
     void maximisedWindowComesBackNormalThere();
@@ -341,7 +344,8 @@ void TestSettings::closeStoresTheSevenKeysThenTheForm() {
                                                  "X2Side=top\r\nX2Mirror=0\r\n"
                                                  "X2Negative=0\r\nX2Attributes=0\r\n"
                                                  "MinWidth=0.15\r\n"
-                                                 "PictureFolder=\r\n"));
+                                                 "PictureFolder=\r\n"
+                                                 "X2OriginX=\r\nX2OriginY=\r\nHouse=\r\n"));
 
     // The next run comes back as it was left.
     form = startWindow();
@@ -405,10 +409,41 @@ void TestSettings::minimumWidthComesBack() {
     form->setMinimumWidth(0.127);
     QVERIFY(closeWindow(*form));
     // Last, after the RS-274X choices.
-    QVERIFY(
-        readAll(settingsPath()).endsWith("X2Attributes=0\r\nMinWidth=0.127\r\nPictureFolder=\r\n"));
+    QVERIFY(readAll(settingsPath())
+                .endsWith("X2Attributes=0\r\nMinWidth=0.127\r\nPictureFolder=\r\n"
+                          "X2OriginX=\r\nX2OriginY=\r\nHouse=\r\n"));
     form = startWindow();
     QCOMPARE(form->MinimumWidth(), 0.127);
+}
+
+// The origin's fields are kept as typed, the house by its command-line word; choosing the
+// house set the minimum from its table, and the minimum kept beside it comes back as it was.
+void TestSettings::placementAndHouseComeBack() {
+    auto form = startWindow();
+    form->CheckBox1->setChecked(true);
+    form->Edit2->setText(QStringLiteral("12.5"));
+    form->Edit3->setText(QStringLiteral("-3"));
+    const int aisler = form->ComboBox4->findData(QStringLiteral("aisler"));
+    QVERIFY(aisler > 0);
+    form->ComboBox4->setCurrentIndex(aisler);
+    const conversion::BoardHouse* house = conversion::boardHouseNamed("aisler");
+    QVERIFY(house != nullptr);
+    QCOMPARE(form->MinimumWidth(), *conversion::checkedMinimum(house->silkscreen));
+    // Another layer, the house's minimum for it.
+    form->ComboBox1->setCurrentIndex(form->ComboBox1->findData(int(conversion::Layer::copper)));
+    QCOMPARE(form->MinimumWidth(), *conversion::checkedMinimum(house->copper));
+    QVERIFY(closeWindow(*form));
+    const QByteArray file = readAll(settingsPath());
+    QVERIFY2(file.endsWith("X2OriginX=12.5\r\nX2OriginY=-3\r\nHouse=aisler\r\n"), file.constData());
+    form = startWindow();
+    QCOMPARE(form->Edit2->text(), QStringLiteral("12.5"));
+    QCOMPARE(form->Edit3->text(), QStringLiteral("-3"));
+    QCOMPARE(form->ComboBox4->currentData().toString(), QStringLiteral("aisler"));
+    QCOMPARE(form->MinimumWidth(), *conversion::checkedMinimum(house->copper));
+    QCOMPARE(form->placement(), (conversion::BoardPoint{12'500'000, -3'000'000}));
+    // A place that is no number is refused with the reason when the conversion asks for it.
+    form->Edit3->setText(QStringLiteral("-3.0000001"));
+    QVERIFY_THROWS_EXCEPTION(platform::EConvertError, form->placement());
 }
 
 void TestSettings::outputFormComesBack_data() {
@@ -474,7 +509,7 @@ void TestSettings::pictureFolderComesBack() {
     // Last, after the keys before it.
     const QByteArray file = readAll(settingsPath());
     QVERIFY2(file.endsWith("\r\nX2Attributes=0\r\nMinWidth=0.15\r\nPictureFolder=" +
-                           pictures.toUtf8() + "\r\n"),
+                           pictures.toUtf8() + "\r\nX2OriginX=\r\nX2OriginY=\r\nHouse=\r\n"),
              file.constData());
 
     // The next run's open dialog starts there.
@@ -639,7 +674,7 @@ void TestSettings::xChoicesComeBack() {
     const QByteArray file = readAll(settingsPath());
     // After the output form's lines: the board house's minimum, then the last picture's folder.
     QVERIFY2(file.endsWith("GBR_SAVE=/boards/c.gbr\r\n" + stored + "MinWidth=0.15\r\n" +
-                           "PictureFolder=\r\n"),
+                           "PictureFolder=\r\nX2OriginX=\r\nX2OriginY=\r\nHouse=\r\n"),
              file.constData());
 
     form = startWindow();

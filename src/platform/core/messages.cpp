@@ -1006,6 +1006,31 @@ std::string houseReport(const HouseFigures& f) {
     return text + "\n";
 }
 
+std::string originLabel() {
+    return "原点 X";
+}
+
+std::string originTip() {
+    return "画像の枠の左下の角を置く基板上の位置 (mm、小数 6 桁まで)。X と Y "
+           "の両方が空なら画素の位置のまま";
+}
+
+std::string houseLabel() {
+    return "基板メーカー";
+}
+
+std::string houseTip() {
+    return "選ぶと、その基板メーカーの層の最小幅を表示の検査に使います";
+}
+
+std::string noHouse() {
+    return "指定なし";
+}
+
+std::string belowMinimumInReadout() {
+    return pick("最小幅より細い線か狭い隙間があります", "lines or gaps below the minimum");
+}
+
 std::string notAMonoBmp(std::string_view format) {
     return pick(
         join({"1 ビット非圧縮の BMP ではありません (", format, ")。何も書き込んでいません"}),

@@ -290,6 +290,14 @@ struct HouseFigures {
     std::optional<double> coverageLimit;  // 0..1
 };
 std::string houseReport(const HouseFigures& figures);
+// The window's placement and house row.
+std::string originLabel();
+std::string originTip();
+std::string houseLabel();
+std::string houseTip();
+std::string noHouse();
+// The readout found lines or gaps below the minimum.
+std::string belowMinimumInReadout();
 
 // Why a conversion did not write its output; each follows "<file>: ".
 std::string notAMonoBmp(std::string_view format);
