@@ -296,6 +296,9 @@ class TMainForm : public platform::TForm {
     void storePlacement(platform::TIniFile& settings) const;
     // Whether the readout's minimum check last passed (or could not run).
     bool readoutPasses_ = true;
+    // The layer and side the output name last followed (followChoiceInOutputName).
+    conversion::XChoices nameChoice_;
+    void followChoiceInOutputName();
     // What the last conversion found that did not stop it (conversionWarnings).
     QString lastWarnings_;
     void connectHandlers();

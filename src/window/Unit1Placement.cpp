@@ -9,6 +9,7 @@
 #include "conversion/board_houses.h"
 #include "conversion/board_point_text.h"
 #include "conversion/coverage.h"
+#include "file_names.h"
 #include "platform/core/creation_date.h"
 #include "platform/core/errors.h"
 #include "platform/core/ini_file.h"
@@ -57,6 +58,9 @@ void TMainForm::createPlacementRow() {
         ComboBox4->addItem(QString::fromLatin1(house.title.data(), qsizetype(house.title.size())),
                            QString::fromLatin1(house.word.data(), qsizetype(house.word.size())));
     connect(ComboBox4, &QComboBox::currentIndexChanged, this, [this] { applyHouse(); });
+    // A name in the layer-named style follows the layer and side the user chooses.
+    for (QComboBox* list : {static_cast<QComboBox*>(ComboBox1), static_cast<QComboBox*>(ComboBox2)})
+        connect(list, &QComboBox::activated, this, [this] { followChoiceInOutputName(); });
     // The house's rules are the layer's: a new layer takes the house's minimum for it.
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] {
         if (house() != nullptr)
@@ -187,7 +191,14 @@ QString TMainForm::conversionWarnings(const platform::MonoBitmap& picture,
     return platform::qtText(text);
 }
 
+void TMainForm::followChoiceInOutputName() {
+    const conversion::XChoices now = xChoices();
+    Edit1->setText(followLayerExtension(Edit1->text(), nameChoice_, now));
+    nameChoice_ = now;
+}
+
 void TMainForm::readPlacement(const platform::TIniFile& settings) {
+    nameChoice_ = xChoices();
     Edit2->setText(fromUtf8(settings.ReadString(kData, "X2OriginX", "")));
     Edit3->setText(fromUtf8(settings.ReadString(kData, "X2OriginY", "")));
     // The minimum kept beside it is the one in force, typed or the house's.

@@ -208,6 +208,9 @@ class TestCommands : public QObject {
     void emptyNameShowsOnlyTheNameError();
     void convertWritesTheNameAsTyped_data();
     void convertWritesTheNameAsTyped();
+    void warningsStandInTheStatusLine_data();
+    void warningsStandInTheStatusLine();
+    void unusablePlaceIsRefusedWithTheReason();
     void overwriteOnlyAfterYes_data();
     void overwriteOnlyAfterYes();
     void convertFailures_data();
@@ -550,6 +553,60 @@ void TestCommands::convertFailures() {
     QCOMPARE(entriesOf(dir_->path()), before);
     QCOMPARE(entriesOf(dir_->filePath("folder")), QStringList());
     QCOMPARE(readAll(dir_->filePath("plain")), QByteArray("a file"));
+}
+
+void TestCommands::warningsStandInTheStatusLine_data() {
+    QTest::addColumn<bool>("allWhite");
+    QTest::addColumn<bool>("negative");
+    QTest::addColumn<QString>("warning");  // empty: none
+    QTest::newRow("no dark pixel") << true << false << "警告: 黒い画素がありません: 層は空です";
+    QTest::newRow("the negative of all dark")
+        << false << true << "警告: 黒い画素がありません: 層は空です";
+    QTest::newRow("all dark") << false << false << "";
+}
+
+// A finding that does not stop the work stands in the status line, in the warning colour; the
+// file is written and the box says so as always.
+void TestCommands::warningsStandInTheStatusLine() {
+    QFETCH(bool, allWhite);
+    QFETCH(bool, negative);
+    QFETCH(QString, warning);
+    openThroughButton(write("plain.bmp", testing::monoBmp(4, 2, {0, 0xFFFFFF}, [&](int, int) {
+                                return allWhite ? 1 : 0;
+                            })));
+    form_->CheckBox1->setChecked(true);
+    form_->CheckBox3->setChecked(negative);
+    form_->ShowStatus(QStringLiteral("before"));
+    const QString output = dir_->filePath("out.gbr");
+    form_->Edit1->setText(output);
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button2->click();
+    QCOMPARE(lastText(host), kConverted);
+    QVERIFY(readAll(output).endsWith("M02*\r\n"));
+    if (warning.isEmpty()) {
+        QCOMPARE(form_->StatusBar1->message(), QStringLiteral("before"));
+    } else {
+        QCOMPARE(form_->StatusBar1->message(), warning);
+        QVERIFY(form_->StatusBar1->messageWarns());
+    }
+}
+
+// A place that is not a number of millimetres with at most six decimals goes to the default
+// error box with its reason, and nothing is written.
+void TestCommands::unusablePlaceIsRefusedWithTheReason() {
+    openThroughButton(write("colours.bmp", redAndBlue()));
+    form_->CheckBox1->setChecked(true);
+    form_->Edit2->setText(QStringLiteral("12.5"));
+    form_->Edit3->setText(QStringLiteral("abc"));
+    const QString output = dir_->filePath("out.gbr");
+    form_->Edit1->setText(output);
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button2->click();
+    QCOMPARE(framesSeen(host), QStringList{defaultErrorBox()});
+    QVERIFY2(lastText(host).contains(QStringLiteral("'12.5,abc'")), qPrintable(lastText(host)));
+    QVERIFY(!QFileInfo::exists(output));
 }
 
 void TestCommands::pitchNotANumberGoesToTheDefaultErrorBox_data() {

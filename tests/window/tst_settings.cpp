@@ -86,6 +86,8 @@ class TestSettings : public QObject {
     void minimumWidthRead();
     void minimumWidthComesBack();
     void placementAndHouseComeBack();
+    void layerNamesFollowTheChoice_data();
+    void layerNamesFollowTheChoice();
     void fieldsStoredAsTheyStand_data();
     void fieldsStoredAsTheyStand();
     void maximisedWindowComesBackNormalThere();
@@ -444,6 +446,60 @@ void TestSettings::placementAndHouseComeBack() {
     // A place that is no number is refused with the reason when the conversion asks for it.
     form->Edit3->setText(QStringLiteral("-3.0000001"));
     QVERIFY_THROWS_EXCEPTION(platform::EConvertError, form->placement());
+}
+
+void TestSettings::layerNamesFollowTheChoice_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("layerBefore");
+    QTest::addColumn<int>("sideBefore");
+    QTest::addColumn<int>("layerAfter");
+    QTest::addColumn<int>("sideAfter");
+    QTest::addColumn<QString>("expected");
+    const int legend = int(conversion::Layer::legend), copper = int(conversion::Layer::copper);
+    const int mask = int(conversion::Layer::soldermask), other = int(conversion::Layer::other);
+    const int top = int(conversion::Side::top), bottom = int(conversion::Side::bottom);
+    QTest::newRow("legend to bottom copper")
+        << "/b/logo.GTO" << legend << top << copper << bottom << "/b/logo.GBL";
+    QTest::newRow("lower case stays lower")
+        << "logo.gts" << mask << top << mask << bottom << "logo.gbs";
+    QTest::newRow("to other") << "logo.GBL" << copper << bottom << other << bottom << "logo.gbr";
+    QTest::newRow("gbr stays") << "logo.gbr" << other << top << legend << top << "logo.gbr";
+    QTest::newRow("another layer's name stays")
+        << "logo.GTS" << legend << top << copper << bottom << "logo.GTS";
+    QTest::newRow("typed name stays") << "logo.art" << legend << top << copper << top << "logo.art";
+    QTest::newRow("only an extension") << ".GTO" << legend << top << copper << top << ".GTO";
+}
+
+// The layer-named extension follows the layer and side only where it is the one the choice
+// before gave; a name the user typed otherwise is used as typed.
+void TestSettings::layerNamesFollowTheChoice() {
+    QFETCH(QString, name);
+    QFETCH(int, layerBefore);
+    QFETCH(int, sideBefore);
+    QFETCH(int, layerAfter);
+    QFETCH(int, sideAfter);
+    QFETCH(QString, expected);
+    conversion::XChoices before;
+    before.layer = conversion::Layer(layerBefore);
+    before.side = conversion::Side(sideBefore);
+    conversion::XChoices after;
+    after.layer = conversion::Layer(layerAfter);
+    after.side = conversion::Side(sideAfter);
+    QCOMPARE(followLayerExtension(name, before, after), expected);
+
+    // The user's choice in the window renames it so.
+    auto form = startWindow();
+    form->CheckBox1->setChecked(true);
+    form->ComboBox1->setCurrentIndex(form->ComboBox1->findData(layerBefore));
+    emit form->ComboBox1->activated(form->ComboBox1->currentIndex());
+    form->ComboBox2->setCurrentIndex(form->ComboBox2->findData(sideBefore));
+    emit form->ComboBox2->activated(form->ComboBox2->currentIndex());
+    form->Edit1->setText(name);
+    form->ComboBox1->setCurrentIndex(form->ComboBox1->findData(layerAfter));
+    emit form->ComboBox1->activated(form->ComboBox1->currentIndex());
+    form->ComboBox2->setCurrentIndex(form->ComboBox2->findData(sideAfter));
+    emit form->ComboBox2->activated(form->ComboBox2->currentIndex());
+    QCOMPARE(form->Edit1->text(), expected);
 }
 
 void TestSettings::outputFormComesBack_data() {
