@@ -415,6 +415,28 @@ INSTANTIATE_TEST_SUITE_P(
                     ""}),
     [](const auto& info) { return info.param.name; });
 
+// With a house, the report adds what the house asks of the layer, its text height as advice,
+// and the coverage: all dark, the frame is covered whole; on a 2.032 x 4.064 mm board, half.
+TEST_F(Converter, ReportsWhatTheHouseAsks) {
+    const std::string picture = (kData / "bmp" / "dark-8x4.bmp").string();
+    Outcome outcome = run({"--info", "--house", "aisler", picture});
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_TRUE(outcome.out.ends_with(
+        "minimum 0.15 mm (1 pixel): OK\n"
+        "board house: AISLER (legend): line 0.15 mm, gap -\n"
+        "text height: at least 0.8 mm (advice: a picture's text cannot be measured)\n"
+        "coverage: 100 % of the frame (above the limit of 25 %)\n"))
+        << outcome.out;
+    // 8 x 4 pixels of 0.254 mm: 2.032 x 1.016 mm on a board twice as high.
+    outcome = run(
+        {"--info", "--house", "jlcpcb", "--layer", "copper", "--board", "2.032x2.032", picture});
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_TRUE(
+        outcome.out.ends_with("board house: JLCPCB (standard) (copper): line 0.127 mm, "
+                              "gap 0.127 mm\ncoverage: 50 % of the board\n"))
+        << outcome.out;
+}
+
 // What the house would refuse is what --info finds at the house's minimum, said as a warning.
 TEST_F(Converter, WarnsOfWhatTheHouseWouldRefuseAsTheReportFindsIt) {
     const std::string picture = (kSuite / "g" / "pal1.bmp").string();
