@@ -66,6 +66,6 @@ phase "tests under ASan + UBSan (build/sanitize)" "$logs/tests-sanitize.log" sho
 bash scripts/skipped-tests.sh build/sanitize
 
 # fuzz/run.sh prints a line per target and the report of one that fails.
-phase "fuzzing the readers of untrusted bytes (fuzz/run.sh 60)" "$logs/fuzz.log" show_all \
+phase "fuzzing the readers of untrusted bytes (60 s)" "$logs/fuzz.log" show_all \
     bash fuzz/run.sh 60
 echo "== every check passed in $(minutes $((SECONDS - started)))"
