@@ -8,27 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/x_choices.h"
-#include "platform/core/picture_rows.h"
+#include "conversion/gerber_job.h"
 #include "platform/core/text_file.h"
 
 namespace plotwick::conversion {
 
 enum class OutputForm { Rs274D, Rs274X };
-
-// Everything one conversion writes from, whichever the form.
-// The picture's rows are read once, so a job serves one conversion.
-struct GerberJob {
-    platform::PictureRows& picture;
-    int aperture = 10;
-    std::string_view pitchFieldText;
-    // The source picture's name, for the extended form's comment; the RS-274-D form has none.
-    std::string_view pictureName;
-    // The extended form's layer, side, mirroring, polarity and attribute style, and who made
-    // the file when; the RS-274-D form writes none of them.
-    XChoices x;
-    Provenance provenance;
-};
 
 // The letter that names the form on a command line: "d" or "x".
 std::string_view letterOf(OutputForm form);

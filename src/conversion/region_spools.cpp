@@ -39,8 +39,12 @@ RegionSpools::RegionSpools(RecordBuffer& output, const ExactPitch& pitch, std::s
 
 void RegionSpools::outline(int level, std::span<const Corner> corners) {
     if (level == 1) {
-        if (!statementOpen_)
+        if (!statementOpen_) {
             openStatement(true);
+            outputRegionCorners_ = 0;
+        }
+        if (splitRegion(output_.pending(), outputRegionCorners_, corners.size()))
+            ++statements_;
         appendContour(output_.pending(), corners);
         output_.flushIfFull();
         return;
@@ -48,8 +52,11 @@ void RegionSpools::outline(int level, std::span<const Corner> corners) {
     const std::size_t index = std::size_t(level - 2);
     if (levels_.size() <= index)
         levels_.resize(index + 1);
-    std::string& text = levels_[index].text;
+    Level& waiting = levels_[index];
+    std::string& text = waiting.text;
     const std::size_t before = text.size();
+    if (splitRegion(text, waiting.regionCorners, corners.size()))
+        ++statements_;
     appendContour(text, corners);
     waitingBytes_ += text.size() - before;
     if (waitingBytes_ > memoryBytes_)
@@ -74,6 +81,17 @@ void RegionSpools::appendContour(std::string& out, std::span<const Corner> corne
         }
         record(out, kDraw);
     }
+}
+
+bool RegionSpools::splitRegion(std::string& out, std::size_t& regionCorners, std::size_t corners) {
+    const bool split = regionCorners > 0 && regionCorners + corners > kRegionCorners;
+    if (split) {
+        record(out, kRegionEnd);
+        record(out, kRegionStart);
+        regionCorners = 0;
+    }
+    regionCorners += corners;
+    return split;
 }
 
 // Moves every level's waiting text to the temporary file, which is made the first time.
