@@ -8,6 +8,7 @@
 // sink once their face's level is certain.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -45,22 +46,37 @@ class OutlineNests {
     void free(Id nest);
 
   private:
+    // The corners of the outlines waiting, in blocks that are used again once every outline in
+    // them has gone, so that waiting costs no allocation per outline.
+    struct Block {
+        std::unique_ptr<Corner[]> corners;
+        std::uint32_t size = 0;  // corners it holds
+        std::uint32_t used = 0;  // corners handed out
+        std::uint32_t live = 0;  // corners of outlines still waiting
+    };
     struct Stored {
-        std::vector<Corner> corners;
-        std::uint32_t next = 0;
+        std::uint32_t block = 0;
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+        std::uint32_t next = 0;  // the next outline of its list; 0 ends it
     };
     struct List {
-        std::uint32_t head = 0;  // in stored_; 0 ends a list
+        std::uint32_t head = 0;  // in stored_
         std::uint32_t tail = 0;
     };
     using Levels = std::vector<List>;  // index 0 is relative level 1
 
     void append(List& to, const List& from);
+    std::uint32_t blockFor(std::uint32_t corners);
+    void forget(const Stored& stored);
 
     std::vector<Levels> nests_;  // index 0 unused
     std::vector<Id> freeNests_;
     std::vector<Stored> stored_;  // index 0 unused
     std::vector<std::uint32_t> freeStored_;
+    std::vector<Block> blocks_;
+    std::vector<std::uint32_t> freeBlocks_;
+    std::uint32_t current_ = UINT32_MAX;  // the block being filled
 };
 
 }  // namespace plotwick::conversion

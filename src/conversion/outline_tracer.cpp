@@ -5,7 +5,7 @@
 #include <cassert>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
+#include <tuple>
 #include <vector>
 
 #include "conversion/outline_loops.h"
@@ -45,7 +45,7 @@ namespace {
 constexpr std::uint32_t kNil = 0;
 constexpr std::uint32_t kFlip = UINT32_MAX;
 constexpr std::uint32_t kSaddleHalf = 0x8000'0000u;  // in Vertex::y
-constexpr std::uint32_t kAttached = 0x8000'0000u;    // in Vertex::x: a nest waits on its edge
+constexpr std::uint32_t kNestMark = 0x8000'0000u;    // in Vertex::x: no corner but a nest
 constexpr std::uint32_t kNoFace = UINT32_MAX;
 constexpr std::uint32_t kOutside = 0;  // the face round the picture, level 0
 constexpr int kWordBits = 64;
@@ -57,13 +57,15 @@ bool bitAt(std::span<const std::uint64_t> row, std::int32_t x) {
 // A corner of a chain. Its two neighbours are kept as the exclusive or of their indices (an
 // open end has kNil on its open side), which halves the links a corner costs: chains are only
 // ever walked from a known pair of neighbouring corners, so one neighbour always gives the
-// other.
+// other. A nest waiting on a horizontal edge sits in the chain between the edge's corners as a
+// vertex of its own, marked in x, its id in y.
 struct Vertex {
-    std::uint32_t x;  // with kAttached while a nest waits on its horizontal edge
-    std::uint32_t y;  // with kSaddleHalf while its saddle's other half has not closed
+    std::uint32_t x;
+    std::uint32_t y;  // with kSaddleHalf at a saddle: a point where four outline edges meet
     std::uint32_t link;
 
-    Corner corner() const { return {std::int32_t(x & ~kAttached), std::int32_t(y & ~kSaddleHalf)}; }
+    bool isNest() const { return (x & kNestMark) != 0; }
+    Corner corner() const { return {std::int32_t(x), std::int32_t(y & ~kSaddleHalf)}; }
 };
 
 // Corners in blocks that never move, so that a growing picture never copies them and memory
@@ -121,13 +123,13 @@ class Sweep {
           ends_(std::size_t(width) + 2),
           endFaces_(ends_.size()),
           oldPos_(ends_.size()),
-          faces_(1, Face{kOutside, 0, OutlineNests::kNone}) {}
+          faces_(1, Face{kOutside, 0, OutlineNests::kNone, 0}) {}
 
     void line(std::int32_t y, std::span<const std::uint64_t> below,
               std::span<const std::uint64_t> above);
 
     TraceSummary finish() {
-        assert(nests_.none() && attached_.empty());
+        assert(nests_.none());
         return sink_.summary;
     }
 
@@ -164,12 +166,15 @@ class Sweep {
         std::uint32_t parent;
         std::int32_t runs;
         OutlineNests::Id nest;
+        std::int32_t level;  // kUnknown until certain; then the nest stays empty
     };
+    static constexpr std::int32_t kUnknown = -1;
+    void settleLevel(std::uint32_t face, std::int32_t level);
     std::uint32_t find(std::uint32_t face);
     std::uint32_t newFace();
     std::uint32_t joinFaces(std::uint32_t a, std::uint32_t b);
     void touch();
-    void settleEndedFace(std::uint32_t corner);
+    void settleEndedFace();
     OutlineNests::Id nestOf(std::uint32_t face);
 
     std::uint32_t extend(std::uint32_t end, std::int32_t x) {
@@ -182,13 +187,19 @@ class Sweep {
         pool_[a].link ^= b;
         pool_[b].link ^= a;
     }
+    void link(std::uint32_t a, std::uint32_t b, bool edge) {
+        link(a, b);
+        if (edge)
+            lastEdge_ = {a, b};
+    }
+    // Both halves of a saddle are marked: an outline that closes with both passes the point
+    // twice and is cut there.
     void pairSaddle(std::uint32_t first, std::uint32_t second) {
         if (first == kNil)
             return;
         pool_[first].y |= kSaddleHalf;
         pool_[second].y |= kSaddleHalf;
-        saddlePartner_[first] = second;
-        saddlePartner_[second] = first;
+        openSaddleHalves_ += 2;
     }
 
     CountingSink sink_;
@@ -210,7 +221,8 @@ class Sweep {
     std::span<const std::uint64_t> below_;
     std::span<const std::uint64_t> above_;
     // The two corners of each saddle both of whose outlines are still open.
-    std::unordered_map<std::uint32_t, std::uint32_t> saddlePartner_;
+    std::pair<std::uint32_t, std::uint32_t> lastEdge_{kNil, kNil};  // the last horizontal edge
+    std::size_t openSaddleHalves_ = 0;                              // on outlines still open
     std::vector<Face> faces_;
     std::vector<std::uint32_t> freeFaces_;
     std::vector<std::uint32_t> joinedAway_;  // faces no longer roots, freed once the line ends
@@ -218,10 +230,13 @@ class Sweep {
     std::uint32_t newFace_ = kOutside;       // the run above it, kNoFace until known
     std::uint32_t endedFace_ = kNoFace;      // a face whose last run was just capped
     OutlineNests nests_;
-    std::unordered_map<std::uint32_t, OutlineNests::Id> attached_;  // corner -> nest
     std::vector<Corner> loop_;
-    std::vector<std::pair<std::size_t, OutlineNests::Id>> attachments_;  // in loop_
-    std::vector<std::uint32_t> saddles_;
+    struct WaitingNest {
+        std::size_t edge;  // in loop_: the corner its edge leaves
+        OutlineNests::Id nest;
+    };
+    std::vector<WaitingNest> waiting_;
+    std::vector<Corner> saddles_;
     std::vector<Corner> passedTwice_;
     LoopPieces pieces_;
 };
@@ -256,9 +271,21 @@ void Sweep::line(std::int32_t y, std::span<const std::uint64_t> below,
     touch();  // right of the last end both rows are the outside
     assert(find(newFace_) == kOutside && endedFace_ == kNoFace);
     // The ends written become the ends to read, at the back of the array, each naming the
-    // root of its face, so that the faces joined away can go.
-    for (std::size_t i = 0; i < newCount_; ++i)
-        endFaces_[i] = find(endFaces_[i]);
+    // root of its face, so that the faces joined away can go. While no saddle is open, no
+    // outline still open will be cut into pieces, so each chain is part of the outline it
+    // closes into: a run that no chain spans lies inside no outline (those closed lie below
+    // the line), its face has level 0, and one that a single chain spans has level 1.
+    const bool certain = openSaddleHalves_ == 0;
+    int spanning = 0;
+    for (std::size_t i = 0; i < newCount_; ++i) {
+        std::uint32_t face = find(endFaces_[i]);
+        if (certain && spanning == 0)
+            face = joinFaces(face, kOutside);
+        else if (certain && spanning == 1 && faces_[face].level == kUnknown)
+            settleLevel(face, 1);
+        endFaces_[i] = face;
+        spanning += (ends_[i] & 1) != 0 ? 1 : -1;
+    }
     for (const std::uint32_t face : joinedAway_)
         freeFaces_.push_back(face);
     joinedAway_.clear();
@@ -289,7 +316,7 @@ std::uint32_t Sweep::newFace() {
         face = std::uint32_t(faces_.size());
         faces_.emplace_back();
     }
-    faces_[face] = {face, 1, OutlineNests::kNone};
+    faces_[face] = {face, 1, OutlineNests::kNone, kUnknown};
     return face;
 }
 
@@ -302,22 +329,34 @@ std::uint32_t Sweep::joinFaces(std::uint32_t a, std::uint32_t b) {
         return a;
     if (b == kOutside)
         std::swap(a, b);
+    if (faces_[a].level == kUnknown && faces_[b].level != kUnknown)
+        std::swap(a, b);
     Face& gone = faces_[b];
-    if (a == kOutside) {
-        if (gone.nest != OutlineNests::kNone)
-            nests_.release(gone.nest, 0, sink_);
-    } else {
-        faces_[a].runs += gone.runs;
-        if (gone.nest != OutlineNests::kNone) {
-            if (faces_[a].nest == OutlineNests::kNone)
-                faces_[a].nest = gone.nest;
-            else
-                nests_.merge(faces_[a].nest, gone.nest, 0);
-        }
+    Face& kept = faces_[a];
+    assert(kept.level == kUnknown || gone.level == kUnknown || kept.level == gone.level);
+    if (a != kOutside)
+        kept.runs += gone.runs;
+    if (gone.nest != OutlineNests::kNone) {
+        if (kept.level != kUnknown)
+            nests_.release(gone.nest, kept.level, sink_);
+        else if (kept.nest == OutlineNests::kNone)
+            kept.nest = gone.nest;
+        else
+            nests_.merge(kept.nest, gone.nest, 0);
     }
-    gone = {a, 0, OutlineNests::kNone};
+    gone = {a, 0, OutlineNests::kNone, kUnknown};
     joinedAway_.push_back(b);
     return a;
+}
+
+// The level of `face` (a root) is certain: what waits in it goes to the sink.
+void Sweep::settleLevel(std::uint32_t face, std::int32_t level) {
+    Face& f = faces_[face];
+    assert(f.level == kUnknown || f.level == level);
+    f.level = level;
+    if (f.nest != OutlineNests::kNone)
+        nests_.release(f.nest, level, sink_);
+    f.nest = OutlineNests::kNone;
 }
 
 // Below and above the line have one colour left of the current point: the run below and the
@@ -332,17 +371,20 @@ void Sweep::touch() {
     }
 }
 
-// The face whose last run an edge ending at `corner` has just capped is over: its nest waits
-// on that corner for the outline the edge belongs to.
-void Sweep::settleEndedFace(std::uint32_t corner) {
+// The face whose last run the last horizontal edge has just capped is over: its nest waits on
+// that edge for the outline the edge belongs to.
+void Sweep::settleEndedFace() {
     if (endedFace_ == kNoFace)
         return;
     Face& face = faces_[endedFace_];
     if (face.nest != OutlineNests::kNone) {
-        attached_.emplace(corner, face.nest);
-        pool_[corner].x |= kAttached;
+        const auto [a, b] = lastEdge_;
+        const std::uint32_t nest = pool_.make(0, 0);
+        pool_[nest] = {kNestMark, face.nest, a ^ b};
+        pool_[a].link ^= b ^ nest;
+        pool_[b].link ^= a ^ nest;
     }
-    face = {endedFace_, 0, OutlineNests::kNone};
+    face = {endedFace_, 0, OutlineNests::kNone, kUnknown};
     freeFaces_.push_back(endedFace_);
     endedFace_ = kNoFace;
 }
@@ -370,9 +412,8 @@ void Sweep::event(std::int32_t x, bool fromBelow, bool upwards) {
     if (fromBelow) {
         const Arrived end = arrive();
         if (edgeLeft) {
-            const std::uint32_t atX = endWithArrived(end, x);
-            if (atX != kNil)
-                settleEndedFace(atX);
+            if (endWithArrived(end, x) != kNil)
+                settleEndedFace();
         } else {
             start_ = {Start::Kind::Arrived, end, x, kNil};
         }
@@ -391,14 +432,14 @@ void Sweep::saddle(std::int32_t x) {
         const Arrived end = arrive();
         const std::uint32_t half = endWithArrived(end, x);
         if (half != kNil)
-            settleEndedFace(half);
+            settleEndedFace();
         start_ = {Start::Kind::Leaving, {}, x, half};
     } else {
         // Dark below right and above left: the end leaving upwards comes from the left, the
         // end from below turns right.
         const std::uint32_t half = endWithLeaving(x);
         const Arrived end = arrive();
-        settleEndedFace(half);
+        settleEndedFace();
         start_ = {Start::Kind::Arrived, end, x, half};
     }
 }
@@ -447,12 +488,12 @@ std::uint32_t Sweep::endWithArrived(const Arrived& end, std::int32_t x) {
     if (start.kind == Start::Kind::Leaving) {
         // The end moves left along the line and leaves upwards there.
         const std::uint32_t atStart = pool_.make(start.x, y_);
-        link(atX, atStart);
+        link(atX, atStart, true);
         pairSaddle(start.saddleHalf, atStart);
         leave(atStart, end.opens);
     } else {
         const std::uint32_t atStart = extend(start.end.vertex, start.x);
-        link(atStart, atX);
+        link(atStart, atX, true);
         pairSaddle(start.saddleHalf, atStart);
         if (join(start.end, end, atStart, atX))
             return kNil;
@@ -469,7 +510,7 @@ std::uint32_t Sweep::endWithLeaving(std::int32_t x) {
     if (start.kind == Start::Kind::Leaving) {
         // A new chain: its two ends leave upwards, and nothing lies between them.
         const std::uint32_t atStart = pool_.make(start.x, y_);
-        link(atStart, atX);
+        link(atStart, atX, true);
         pairSaddle(start.saddleHalf, atStart);
         leave(atStart, true);
         leave(atX, false);
@@ -477,7 +518,7 @@ std::uint32_t Sweep::endWithLeaving(std::int32_t x) {
     } else {
         // The end moves right along the line.
         const std::uint32_t atStart = extend(start.end.vertex, start.x);
-        link(atStart, atX);
+        link(atStart, atX, true);
         pairSaddle(start.saddleHalf, atStart);
         leave(atX, start.end.opens);
     }
@@ -518,25 +559,24 @@ void Sweep::closeOutline(std::uint32_t leftCorner, std::uint32_t rightCorner) {
     endedFace_ = kNoFace;
     assert(inside != kNoFace);
     const OutlineNests::Id insideNest = faces_[inside].nest;
-    faces_[inside] = {inside, 0, OutlineNests::kNone};
+    faces_[inside] = {inside, 0, OutlineNests::kNone, kUnknown};
     freeFaces_.push_back(inside);
 
     // Walking from the edge's left corner to its right one goes round clockwise, with the
     // inside on the right.
     loop_.clear();
     saddles_.clear();
-    attachments_.clear();
+    waiting_.clear();
     std::uint32_t previous = leftCorner;
     std::uint32_t current = rightCorner;
     const auto visit = [&](std::uint32_t index) {
         const Vertex& v = pool_[index];
-        if (v.y & kSaddleHalf)
-            saddles_.push_back(index);
-        if (v.x & kAttached) {
-            const auto found = attached_.find(index);
-            attachments_.emplace_back(loop_.size(), found->second);
-            attached_.erase(found);
+        if (v.isNest()) {
+            waiting_.push_back({loop_.size() - 1, v.y});
+            return;
         }
+        if (v.y & kSaddleHalf)
+            saddles_.push_back(v.corner());
         loop_.push_back(v.corner());
     };
     visit(leftCorner);
@@ -549,58 +589,54 @@ void Sweep::closeOutline(std::uint32_t leftCorner, std::uint32_t rightCorner) {
     }
     pool_.release(previous);
 
-    // Settle the saddles this outline passes: the other half of each is either on this
-    // outline too, a point it passes twice, or on an outline still open, which therefore is a
-    // different one.
-    std::sort(saddles_.begin(), saddles_.end());
+    // Both halves of a saddle on this outline: a point it passes twice. A half whose other
+    // half is on an outline still open marks a point where two outlines touch.
+    const auto byPlace = [](Corner a, Corner b) { return std::tie(a.x, a.y) < std::tie(b.x, b.y); };
+    std::sort(saddles_.begin(), saddles_.end(), byPlace);
+    openSaddleHalves_ -= saddles_.size();
     passedTwice_.clear();
-    for (const std::uint32_t half : saddles_) {
-        const auto found = saddlePartner_.find(half);
-        if (found == saddlePartner_.end())
-            continue;  // settled by its other half, on this outline
-        const std::uint32_t other = found->second;
-        saddlePartner_.erase(found);
-        saddlePartner_.erase(other);
-        if (std::binary_search(saddles_.begin(), saddles_.end(), other))
-            passedTwice_.push_back(pool_[half].corner());
-        else
-            pool_[other].y &= ~kSaddleHalf;
+    for (std::size_t i = 1; i < saddles_.size(); ++i) {
+        if (saddles_[i] == saddles_[i - 1])
+            passedTwice_.push_back(saddles_[i]);
     }
 
     // Cut at the points passed twice. Pieces that run round the other way have the other
     // colour inside: holes one level deeper.
-    cutAtCorners(loop_, passedTwice_, pieces_);
+    const bool cut = !passedTwice_.empty();
+    if (cut)
+        cutAtCorners(loop_, passedTwice_, pieces_);
 
     // Everything goes to the face outside, at levels relative to it: at once when that is the
     // outside of the picture, into its nest otherwise.
-    const bool certain = outside == kOutside;
+    const std::int32_t base = faces_[outside].level;
     const auto place = [&](int relative, std::span<const Corner> corners) {
-        if (certain)
-            sink_.outline(relative, corners);
+        if (base != kUnknown)
+            sink_.outline(base + relative, corners);
         else
             nests_.add(nestOf(outside), relative, corners);
     };
     const auto placeNest = [&](OutlineNests::Id nest, int shift) {
         if (nest == OutlineNests::kNone)
             return;
-        if (certain)
-            nests_.release(nest, shift, sink_);
+        if (base != kUnknown)
+            nests_.release(nest, base + shift, sink_);
         else
             nests_.merge(nestOf(outside), nest, shift);
     };
-    const std::size_t count = pieces_.starts.size() - 1;
-    for (std::size_t p = 0; p < count; ++p)
-        place(pieces_.clockwise[p] ? 1 : 2, pieces_.piece(p));
+    if (cut) {
+        for (std::size_t p = 0; p + 1 < pieces_.starts.size(); ++p)
+            place(pieces_.clockwise[p] ? 1 : 2, pieces_.piece(p));
+    } else {
+        place(1, loop_);
+    }
     placeNest(insideNest, 1);
-    // A nest on a corner waits below that corner's horizontal edge. Going round, the right of
-    // the way has the level of this outline; the left is outside it, or inside a hole.
+    // A nest on an edge waits below it. Going round, the right of the way has the level of
+    // this outline; the left is outside it, or inside a hole.
     const std::size_t n = loop_.size();
-    for (const auto& [i, nest] : attachments_) {
-        const std::size_t next = (i + 1) % n;
-        const std::size_t edge = loop_[next].y == loop_[i].y ? i : (i + n - 1) % n;
-        const bool rightward = loop_[(edge + 1) % n].x > loop_[edge].x;
-        const bool holeOnLeft = !pieces_.clockwise[pieces_.pieceOfEdge[edge]];
-        placeNest(nest, rightward ? 1 : (holeOnLeft ? 2 : 0));
+    for (const WaitingNest& w : waiting_) {
+        const bool rightward = loop_[(w.edge + 1) % n].x > loop_[w.edge].x;
+        const bool holeOnLeft = cut && !pieces_.clockwise[pieces_.pieceOfEdge[w.edge]];
+        placeNest(w.nest, rightward ? 1 : (holeOnLeft ? 2 : 0));
     }
 }
 
