@@ -79,9 +79,7 @@ class VertexPool {
         if (index != kNil) {
             free_ = (*this)[index].link;
         } else {
-            if (size_ % kBlock == 0)
-                blocks_.push_back(std::make_unique<Vertex[]>(kBlock));
-            index = size_++;
+            index = take();
         }
         (*this)[index] = {std::uint32_t(x), std::uint32_t(y), kNil};
         return index;
@@ -95,6 +93,12 @@ class VertexPool {
     Vertex& operator[](std::uint32_t index) { return blocks_[index / kBlock][index % kBlock]; }
 
   private:
+    std::uint32_t take() {
+        if (size_ % kBlock == 0)
+            blocks_.push_back(std::make_unique<Vertex[]>(kBlock));
+        return size_++;
+    }
+
     static constexpr std::uint32_t kBlock = 1u << 16;
     std::vector<std::unique_ptr<Vertex[]>> blocks_;
     std::uint32_t size_ = 0;
@@ -192,14 +196,19 @@ class Sweep {
         if (edge)
             lastEdge_ = {a, b};
     }
-    // Both halves of a saddle are marked: an outline that closes with both passes the point
-    // twice and is cut there.
+    // Both halves of a saddle are marked while both their outlines are open: an outline that
+    // closes with both passes the point twice and is cut there.
     void pairSaddle(std::uint32_t first, std::uint32_t second) {
         if (first == kNil)
             return;
         pool_[first].y |= kSaddleHalf;
         pool_[second].y |= kSaddleHalf;
-        openSaddleHalves_ += 2;
+        const std::size_t needed = std::size_t(std::max(first, second)) + 1;
+        if (partner_.size() < needed)
+            partner_.resize(std::max(needed, 2 * partner_.size()));
+        partner_[first] = second;
+        partner_[second] = first;
+        ++openSaddles_;
     }
 
     CountingSink sink_;
@@ -222,7 +231,8 @@ class Sweep {
     std::span<const std::uint64_t> above_;
     // The two corners of each saddle both of whose outlines are still open.
     std::pair<std::uint32_t, std::uint32_t> lastEdge_{kNil, kNil};  // the last horizontal edge
-    std::size_t openSaddleHalves_ = 0;                              // on outlines still open
+    std::size_t openSaddles_ = 0;         // saddles both of whose outlines are open
+    std::vector<std::uint32_t> partner_;  // by corner: the other half of its saddle, if marked
     std::vector<Face> faces_;
     std::vector<std::uint32_t> freeFaces_;
     std::vector<std::uint32_t> joinedAway_;  // faces no longer roots, freed once the line ends
@@ -236,7 +246,7 @@ class Sweep {
         OutlineNests::Id nest;
     };
     std::vector<WaitingNest> waiting_;
-    std::vector<Corner> saddles_;
+    std::vector<std::uint32_t> saddles_;
     std::vector<Corner> passedTwice_;
     LoopPieces pieces_;
 };
@@ -275,7 +285,7 @@ void Sweep::line(std::int32_t y, std::span<const std::uint64_t> below,
     // outline still open will be cut into pieces, so each chain is part of the outline it
     // closes into: a run that no chain spans lies inside no outline (those closed lie below
     // the line), its face has level 0, and one that a single chain spans has level 1.
-    const bool certain = openSaddleHalves_ == 0;
+    const bool certain = openSaddles_ == 0;
     int spanning = 0;
     for (std::size_t i = 0; i < newCount_; ++i) {
         std::uint32_t face = find(endFaces_[i]);
@@ -576,7 +586,7 @@ void Sweep::closeOutline(std::uint32_t leftCorner, std::uint32_t rightCorner) {
             return;
         }
         if (v.y & kSaddleHalf)
-            saddles_.push_back(v.corner());
+            saddles_.push_back(index);
         loop_.push_back(v.corner());
     };
     visit(leftCorner);
@@ -591,13 +601,19 @@ void Sweep::closeOutline(std::uint32_t leftCorner, std::uint32_t rightCorner) {
 
     // Both halves of a saddle on this outline: a point it passes twice. A half whose other
     // half is on an outline still open marks a point where two outlines touch.
-    const auto byPlace = [](Corner a, Corner b) { return std::tie(a.x, a.y) < std::tie(b.x, b.y); };
-    std::sort(saddles_.begin(), saddles_.end(), byPlace);
-    openSaddleHalves_ -= saddles_.size();
+    std::sort(saddles_.begin(), saddles_.end());
     passedTwice_.clear();
-    for (std::size_t i = 1; i < saddles_.size(); ++i) {
-        if (saddles_[i] == saddles_[i - 1])
-            passedTwice_.push_back(saddles_[i]);
+    for (const std::uint32_t half : saddles_) {
+        const std::uint32_t other = partner_[half];
+        if (std::binary_search(saddles_.begin(), saddles_.end(), other)) {
+            if (half < other) {
+                passedTwice_.push_back(pool_[half].corner());
+                --openSaddles_;
+            }
+        } else {
+            pool_[other].y &= ~kSaddleHalf;
+            --openSaddles_;
+        }
     }
 
     // Cut at the points passed twice. Pieces that run round the other way have the other
