@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "conversion/progress.h"
 #include "conversion/x_choices.h"
 #include "platform/core/picture_rows.h"
 
@@ -20,6 +21,9 @@ struct GerberJob {
     // the file when; the RS-274-D form writes none of them.
     XChoices x;
     Provenance provenance;
+    // Told how far the conversion is, when given (see writeGerberIn): each row one step, then
+    // the steps of writing out what waited once every row was read.
+    ConversionProgress* progress = nullptr;
 };
 
 }  // namespace plotwick::conversion

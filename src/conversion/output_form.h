@@ -4,6 +4,7 @@
 // them: the RS-274-D form (strokes of an aperture the file does not define; the default) and
 // the extended RS-274X form (format statements, an aperture definition and filled regions).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,13 @@ std::string_view defaultExtension(OutputForm form);
 std::optional<std::string> pitchProblem(OutputForm form, std::string_view pitchFieldText);
 
 // Writes the program of `form` to `output`: writeGerber or writeGerberX, with their failures.
+// With a job's progress, its rows are watched (ProgressRows) out of the height and
+// stepsAfterRows more, which the RS-274X writer reports as it writes out its deeper levels;
+// asked to stop, it throws ConversionCancelled.
 void writeGerberIn(OutputForm form, platform::TextOutput& output, const GerberJob& job);
+
+// The steps a conversion of `height` rows in `form` reports after its last row: none for the
+// RS-274-D form, which writes as it reads; about a sixteenth of the rows for RS-274X.
+std::int32_t stepsAfterRows(OutputForm form, std::int32_t height);
 
 }  // namespace plotwick::conversion

@@ -94,10 +94,20 @@ bool RegionSpools::splitRegion(std::string& out, std::size_t& regionCorners, std
     return split;
 }
 
+namespace {
+
+// The temporary file the waiting levels go to once they outgrow memory: made in this one
+// place, where the system keeps unnamed temporary files.
+std::unique_ptr<platform::TemporaryFile> makeSpool() {
+    return std::make_unique<platform::TemporaryFile>();
+}
+
+}  // namespace
+
 // Moves every level's waiting text to the temporary file, which is made the first time.
 void RegionSpools::spill() {
     if (!spool_)
-        spool_ = std::make_unique<platform::TemporaryFile>();
+        spool_ = makeSpool();
     for (Level& level : levels_) {
         if (level.text.empty())
             continue;
@@ -107,7 +117,19 @@ void RegionSpools::spill() {
     waitingBytes_ = 0;
 }
 
-int RegionSpools::finish() {
+int RegionSpools::finish(const Written& written) {
+    std::uint64_t total = 0;
+    for (const Level& level : levels_) {
+        total += level.text.size();
+        for (const auto& piece : level.spilled)
+            total += piece.second;
+    }
+    std::uint64_t done = 0;
+    const auto tell = [&](std::uint64_t bytes) {
+        if (written)
+            written(done, total);
+        done += bytes;
+    };
     std::string block;
     for (std::size_t index = 0; index < levels_.size(); ++index) {
         Level& level = levels_[index];
@@ -119,18 +141,21 @@ int RegionSpools::finish() {
             openStatement(dark);
         }
         for (const auto& [offset, length] : level.spilled) {
-            for (std::uint64_t done = 0; done < length; done += kReadBlock) {
+            for (std::uint64_t at = 0; at < length; at += kReadBlock) {
                 block.clear();
-                const std::uint64_t rest = length - done;
-                spool_->readAt(offset + done,
-                               std::size_t(std::min<std::uint64_t>(kReadBlock, rest)), block);
+                const auto size = std::size_t(std::min<std::uint64_t>(kReadBlock, length - at));
+                tell(size);
+                spool_->readAt(offset + at, size, block);
                 output_.writeThrough(block);
             }
         }
+        tell(level.text.size());
         output_.writeThrough(level.text);
         level = {};
     }
     closeStatement();
+    if (written)
+        written(done, total);
     return statements_;
 }
 

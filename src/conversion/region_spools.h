@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -38,10 +39,14 @@ class RegionSpools final : public OutlineSink {
     // Throws what the output or the temporary file throws.
     void outline(int level, std::span<const Corner> corners) override;
 
+    // Told, while finish() writes out, the bytes written of all that waited; may throw to stop.
+    using Written = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
     // Writes the levels that waited, each in region statements after its polarity ("%LPD*%"
-    // for odd levels, "%LPC*%" for even ones), and ends the last statement. Returns the number
-    // of region statements written.
-    int finish();
+    // for odd levels, "%LPC*%" for even ones), and ends the last statement, telling `written`
+    // before each block it copies and once at the end. Returns the number of region
+    // statements written.
+    int finish(const Written& written = {});
 
   private:
     struct Level {
