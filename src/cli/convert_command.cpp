@@ -1,7 +1,6 @@
 #include "cli/convert_command.h"
 
 #include <filesystem>
-#include <limits>
 #include <string>
 #include <system_error>
 #include <type_traits>
@@ -11,15 +10,15 @@
 #include "conversion/board_houses.h"
 #include "conversion/coverage.h"
 #include "conversion/gerber_writer.h"
-#include "conversion/minimum_width.h"
 #include "conversion/output_form.h"
+#include "conversion/picture_facts.h"
+#include "conversion/picture_report.h"
 #include "conversion/progress.h"
 #include "platform/core/bmp_file_rows.h"
 #include "platform/core/creation_date.h"
 #include "platform/core/errors.h"
 #include "platform/core/file_commit.h"
 #include "platform/core/messages.h"
-#include "platform/core/number_text.h"
 #include "platform/core/path_text.h"
 
 #ifndef PLOTWICK_VERSION
@@ -67,19 +66,6 @@ double minimumFor(const HouseCheck& check, conversion::Layer layer) {
     return 0.15;
 }
 
-messages::CheckFigures checkFigures(const platform::MonoBitmap& picture, double minimum,
-                                    double pitch) {
-    const std::int32_t side = conversion::minimumSquareSide(minimum, pitch)
-                                  .value_or(std::numeric_limits<std::int32_t>::max());
-    const conversion::MinimumWidthCheck check = conversion::checkMinimumWidth(picture, side);
-    return messages::CheckFigures{minimum,
-                                  check.side,
-                                  check.thinPixels,
-                                  check.narrowPixels,
-                                  check.thinnestLine * pitch,
-                                  check.narrowestGap * pitch};
-}
-
 double coverageOf(const platform::MonoBitmap& picture, const conversion::XChoices& x,
                   const HouseCheck& check, double pitch) {
     const std::optional<double> width =
@@ -103,14 +89,16 @@ void warnOfHouseRules(const ConvertRequest& request, std::string_view shownOutpu
     const auto* picture = std::get_if<platform::BmpPicture>(&read);
     if (picture == nullptr || !picture->mono)
         return;  // the conversion itself says why
-    const double pitch = double(platform::parseExtended("0." + request.pitchDigits).value_or(0));
+    const conversion::PictureFacts facts =
+        conversion::pictureFacts(picture->format, &*picture->mono, request.pitchDigits,
+                                 minimumFor(request.check, request.x.layer));
+    const double pitch = facts.pitch.value_or(0);
     const std::string house = request.check.house != nullptr
                                   ? std::string(request.check.house->title)
                                   : std::string("--min");
-    const messages::CheckFigures check =
-        checkFigures(*picture->mono, minimumFor(request.check, request.x.layer), pitch);
-    if (check.thinPixels != 0 || check.narrowPixels != 0)
-        warn(errors, shownOutput, messages::belowMinimum(house, check));
+    if (facts.minimum && !facts.minimum->check.passes())
+        warn(errors, shownOutput,
+             messages::belowMinimum(house, conversion::reportMinimumLine(*facts.minimum)));
     if (const auto limit = coverageLimitFor(request.check, request.x.layer)) {
         const double share = coverageOf(*picture->mono, request.x, request.check, pitch);
         if (share > *limit)
@@ -141,9 +129,9 @@ std::uint64_t writeJob(conversion::OutputForm form, const conversion::GerberJob&
     if (!progress)
         return conversion::writeGerberIn(form, out, job);
     ProgressLine line(errors, *progress);
-    conversion::ProgressRows watched(job.picture, line);
-    const conversion::GerberJob watchedJob{watched,         job.aperture, job.pitchFieldText,
-                                           job.pictureName, job.x,        job.provenance};
+    const conversion::GerberJob watchedJob{
+        job.picture,    job.aperture, job.pitchFieldText, job.pictureName, job.x,
+        job.provenance, &line};
     return conversion::writeGerberIn(form, out, watchedJob);
 }
 
@@ -250,20 +238,13 @@ int runInfo(const InfoRequest& request, std::ostream& out, std::ostream& errors)
         return fail(errors, request.input, error->message);
     const platform::BmpPicture& picture = std::get<platform::BmpPicture>(read);
 
-    messages::PictureFigures figures;
-    figures.fileName = request.input;
-    figures.width = picture.format.width;
-    figures.height = picture.format.height;
-    figures.pitchText = "0." + request.pitchDigits;
     // The command line has made sure that the pitch is a number above 0.
-    figures.pitch = double(platform::parseExtended(figures.pitchText).value_or(0));
-    figures.xPixelsPerMetre = picture.format.xPixelsPerMetre;
-    figures.yPixelsPerMetre = picture.format.yPixelsPerMetre;
-    if (picture.mono)
-        figures.check = checkFigures(*picture.mono, request.minimumMillimetres, figures.pitch);
-    out << messages::pictureReport(figures);
+    const conversion::PictureFacts facts =
+        conversion::pictureFacts(picture.format, picture.mono ? &*picture.mono : nullptr,
+                                 request.pitchDigits, request.minimumMillimetres);
+    out << conversion::pictureReport(request.input, facts);
     if (picture.mono && (request.check.house != nullptr || request.check.board))
-        out << houseReport(request, *picture.mono, figures.pitch);
+        out << houseReport(request, *picture.mono, facts.pitch.value_or(0));
     return kExitWritten;
 }
 
