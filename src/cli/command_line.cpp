@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "conversion/board_point_text.h"
 #include "conversion/layer_names.h"
 #include "conversion/output_form.h"
 #include "platform/core/messages.h"
@@ -167,6 +168,13 @@ constexpr Option kOptions[] = {
     {"--x2", false, true,
      [](Reading& r, std::string_view) -> std::optional<UsageError> {
          r.request.x.x2Attributes = true;
+         return std::nullopt;
+     }},
+    {"--origin", true, true,
+     [](Reading& r, std::string_view value) -> std::optional<UsageError> {
+         r.request.x.origin = conversion::boardPointOfText(value);
+         if (!r.request.x.origin)
+             return usageError(messages::unusableOrigin(value));
          return std::nullopt;
      }},
     {"--set", true, true,

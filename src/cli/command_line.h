@@ -83,7 +83,8 @@ using CommandLine =
 // read whose pitch is not zero and, for the x form, whose half is a whole number of millionths
 // of a millimetre, and the format d or x; anything else is a UsageError. The RS-274X choices
 // take --layer legend|copper|soldermask|other, --side top|bottom, --copper-layers 1..99,
-// --set NAME (not empty) and --names protel (also as --option=value); any of them with
+// --origin X,Y (millimetres, at most six decimals), --set NAME (not empty) and --names protel
+// (also as --option=value); any of them with
 // --format d is a UsageError. --names gbr, the default, goes with either form. --info asks for the
 // report instead, of one picture; --min, the minimum width in millimetres (above 0), goes only
 // with it. --help or --version anywhere wins over the rest.

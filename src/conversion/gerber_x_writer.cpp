@@ -46,13 +46,16 @@ void appendAperture(std::string& out, int aperture, const ExactPitch& pitch) {
     out += kRecordEnd;
 }
 
-// The right and top edges of the frame are its largest coordinates; if they fit, all do.
-void checkFrameFits(const ExactPitch& pitch, std::int32_t width, std::int32_t height) {
+// The frame's edges are its extreme coordinates, moved by `shift`; if they fit, all do.
+void checkFrameFits(const ExactPitch& pitch, std::int32_t width, std::int32_t height,
+                    BoardPoint shift) {
     if (width <= 0 || height <= 0)
         return;
     std::string probe;
-    pitch.appendCoordinate(probe, 2 * std::uint64_t(width) + 1);
-    pitch.appendCoordinate(probe, 2 * std::uint64_t(height) + 3);
+    pitch.appendShiftedCoordinate(probe, 1, shift.x);
+    pitch.appendShiftedCoordinate(probe, 2 * std::uint64_t(width) + 1, shift.x);
+    pitch.appendShiftedCoordinate(probe, 3, shift.y);
+    pitch.appendShiftedCoordinate(probe, 2 * std::uint64_t(height) + 3, shift.y);
 }
 
 }  // namespace
@@ -60,13 +63,17 @@ void checkFrameFits(const ExactPitch& pitch, std::int32_t width, std::int32_t he
 RegionSummary writeGerberX(platform::TextOutput& output, const GerberJob& job) {
     const ExactPitch pitch = ExactPitch::fromFieldText(job.pitchFieldText);
     DarkRows rows(job.picture, job.x.mirror, job.x.negative);
-    checkFrameFits(pitch, rows.width(), rows.height());
+    // The frame's lower-left corner where the user put it: every coordinate moves by the
+    // distance from where the pixels put it (half a pitch, three half pitches).
+    const BoardPoint corner = frameCorner(job.x, pitch.halfPitchNanometres());
+    const auto half = std::int64_t(pitch.halfPitchNanometres());
+    const BoardPoint shift{corner.x - half, corner.y - 3 * half};
+    checkFrameFits(pitch, rows.width(), rows.height(), shift);
 
     // Everything before the .MD5 record is signed by it.
     platform::Md5Output signedOutput(output);
     RecordBuffer buffer(signedOutput);
     std::string& head = buffer.pending();
-    const BoardPoint corner = frameCorner(job.x, pitch.halfPitchNanometres());
     head +=
         fileAttributeRecords(job.x, job.provenance, job.pictureName, rows.width(), rows.height(),
                              pitch.millimetreText(), sameCoordinatesIdent(job.x.setName, corner));
@@ -75,6 +82,7 @@ RegionSummary writeGerberX(platform::TextOutput& output, const GerberJob& job) {
     head += regionAttributeRecord(job.x);
 
     RegionSpools spools(buffer, pitch);
+    spools.shiftFrame(shift);
     const TraceSummary traced = traceOutlines(rows, spools);
     // Writing out the deeper levels is the last part of the work, told as steps after the
     // rows; the last step once everything is written.

@@ -25,8 +25,9 @@ CommandLine parse(const std::vector<std::string_view>& args) {
 }
 
 TEST(BoardHouseOptions, FillTheRequest) {
-    const CommandLine line = parse({"--format=x", "--set", "board 1", "--names=protel", "--house",
-                                    "aisler", "--board", "100x80.5", "--min", "0.2", "in.bmp"});
+    const CommandLine line =
+        parse({"--format=x", "--set", "board 1", "--names=protel", "--house", "aisler", "--board",
+               "100x80.5", "--min", "0.2", "--origin", "12.5,-3.000001", "in.bmp"});
     const auto* request = std::get_if<ConvertRequest>(&line);
     ASSERT_NE(request, nullptr) << std::get<UsageError>(line).message;
     EXPECT_EQ(request->x.setName, "board 1");
@@ -37,6 +38,7 @@ TEST(BoardHouseOptions, FillTheRequest) {
     EXPECT_EQ(request->check.board->width, 100);
     EXPECT_EQ(request->check.board->height, 80.5);
     EXPECT_EQ(request->check.minimumMillimetres, 0.2);
+    EXPECT_EQ(request->x.origin, (conversion::BoardPoint{12'500'000, -3'000'001}));
 }
 
 // The house only sets the minimum, so the stroke form takes it; --names gbr is that form's
@@ -55,6 +57,8 @@ TEST(BoardHouseOptions, RefuseWhatTheyCannotFollow) {
         {{"--house", "acme", "in.bmp"}, "the board house must be one of jlcpcb, "},
         {{"--format=x", "--names", "eagle", "in.bmp"}, "the names must be gbr or protel"},
         {{"--format=x", "--set=", "in.bmp"}, "the set's name is empty"},
+        {{"--format=x", "--origin", "1.0000001,2", "in.bmp"}, "the origin must be X,Y"},
+        {{"--format=x", "--origin=12.5", "in.bmp"}, "the origin must be X,Y"},
         {{"--board", "100", "in.bmp"}, "the board must be WxH"},
         {{"--board", "100x0", "in.bmp"}, "the board must be WxH"},
         {{"--board", "x80", "in.bmp"}, "the board must be WxH"},

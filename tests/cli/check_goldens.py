@@ -190,6 +190,9 @@ def x_problems(path, golden, options):
         return ["the .MD5 record is not the signature of what comes before it"]
     records = records[:-2] + records[-1:]
     half = Decimal("0." + options.get("pitch", "254")) * 1000000 / 2  # nanometres
+    # A frame placed with --origin: every coordinate moved from where the pixels put it.
+    corner = options.get("origin", (half, 3 * half))
+    shift = {"X": Decimal(corner[0]) - half, "Y": Decimal(corner[1]) - 3 * half}
 
     # Each statement's contours as lists of (x, y) in half pitches.
     statements = []
@@ -208,9 +211,9 @@ def x_problems(path, golden, options):
             while body:
                 axis, body = body[0], body[1:]
                 digits = ""
-                while body and body[0].isdigit():
+                while body and (body[0].isdigit() or (body[0] == "-" and not digits)):
                     digits, body = digits + body[0], body[1:]
-                given[axis] = Decimal(digits) / half
+                given[axis] = (Decimal(digits) - shift[axis]) / half
             x, y = given.get("X", x), given.get("Y", y)
             if operation == "D02*":
                 statements[-1][1].append([(x, y)])
