@@ -25,6 +25,9 @@ class FileReader {
     // Up to into.size() bytes from the position on; fewer only at the end of the file or
     // after a failed read, which endReached() and failure() then tell.
     std::size_t read(std::span<std::uint8_t> into);
+    // The same for a library that fills a buffer of its own with whatever the file still
+    // has: only a read that finds nothing left counts as reaching the end.
+    std::size_t readAvailable(std::span<std::uint8_t> into);
     // Moves the position to `offset` (at most size()); forgets any end reached or failure.
     void seek(std::uint64_t offset);
 

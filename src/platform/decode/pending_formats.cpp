@@ -6,9 +6,6 @@
 
 namespace plotwick::platform::decode {
 
-std::unique_ptr<GreyRows> openJpeg(PictureFile, std::uint64_t) {
-    refuse(messages::pictureKindUnsupported("JPEG", "JPEG"));
-}
 std::unique_ptr<GreyRows> openTiff(PictureFile, std::uint64_t) {
     refuse(messages::pictureKindUnsupported("TIFF", "TIFF"));
 }
