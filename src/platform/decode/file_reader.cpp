@@ -40,6 +40,10 @@ std::size_t FileReader::readAvailable(std::span<std::uint8_t> into) {
 
 void FileReader::seek(std::uint64_t offset) {
     position_ = std::min(offset, file_.size());
+}
+
+void FileReader::restart() {
+    seek(0);
     endReached_ = false;
     failure_.clear();
 }

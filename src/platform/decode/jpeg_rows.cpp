@@ -191,7 +191,7 @@ class JpegRows final : public GreyRows {
 
     void rewind() override {
         lib_.reset();
-        reader_.seek(0);
+        reader_.restart();
         start();
     }
 

@@ -6,9 +6,6 @@
 
 namespace plotwick::platform::decode {
 
-std::unique_ptr<GreyRows> openTiff(PictureFile, std::uint64_t) {
-    refuse(messages::pictureKindUnsupported("TIFF", "TIFF"));
-}
 std::unique_ptr<GreyRows> openGif(PictureFile, std::uint64_t) {
     refuse(messages::pictureKindUnsupported("GIF", "GIF"));
 }
