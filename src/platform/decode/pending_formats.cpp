@@ -6,15 +6,6 @@
 
 namespace plotwick::platform::decode {
 
-std::unique_ptr<GreyRows> openGif(PictureFile, std::uint64_t) {
-    refuse(messages::pictureKindUnsupported("GIF", "GIF"));
-}
-std::unique_ptr<GreyRows> openWebp(PictureFile, std::uint64_t) {
-    refuse(messages::pictureKindUnsupported("WebP", "WebP"));
-}
-std::unique_ptr<GreyRows> openPnm(PictureFile, std::uint64_t) {
-    refuse(messages::pictureKindUnsupported("PNM", "PNM"));
-}
 std::unique_ptr<GreyRows> openBmp(PictureFile, std::uint64_t) {
     refuse(messages::pictureKindUnsupported("BMP", "BMP"));
 }
