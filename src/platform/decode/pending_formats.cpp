@@ -6,9 +6,6 @@
 
 namespace plotwick::platform::decode {
 
-std::unique_ptr<GreyRows> openBmp(PictureFile, std::uint64_t) {
-    refuse(messages::pictureKindUnsupported("BMP", "BMP"));
-}
 std::unique_ptr<GreyRows> openSvg(PictureFile, double, std::uint64_t) {
     refuse(messages::pictureKindUnsupported("SVG", "SVG"));
 }
