@@ -28,7 +28,7 @@ namespace {
 // it was allowed trips it.
 constexpr std::uint64_t kMemoryAllowed = 16u << 20;
 // An SVG's pitch: a document of a few centimetres is a few hundred pixels across.
-constexpr double kPitch = 0.1;
+[[maybe_unused]] constexpr double kPitch = 0.1;
 
 const std::filesystem::path& scratchFile() {
     static const std::filesystem::path path = std::filesystem::temp_directory_path() /

@@ -111,6 +111,23 @@ TEST(PictureKindTest, PicturesOfAnotherWriterOpenAsTheirFormatAndReadToTheEnd) {
     }
 }
 
+// Inputs on which a decoder once overran its buffers, kept as the fuzzer found them: each is
+// damaged, and is refused as such.
+TEST(PictureKindTest, DamagedFilesTheFuzzerFoundAreRefused) {
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(kPictures / "regressions")) {
+        SCOPED_TRACE(entry.path().filename().string());
+        ++files;
+        EXPECT_THROW(
+            {
+                const auto rows = openGreyRows(entry.path(), 0.1, 16u << 20);
+                testsupport::allRows(*rows);
+            },
+            EInvalidGraphic);
+    }
+    EXPECT_GT(files, 0);
+}
+
 class OpenPictureTest : public testsupport::ScratchFolderTest {};
 
 TEST_F(OpenPictureTest, AFolderAndAFileThatIsNotThereAreRefusedAsThePictureFileIs) {

@@ -205,7 +205,9 @@ class TiffRows final : public GreyRows {
     // The samples' index of an alpha among the extra samples, or -1.
     int alphaIndex() const {
         const int colours = layout_.photometric == PHOTOMETRIC_RGB ? 3 : 1;
-        for (std::size_t i = 0; i < layout_.extras.size(); ++i) {
+        // An extra sample the pixel does not hold (a damaged directory) is no alpha.
+        for (std::size_t i = 0; i < layout_.extras.size() && colours + int(i) < layout_.samples;
+             ++i) {
             if (layout_.extras[i] == EXTRASAMPLE_ASSOCALPHA ||
                 layout_.extras[i] == EXTRASAMPLE_UNASSALPHA)
                 return colours + int(i);
@@ -270,8 +272,15 @@ class TiffRows final : public GreyRows {
     // The samples of the row, read by scanline or taken from the band of tiles that holds it.
     const std::uint8_t* rowOfSamples() {
         if (road_ == Road::scanlines) {
-            if (scanline_.empty())
-                scanline_.resize(std::size_t(TIFFScanlineSize64(tiff_)));
+            if (scanline_.empty()) {
+                // libtiff's row is never shorter than the samples read from it.
+                const std::uint64_t bits =
+                    std::uint64_t(layout_.width) * layout_.samples * layout_.bits;
+                const std::uint64_t size = TIFFScanlineSize64(tiff_);
+                if (size < (bits + 7) / 8)
+                    refuse(messages::pictureDamaged(kFormat, "rows shorter than their samples"));
+                scanline_.resize(std::size_t(size));
+            }
             if (TIFFReadScanline(tiff_, scanline_.data(), row_, 0) < 0)
                 refuseDecoding(context_.reader, kFormat, context_.complaint);
             return scanline_.data();
