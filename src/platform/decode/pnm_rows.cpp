@@ -90,7 +90,6 @@ bool readRow(FILE* file, xel* row, int columns, xelval maxval, int format) {
 void prepareNetpbm() {
     static std::once_flag once;
     std::call_once(once, [] {
-        pm_init("plotwick", 0);
         pm_setusererrormsgfn(onComplaint);
         pm_setusermessagefn(onMessage);
     });
@@ -137,10 +136,10 @@ class PnmRows final : public GreyRows {
 
   private:
     void start() {
+        facts_.format = formatName(reader_);
         stream_.open(reader_);
         if (!stream_.file)
             refuse(messages::fileNoMemory());
-        facts_.format = formatName(reader_);
         const std::lock_guard hold(gNetpbm);
         gComplaint[0] = 0;
         if (!readHeader(stream_.file, columns_, rows_, maxval_, format_))
@@ -148,20 +147,28 @@ class PnmRows final : public GreyRows {
     }
 
     // "PBM", "PGM" or "PPM" by the magic number, before the library has read a byte of it.
+    // Netpbm's library reads other kinds too (PAM), whose refusals it cannot leave cleanly:
+    // those are not handed to it.
     static std::string formatName(FileReader& reader) {
         std::uint8_t magic[2] = {};
-        reader.read(magic);
+        const std::size_t got = reader.read(magic);
         reader.seek(0);
-        switch (magic[1]) {
-            case '1':
-            case '4':
-                return "PBM";
-            case '2':
-            case '5':
-                return "PGM";
-            default:
-                return "PPM";
+        if (got == 2 && magic[0] == 'P') {
+            switch (magic[1]) {
+                case '1':
+                case '4':
+                    return "PBM";
+                case '2':
+                case '5':
+                    return "PGM";
+                case '3':
+                case '6':
+                    return "PPM";
+                default:
+                    break;
+            }
         }
+        refuse(messages::pictureKindUnknown());
     }
 
     // A sample of 0 .. maxval as 0 .. 255, rounded to the nearest, a half up: for a maxval of

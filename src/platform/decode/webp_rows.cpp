@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kFormat = "WebP";
 // The most a band's colours may take; less when the memory allowed is less.
-constexpr std::uint64_t kBandBytes = 48u << 20;
+constexpr std::uint64_t kBandBytes = 16u << 20;
 // A lossy picture's colours are upsampled from half as many rows, each from its neighbours:
 // a crop's first and last rows lack a neighbour, and come out otherwise than in the whole
 // picture. Each band is decoded with this many rows more on either side, which are dropped.
