@@ -138,11 +138,12 @@ TEST_F(BmpFileTest, AHeaderPromisingTooManyPixelsIsRefusedBeforeItsRowsAreRead) 
     const fs::path path = folder_ / "huge.bmp";
     testsupport::writeFile(path, bytes);
     const std::uint64_t limit = std::uint64_t(64) << 20;
-    const std::string message = refusal(path, limit);
-    EXPECT_TRUE(message.starts_with(
-        messages::pictureNeedsTooMuchMemory("BMP", 30000, 30000, 0, limit).substr(0, 12)))
-        << message;
-    EXPECT_NE(message.find("30000"), std::string::npos) << message;
+    // The one-bit picture, the grey levels the stream is decoded to, and the stream itself.
+    const std::uint64_t pixelOffset = std::uint8_t(bytes[10]) | std::uint8_t(bytes[11]) << 8;
+    const std::uint64_t needed = std::uint64_t(30000) * 30000 / 8 + std::uint64_t(30000) * 30000 +
+                                 bytes.size() - pixelOffset;
+    EXPECT_EQ(refusal(path, limit),
+              messages::pictureNeedsTooMuchMemory("BMP", 30000, 30000, needed, limit));
 }
 
 }  // namespace
