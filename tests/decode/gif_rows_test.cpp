@@ -142,5 +142,27 @@ TEST_F(GifFileTest, AFileCutShortIsRefusedAsEndingInsideItsData) {
     }
 }
 
+TEST_F(GifFileTest, AScreenOfTooManyPixelsIsRefusedBeforeItsRowsAreRead) {
+    const fs::path path = folder_ / "huge.gif";
+    writeGif(path, {"whole", 64, 64, 0, 0, 64, 64});
+    std::string bytes = testsupport::readFile(path);
+    // The logical screen's width and height, little-endian after the signature.
+    for (const std::size_t at : {std::size_t(6), std::size_t(8)}) {
+        bytes[at] = char(0xFF);
+        bytes[at + 1] = char(0xFF);
+    }
+    testsupport::writeFile(path, bytes);
+    const std::uint64_t limit = std::uint64_t(64) << 20;
+    std::string message;
+    try {
+        openGreyRows(path, 0.1, limit);
+    } catch (const EInvalidGraphic& e) {
+        message = e.what();
+    }
+    // The one-bit picture and two rows.
+    const std::uint64_t needed = (std::uint64_t(65535) * 65535 + 7) / 8 + 2 * 65535;
+    EXPECT_EQ(message, messages::pictureNeedsTooMuchMemory("GIF", 65535, 65535, needed, limit));
+}
+
 }  // namespace
 }  // namespace plotwick::platform

@@ -125,5 +125,22 @@ TEST_F(WebpFileTest, AFileCutShortIsRefusedAsEndingInsideItsData) {
     }
 }
 
+TEST_F(WebpFileTest, APictureOfMorePixelsThanTheMemoryAllowedIsRefusedBeforeItIsDecoded) {
+    const Written written = webp({"lossless", false, true});
+    const fs::path path = folder_ / "picture.webp";
+    testsupport::writeFile(path, written.bytes);
+    // Room for the file and the one-bit picture, not for the rows decoded around each band.
+    const std::uint64_t limit = written.bytes.size() + (kWidth * kHeight + 7) / 8;
+    std::string message;
+    try {
+        openGreyRows(path, 0.1, limit);
+    } catch (const EInvalidGraphic& e) {
+        message = e.what();
+    }
+    // Ten rows: two of a band, and four more on either side of it.
+    EXPECT_EQ(message, messages::pictureNeedsTooMuchMemory("WebP", kWidth, kHeight,
+                                                           limit + 10 * kWidth * 3, limit));
+}
+
 }  // namespace
 }  // namespace plotwick::platform
