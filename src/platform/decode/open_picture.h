@@ -4,6 +4,14 @@
 // recognised by the file's first bytes, never by its name: a PNG named .bmp opens as a PNG.
 // Every refusal is an EInvalidGraphic whose message, in the user's language, names the
 // format and the reason.
+//
+// Memory, besides the one-bit picture the caller makes: a few rows for PNG, baseline JPEG,
+// TIFF in strips, GIF, PBM/PGM/PPM and BMP stored plain; a row of tiles for a tiled TIFF, a
+// strip for a TIFF read through libtiff's RGBA interface; the grey levels (width x height
+// bytes) for an interlaced PNG and a run-length BMP, the colour indices of the frame for an
+// interlaced GIF; every coefficient (two bytes a sample of each component) for a progressive
+// JPEG, which libjpeg keeps until its last scan; the file and bands of at most 16 MiB for
+// WebP and SVG.
 
 #include <cstdint>
 #include <filesystem>
