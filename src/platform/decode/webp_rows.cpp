@@ -27,6 +27,8 @@ constexpr std::uint64_t kBandBytes = 16u << 20;
 // a crop's first and last rows lack a neighbour, and come out otherwise than in the whole
 // picture. Each band is decoded with this many rows more on either side, which are dropped.
 constexpr std::uint32_t kMargin = 4;
+// Enough of a file's first bytes for its features, whatever chunks come before its frame.
+constexpr std::size_t kHeadBytes = 4096;
 
 [[noreturn]] void refuseStatus(VP8StatusCode status) {
     switch (status) {
@@ -43,15 +45,24 @@ constexpr std::uint32_t kMargin = 4;
 
 class WebpRows final : public GreyRows {
   public:
-    WebpRows(PictureFile file, std::uint64_t memoryLimit) {
+    WebpRows(PictureFile file, std::uint64_t memoryLimit) : file_(std::move(file)) {
         // libwebp reads from memory: the file must fit what may be used before anything.
-        if (file.size() > memoryLimit)
+        if (file_.size() > memoryLimit)
             refuse(messages::fileTooLargeForMemory());
-        bytes_ = ByteBuffer::uninitialised(std::size_t(file.size()));
-        if (std::string why = file.readExactly(0, {bytes_.data(), bytes_.size()}); !why.empty())
-            refuse(std::move(why));
+        // The features are in the first bytes; the whole file is read when rows are asked
+        // for, or here when its first bytes are not enough.
         WebPBitstreamFeatures features{};
-        const VP8StatusCode status = WebPGetFeatures(bytes_.data(), bytes_.size(), &features);
+        VP8StatusCode status = VP8_STATUS_NOT_ENOUGH_DATA;
+        if (file_.size() > kHeadBytes) {
+            std::vector<std::uint8_t> head(kHeadBytes);
+            if (std::string why = file_.readExactly(0, head); !why.empty())
+                refuse(std::move(why));
+            status = WebPGetFeatures(head.data(), head.size(), &features);
+        }
+        if (status == VP8_STATUS_NOT_ENOUGH_DATA) {
+            readWhole();
+            status = WebPGetFeatures(bytes_.data(), bytes_.size(), &features);
+        }
         if (status != VP8_STATUS_OK)
             refuseStatus(status);
         if (features.has_animation)
@@ -62,9 +73,8 @@ class WebpRows final : public GreyRows {
         channels_ = alpha_ ? 4 : 3;
         // Bands of an even number of rows: libwebp starts a crop on an even row.
         const std::uint64_t rowBytes = std::max<std::uint64_t>(1, width * channels_);
-        checkSize(kFormat, width, height, bytes_.size() + (2 + 2 * kMargin) * rowBytes,
-                  memoryLimit);
-        const std::uint64_t spare = memoryLimit - (width * height + 7) / 8 - bytes_.size();
+        checkSize(kFormat, width, height, file_.size() + (2 + 2 * kMargin) * rowBytes, memoryLimit);
+        const std::uint64_t spare = memoryLimit - (width * height + 7) / 8 - file_.size();
         const std::uint64_t bandBytes = std::min(kBandBytes, spare) - 2 * kMargin * rowBytes;
         bandRows_ = std::uint32_t(std::clamp<std::uint64_t>(bandBytes / rowBytes / 2 * 2, 2,
                                                             std::max<std::uint64_t>(2, height)));
@@ -91,7 +101,15 @@ class WebpRows final : public GreyRows {
     void rewind() override { row_ = 0; }
 
   private:
+    void readWhole() {
+        bytes_ = ByteBuffer::uninitialised(std::size_t(file_.size()));
+        if (std::string why = file_.readExactly(0, {bytes_.data(), bytes_.size()}); !why.empty())
+            refuse(std::move(why));
+    }
+
     void decodeBand() {
+        if (bytes_.empty())
+            readWhole();
         const std::uint32_t height = std::uint32_t(facts_.height);
         const std::uint32_t first = row_ / bandRows_ * bandRows_;
         const std::uint32_t count = std::min(bandRows_, height - first);
@@ -123,6 +141,7 @@ class WebpRows final : public GreyRows {
         bandTop_ = top;
     }
 
+    PictureFile file_;
     ByteBuffer bytes_;
     PictureFacts facts_;
     bool alpha_ = false;
