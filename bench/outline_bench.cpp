@@ -10,7 +10,7 @@
 //            dither, each 4000 x 4000: at most 3;
 //            random pixels 4000 x 4000 against 2000 x 2000: at most 4.5;
 //            the RS-274X run against potrace tracing the same picture (`potrace -b geojson
-//            -t 0 -a 0 -n`) on every picture here: below 1;
+//            -t 0 -a 0 -n`), both writing to /dev/null, on every picture here: below 1;
 //   memory   the peak resident memory of plotwick-convert --format x, less the picture file's
 //            size: at most 32 MiB on the realistic drawing, 64 MiB on random pixels, the
 //            dither, the comb and the 8000 x 8000 checkerboard, 12 bytes per column on a
@@ -161,18 +161,14 @@ class Bench {
         return {o_.convert, "-f",  "--format",           form,
                 "-p",       pitch, input(name).string(), output().string()};
     }
+    // Against potrace both sides write to /dev/null: the converter's commit of a file, with
+    // its flushes to the disk, has no counterpart in potrace.
     std::vector<std::string> potrace(const std::string& name) const {
-        return {o_.potrace,
-                "-b",
-                "geojson",
-                "-t",
-                "0",
-                "-a",
-                "0",
-                "-n",
-                input(name).string(),
-                "-o",
-                (o_.folder / "out.json").string()};
+        return {o_.potrace,           "-b", "geojson",  "-t", "0", "-a", "0", "-n",
+                input(name).string(), "-o", "/dev/null"};
+    }
+    std::vector<std::string> convertToNowhere(const std::string& name) const {
+        return {o_.convert, "-f", "--format", "x", input(name).string(), "/dev/null"};
     }
 
     bool runOk(const std::vector<std::string>& args, ProcessRun* run = nullptr) const {
@@ -276,9 +272,8 @@ class Bench {
                           timed(convert("random_2000", "x")), 4.5);
         for (const std::string name : {"logo", "bold_text_64", "realistic_16000", "random_4000",
                                        "dither_4000", "comb_8000", "checkerboard_8000"})
-            ok = ok && paired("5. X run / potrace, " + name, timed(convert(name, "x")),
+            ok = ok && paired("5. X run / potrace, " + name, timed(convertToNowhere(name)),
                               timed(potrace(name)), 1.0, true);
-        fs::remove(o_.folder / "out.json");
         std::printf("\n");
         return ok;
     }

@@ -28,20 +28,27 @@ constexpr std::uint32_t kBlockCorners = 1u << 16;
 std::uint32_t OutlineNests::blockFor(std::uint32_t corners) {
     if (current_ != UINT32_MAX && blocks_[current_].size - blocks_[current_].used >= corners)
         return current_;
-    if (current_ != UINT32_MAX && blocks_[current_].live == 0)
-        freeBlocks_.push_back(current_);
+    if (current_ != UINT32_MAX && blocks_[current_].live == 0) {
+        if (blocks_[current_].size == kBlockCorners)
+            freeBlocks_.push_back(current_);
+        else
+            blocks_[current_] = {};
+    }
     current_ = UINT32_MAX;
-    const std::uint32_t size = std::max(corners, kBlockCorners);
+    // The first blocks are small, so that a small picture costs little.
+    const std::uint32_t usual = std::min<std::uint32_t>(
+        kBlockCorners, std::uint32_t(1024) << std::min<std::size_t>(blocks_.size(), 6));
+    const std::uint32_t size = std::max(corners, usual);
     std::uint32_t index = 0;
     if (size == kBlockCorners && !freeBlocks_.empty()) {
         index = freeBlocks_.back();
         freeBlocks_.pop_back();
     } else {
         index = std::uint32_t(blocks_.size());
-        blocks_.push_back({std::make_unique<Corner[]>(size), size, 0, 0});
+        blocks_.push_back({std::make_unique_for_overwrite<Corner[]>(size), size, 0, 0});
     }
     blocks_[index].used = 0;
-    if (size == kBlockCorners)
+    if (size == usual)
         current_ = index;
     return index;
 }
@@ -77,7 +84,7 @@ void OutlineNests::forget(const Stored& stored) {
     if (b.size == kBlockCorners)
         freeBlocks_.push_back(stored.block);
     else
-        b = {};  // an outline's own block: its memory goes back at once
+        b = {};  // a small first block or an outline's own: its memory goes back at once
 }
 
 void OutlineNests::append(List& to, const List& from) {

@@ -95,11 +95,11 @@ class VertexPool {
   private:
     std::uint32_t take() {
         if (size_ % kBlock == 0)
-            blocks_.push_back(std::make_unique<Vertex[]>(kBlock));
+            blocks_.push_back(std::make_unique_for_overwrite<Vertex[]>(kBlock));
         return size_++;
     }
 
-    static constexpr std::uint32_t kBlock = 1u << 16;
+    static constexpr std::uint32_t kBlock = 1u << 12;
     std::vector<std::unique_ptr<Vertex[]>> blocks_;
     std::uint32_t size_ = 0;
     std::uint32_t free_ = kNil;
