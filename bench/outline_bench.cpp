@@ -182,11 +182,11 @@ class Bench {
     }
 
     // A B A B ...: the median, least and greatest of the per-pair ratios A / B, after one run
-    // of each for a warm page cache.
+    // of A, which puts the picture in the page cache for both.
     bool paired(const std::string& what, const std::function<bool(double&)>& a,
                 const std::function<bool(double&)>& b, double limit, bool below = false) {
         double ignored = 0;
-        if (!a(ignored) || !b(ignored))
+        if (!a(ignored))
             return false;
         std::vector<double> ratios, as, bs;
         for (int i = 0; i < o_.repeat; ++i) {
@@ -270,10 +270,33 @@ class Bench {
                               timed(convert(name, "d")), 3.0);
         ok = ok && paired("3. X run, random_4000 / random_2000", timed(convert("random_4000", "x")),
                           timed(convert("random_2000", "x")), 4.5);
+        // potrace takes minutes to hours on the fine-grained pictures, so it is stopped once it
+        // has taken three times as long as the conversion just before it, or 5 s: that side
+        // then counts as the time it was given, and the ratio is an upper bound.
         for (const std::string name : {"logo", "bold_text_64", "realistic_16000", "random_4000",
-                                       "dither_4000", "comb_8000", "checkerboard_8000"})
-            ok = ok && paired("5. X run / potrace, " + name, timed(convertToNowhere(name)),
-                              timed(potrace(name)), 1.0, true);
+                                       "dither_4000", "comb_8000", "checkerboard_8000"}) {
+            double given = 0;
+            const auto convertTimed = [&, name](double& seconds) {
+                const bool ok = timed(convertToNowhere(name))(seconds);
+                given = std::max(5.0, 3 * seconds);
+                return ok;
+            };
+            const auto potraceTimed = [&, name](double& seconds) {
+                std::vector<std::string> args = {"/usr/bin/timeout", std::to_string(given)};
+                const auto command = potrace(name);
+                args.insert(args.end(), command.begin(), command.end());
+                const ProcessRun r = runProcess(args);
+                seconds = r.status == 124 ? given : r.seconds;
+                if (r.status == 124)
+                    ++stopped_;
+                return r.status == 0 || r.status == 124;
+            };
+            stopped_ = 0;
+            ok = ok && paired("5. X run / potrace, " + name, convertTimed, potraceTimed, 1.0, true);
+            if (stopped_ > 0)
+                std::printf("   (potrace stopped %d times at 3 x the conversion's time)\n",
+                            stopped_);
+        }
         std::printf("\n");
         return ok;
     }
@@ -338,6 +361,7 @@ class Bench {
 
     Options o_;
     std::vector<Figure> figures_;
+    int stopped_ = 0;
 };
 
 }  // namespace
