@@ -2,8 +2,15 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 namespace plotwick::conversion {
+
+void OutlineNests::Free::operator()(Corner* corners) const {
+    std::free(corners);
+}
 
 OutlineNests::OutlineNests() : nests_(1), stored_(1) {}
 
@@ -45,7 +52,10 @@ std::uint32_t OutlineNests::blockFor(std::uint32_t corners) {
         freeBlocks_.pop_back();
     } else {
         index = std::uint32_t(blocks_.size());
-        blocks_.push_back({std::make_unique_for_overwrite<Corner[]>(size), size, 0, 0});
+        auto* corners = static_cast<Corner*>(std::malloc(std::size_t(size) * sizeof(Corner)));
+        if (corners == nullptr)
+            throw std::bad_alloc();
+        blocks_.push_back({std::unique_ptr<Corner[], Free>(corners), size, 0, 0});
     }
     blocks_[index].used = 0;
     if (size == usual)
@@ -58,7 +68,7 @@ void OutlineNests::add(Id nest, int relative, std::span<const Corner> corners) {
     const auto count = std::uint32_t(corners.size());
     const std::uint32_t block = blockFor(count);
     Block& b = blocks_[block];
-    std::copy(corners.begin(), corners.end(), b.corners.get() + b.used);
+    std::memcpy(b.corners.get() + b.used, corners.data(), corners.size_bytes());
     std::uint32_t index = 0;
     if (!freeStored_.empty()) {
         index = freeStored_.back();

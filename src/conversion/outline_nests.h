@@ -48,8 +48,13 @@ class OutlineNests {
   private:
     // The corners of the outlines waiting, in blocks that are used again once every outline in
     // them has gone, so that waiting costs no allocation per outline.
+    // Blocks come from malloc, not cleared: every corner in them is copied in before it is
+    // read.
+    struct Free {
+        void operator()(Corner* corners) const;
+    };
     struct Block {
-        std::unique_ptr<Corner[]> corners;
+        std::unique_ptr<Corner[], Free> corners;
         std::uint32_t size = 0;  // corners it holds
         std::uint32_t used = 0;  // corners handed out
         std::uint32_t live = 0;  // corners of outlines still waiting
