@@ -45,8 +45,7 @@ bool TMainForm::WriteGerberFile(const QString& FileName, platform::Replacing rep
     // Read once, before anything else: the picture is kept alive here whatever happens to
     // Image1 meanwhile, and the fields are not read again.
     static const auto kEmptyPicture = std::make_shared<const platform::MonoBitmap>();
-    std::shared_ptr<const platform::MonoBitmap> picture =
-        std::as_const(*Image1).Picture().Bitmap().sharedMono();
+    std::shared_ptr<const platform::MonoBitmap> picture = Image1->Picture().Bitmap().sharedMono();
     if (!picture)
         picture = kEmptyPicture;
     const int aperture = SpinEdit1->Value();
