@@ -136,7 +136,6 @@ class Bench {
 
     int run() {
         fs::create_directories(o_.folder);
-        forgetOwnPeakMemory();
         const bool done = sizes() && drawPictures() && times() && memory();
         if (!done)
             return 2;
@@ -310,6 +309,7 @@ class Bench {
         const double wideColumns = double(1 << 26);
         if (!writeBmpFile(input("alternating_67108864x2"), alternatingPixels(1 << 26, 2)))
             return false;
+        forgetOwnPeakMemory();  // after drawing the pictures, which the children would inherit
         const std::vector<Case> cases = {
             {"realistic_16000", 32.0, "254"},
             {"random_4000", 64.0, "254"},
