@@ -10,7 +10,7 @@
 //            dither, each 4000 x 4000: at most 3;
 //            random pixels 4000 x 4000 against 2000 x 2000: at most 4.5;
 //            the RS-274X run against potrace tracing the same picture (`potrace -b geojson
-//            -t 0 -a 0 -n`) on every picture here: below 1;
+//            -t 0 -a 0 -n`), both writing to /dev/null, on every picture here: below 1;
 //   memory   the peak resident memory of plotwick-convert --format x, less the picture file's
 //            size: at most 32 MiB on the realistic drawing, 64 MiB on random pixels, the
 //            dither, the comb and the 8000 x 8000 checkerboard, 12 bytes per column on a
@@ -136,7 +136,6 @@ class Bench {
 
     int run() {
         fs::create_directories(o_.folder);
-        forgetOwnPeakMemory();
         const bool done = sizes() && drawPictures() && times() && memory();
         if (!done)
             return 2;
@@ -161,18 +160,14 @@ class Bench {
         return {o_.convert, "-f",  "--format",           form,
                 "-p",       pitch, input(name).string(), output().string()};
     }
+    // Against potrace both sides write to /dev/null: the converter's commit of a file, with
+    // its flushes to the disk, has no counterpart in potrace.
     std::vector<std::string> potrace(const std::string& name) const {
-        return {o_.potrace,
-                "-b",
-                "geojson",
-                "-t",
-                "0",
-                "-a",
-                "0",
-                "-n",
-                input(name).string(),
-                "-o",
-                (o_.folder / "out.json").string()};
+        return {o_.potrace,           "-b", "geojson",  "-t", "0", "-a", "0", "-n",
+                input(name).string(), "-o", "/dev/null"};
+    }
+    std::vector<std::string> convertToNowhere(const std::string& name) const {
+        return {o_.convert, "-f", "--format", "x", input(name).string(), "/dev/null"};
     }
 
     bool runOk(const std::vector<std::string>& args, ProcessRun* run = nullptr) const {
@@ -186,11 +181,11 @@ class Bench {
     }
 
     // A B A B ...: the median, least and greatest of the per-pair ratios A / B, after one run
-    // of each for a warm page cache.
+    // of A, which puts the picture in the page cache for both.
     bool paired(const std::string& what, const std::function<bool(double&)>& a,
                 const std::function<bool(double&)>& b, double limit, bool below = false) {
         double ignored = 0;
-        if (!a(ignored) || !b(ignored))
+        if (!a(ignored))
             return false;
         std::vector<double> ratios, as, bs;
         for (int i = 0; i < o_.repeat; ++i) {
@@ -274,11 +269,33 @@ class Bench {
                               timed(convert(name, "d")), 3.0);
         ok = ok && paired("3. X run, random_4000 / random_2000", timed(convert("random_4000", "x")),
                           timed(convert("random_2000", "x")), 4.5);
+        // potrace takes minutes to hours on the fine-grained pictures, so it is stopped once it
+        // has taken three times as long as the conversion just before it, or 5 s: that side
+        // then counts as the time it was given, and the ratio is an upper bound.
         for (const std::string name : {"logo", "bold_text_64", "realistic_16000", "random_4000",
-                                       "dither_4000", "comb_8000", "checkerboard_8000"})
-            ok = ok && paired("5. X run / potrace, " + name, timed(convert(name, "x")),
-                              timed(potrace(name)), 1.0, true);
-        fs::remove(o_.folder / "out.json");
+                                       "dither_4000", "comb_8000", "checkerboard_8000"}) {
+            double given = 0;
+            const auto convertTimed = [&, name](double& seconds) {
+                const bool ok = timed(convertToNowhere(name))(seconds);
+                given = std::max(5.0, 3 * seconds);
+                return ok;
+            };
+            const auto potraceTimed = [&, name](double& seconds) {
+                std::vector<std::string> args = {"/usr/bin/timeout", std::to_string(given)};
+                const auto command = potrace(name);
+                args.insert(args.end(), command.begin(), command.end());
+                const ProcessRun r = runProcess(args);
+                seconds = r.status == 124 ? given : r.seconds;
+                if (r.status == 124)
+                    ++stopped_;
+                return r.status == 0 || r.status == 124;
+            };
+            stopped_ = 0;
+            ok = ok && paired("5. X run / potrace, " + name, convertTimed, potraceTimed, 1.0, true);
+            if (stopped_ > 0)
+                std::printf("   (potrace stopped %d times at 3 x the conversion's time)\n",
+                            stopped_);
+        }
         std::printf("\n");
         return ok;
     }
@@ -292,6 +309,7 @@ class Bench {
         const double wideColumns = double(1 << 26);
         if (!writeBmpFile(input("alternating_67108864x2"), alternatingPixels(1 << 26, 2)))
             return false;
+        forgetOwnPeakMemory();  // after drawing the pictures, which the children would inherit
         const std::vector<Case> cases = {
             {"realistic_16000", 32.0, "254"},
             {"random_4000", 64.0, "254"},
@@ -343,6 +361,7 @@ class Bench {
 
     Options o_;
     std::vector<Figure> figures_;
+    int stopped_ = 0;
 };
 
 }  // namespace

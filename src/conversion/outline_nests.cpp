@@ -2,10 +2,23 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "conversion/spool_file.h"
 
 namespace plotwick::conversion {
 
-OutlineNests::OutlineNests() : nests_(1), stored_(1) {}
+void OutlineNests::Free::operator()(Corner* corners) const {
+    std::free(corners);
+}
+
+OutlineNests::OutlineNests(std::size_t memoryCorners)
+    : nests_(1), stored_(1), memoryCorners_(memoryCorners) {}
+
+OutlineNests::~OutlineNests() = default;
 
 OutlineNests::Id OutlineNests::make() {
     if (!freeNests_.empty()) {
@@ -28,20 +41,33 @@ constexpr std::uint32_t kBlockCorners = 1u << 16;
 std::uint32_t OutlineNests::blockFor(std::uint32_t corners) {
     if (current_ != UINT32_MAX && blocks_[current_].size - blocks_[current_].used >= corners)
         return current_;
-    if (current_ != UINT32_MAX && blocks_[current_].live == 0)
-        freeBlocks_.push_back(current_);
+    if (current_ != UINT32_MAX && blocks_[current_].live == 0) {
+        if (blocks_[current_].size == kBlockCorners) {
+            freeBlocks_.push_back(current_);
+        } else {
+            inMemory_ -= blocks_[current_].size;
+            blocks_[current_] = {};
+        }
+    }
     current_ = UINT32_MAX;
-    const std::uint32_t size = std::max(corners, kBlockCorners);
+    // The first blocks are small, so that a small picture costs little.
+    const std::uint32_t usual = std::min<std::uint32_t>(
+        kBlockCorners, std::uint32_t(1024) << std::min<std::size_t>(blocks_.size(), 6));
+    const std::uint32_t size = std::max(corners, usual);
     std::uint32_t index = 0;
     if (size == kBlockCorners && !freeBlocks_.empty()) {
         index = freeBlocks_.back();
         freeBlocks_.pop_back();
     } else {
         index = std::uint32_t(blocks_.size());
-        blocks_.push_back({std::make_unique<Corner[]>(size), size, 0, 0});
+        auto* corners = static_cast<Corner*>(std::malloc(std::size_t(size) * sizeof(Corner)));
+        if (corners == nullptr)
+            throw std::bad_alloc();
+        blocks_.push_back({std::unique_ptr<Corner[], Free>(corners), 0, size, 0, 0});
+        inMemory_ += size;
     }
     blocks_[index].used = 0;
-    if (size == kBlockCorners)
+    if (size == usual)
         current_ = index;
     return index;
 }
@@ -51,7 +77,7 @@ void OutlineNests::add(Id nest, int relative, std::span<const Corner> corners) {
     const auto count = std::uint32_t(corners.size());
     const std::uint32_t block = blockFor(count);
     Block& b = blocks_[block];
-    std::copy(corners.begin(), corners.end(), b.corners.get() + b.used);
+    std::memcpy(b.corners.get() + b.used, corners.data(), corners.size_bytes());
     std::uint32_t index = 0;
     if (!freeStored_.empty()) {
         index = freeStored_.back();
@@ -67,17 +93,52 @@ void OutlineNests::add(Id nest, int relative, std::span<const Corner> corners) {
     if (levels.size() < std::size_t(relative))
         levels.resize(std::size_t(relative));
     append(levels[std::size_t(relative - 1)], {index, index});
+    if (inMemory_ > memoryCorners_)
+        spoolFullBlocks();
+}
+
+// Writes every block in memory but the one being filled to the spool, and frees its memory;
+// its outlines are read back when they go to the sink.
+void OutlineNests::spoolFullBlocks() {
+    if (!spool_)
+        spool_ = makeSpool();
+    for (std::uint32_t index = 0; index < blocks_.size(); ++index) {
+        Block& b = blocks_[index];
+        if (index == current_ || !b.corners || b.live == 0)
+            continue;
+        b.spooledAt = spool_->append(std::string_view(
+            reinterpret_cast<const char*>(b.corners.get()), std::size_t(b.used) * sizeof(Corner)));
+        b.corners.reset();
+        inMemory_ -= b.size;
+    }
+}
+
+std::span<const Corner> OutlineNests::cornersOf(const Stored& stored) {
+    const Block& b = blocks_[stored.block];
+    if (b.corners)
+        return {b.corners.get() + stored.first, stored.count};
+    // The whole block is read back at once: the outlines of one block mostly go together.
+    if (cachedBlock_ != stored.block) {
+        readBack_.clear();
+        spool_->readAt(b.spooledAt, std::size_t(b.used) * sizeof(Corner), readBack_);
+        spooled_.resize(b.used);
+        std::memcpy(spooled_.data(), readBack_.data(), readBack_.size());
+        cachedBlock_ = stored.block;
+    }
+    return {spooled_.data() + stored.first, stored.count};
 }
 
 void OutlineNests::forget(const Stored& stored) {
     Block& b = blocks_[stored.block];
     b.live -= stored.count;
-    if (b.live != 0 || stored.block == current_)
+    if (b.live != 0 || stored.block == current_ || !b.corners)
         return;
-    if (b.size == kBlockCorners)
+    if (b.size == kBlockCorners) {
         freeBlocks_.push_back(stored.block);
-    else
-        b = {};  // an outline's own block: its memory goes back at once
+    } else {
+        inMemory_ -= b.size;
+        b = {};  // a small first block or an outline's own: its memory goes back at once
+    }
 }
 
 void OutlineNests::append(List& to, const List& from) {
@@ -113,9 +174,7 @@ int OutlineNests::release(Id nest, int base, OutlineSink& sink) {
         for (std::uint32_t index = levels[k].head; index != 0;) {
             const Stored stored = stored_[index];
             const int level = base + int(k) + 1;
-            sink.outline(level,
-                         std::span<const Corner>(blocks_[stored.block].corners.get() + stored.first,
-                                                 stored.count));
+            sink.outline(level, cornersOf(stored));
             deepest = std::max(deepest, level);
             forget(stored);
             freeStored_.push_back(index);

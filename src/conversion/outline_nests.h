@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "conversion/outline_sink.h"
+#include "platform/core/temporary_file.h"
 
 namespace plotwick::conversion {
 
@@ -21,7 +23,9 @@ class OutlineNests {
     using Id = std::uint32_t;
     static constexpr Id kNone = 0;
 
-    OutlineNests();
+    // Waiting corners beyond `memoryCorners` go to a temporary file, in blocks.
+    explicit OutlineNests(std::size_t memoryCorners = std::size_t(1) << 24);
+    ~OutlineNests();
 
     // A new, empty nest.
     Id make();
@@ -48,11 +52,17 @@ class OutlineNests {
   private:
     // The corners of the outlines waiting, in blocks that are used again once every outline in
     // them has gone, so that waiting costs no allocation per outline.
+    // Blocks come from malloc, not cleared: every corner in them is copied in before it is
+    // read.
+    struct Free {
+        void operator()(Corner* corners) const;
+    };
     struct Block {
-        std::unique_ptr<Corner[]> corners;
-        std::uint32_t size = 0;  // corners it holds
-        std::uint32_t used = 0;  // corners handed out
-        std::uint32_t live = 0;  // corners of outlines still waiting
+        std::unique_ptr<Corner[], Free> corners;  // null once written to the spool
+        std::uint64_t spooledAt = 0;              // where in the spool, once there
+        std::uint32_t size = 0;                   // corners it holds
+        std::uint32_t used = 0;                   // corners handed out
+        std::uint32_t live = 0;                   // corners of outlines still waiting
     };
     struct Stored {
         std::uint32_t block = 0;
@@ -69,6 +79,8 @@ class OutlineNests {
     void append(List& to, const List& from);
     std::uint32_t blockFor(std::uint32_t corners);
     void forget(const Stored& stored);
+    void spoolFullBlocks();
+    std::span<const Corner> cornersOf(const Stored& stored);
 
     std::vector<Levels> nests_;  // index 0 unused
     std::vector<Id> freeNests_;
@@ -77,6 +89,12 @@ class OutlineNests {
     std::vector<Block> blocks_;
     std::vector<std::uint32_t> freeBlocks_;
     std::uint32_t current_ = UINT32_MAX;  // the block being filled
+    std::size_t memoryCorners_;
+    std::size_t inMemory_ = 0;  // corners of the blocks held in memory
+    std::unique_ptr<platform::TemporaryFile> spool_;
+    std::string readBack_;
+    std::vector<Corner> spooled_;  // the corners of the block read back last
+    std::uint32_t cachedBlock_ = UINT32_MAX;
 };
 
 }  // namespace plotwick::conversion

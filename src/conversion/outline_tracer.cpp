@@ -95,11 +95,11 @@ class VertexPool {
   private:
     std::uint32_t take() {
         if (size_ % kBlock == 0)
-            blocks_.push_back(std::make_unique<Vertex[]>(kBlock));
+            blocks_.push_back(std::make_unique_for_overwrite<Vertex[]>(kBlock));
         return size_++;
     }
 
-    static constexpr std::uint32_t kBlock = 1u << 16;
+    static constexpr std::uint32_t kBlock = 1u << 12;
     std::vector<std::unique_ptr<Vertex[]>> blocks_;
     std::uint32_t size_ = 0;
     std::uint32_t free_ = kNil;
@@ -122,12 +122,13 @@ class CountingSink final : public OutlineSink {
 
 class Sweep {
   public:
-    Sweep(std::int32_t width, OutlineSink& sink)
+    Sweep(std::int32_t width, OutlineSink& sink, std::size_t waitingCorners)
         : sink_(sink),
           ends_(std::size_t(width) + 2),
           endFaces_(ends_.size()),
           oldPos_(ends_.size()),
-          faces_(1, Face{kOutside, 0, OutlineNests::kNone, 0}) {}
+          faces_(1, Face{kOutside, 0, OutlineNests::kNone, 0}),
+          nests_(waitingCorners) {}
 
     void line(std::int32_t y, std::span<const std::uint64_t> below,
               std::span<const std::uint64_t> above);
@@ -658,7 +659,7 @@ void Sweep::closeOutline(std::uint32_t leftCorner, std::uint32_t rightCorner) {
 
 }  // namespace
 
-TraceSummary traceOutlines(DarkRows& rows, OutlineSink& sink) {
+TraceSummary traceOutlines(DarkRows& rows, OutlineSink& sink, std::size_t waitingCorners) {
     const std::int32_t width = rows.width();
     const std::int32_t height = rows.height();
     if (width == 0) {
@@ -666,7 +667,7 @@ TraceSummary traceOutlines(DarkRows& rows, OutlineSink& sink) {
             rows.nextRowUp();
         return {};
     }
-    Sweep sweep(width, sink);
+    Sweep sweep(width, sink, waitingCorners);
     std::vector<std::uint64_t> below(rows.words(), 0);
     std::vector<std::uint64_t> above(rows.words(), 0);
     for (std::int32_t y = 0; y <= height; ++y) {

@@ -12,6 +12,7 @@
 // level 2, filling those of level 3 and so on gives the picture. Odd levels have dark inside,
 // even levels white.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -31,6 +32,9 @@ struct TraceSummary {
 // no open outline may enclose it, else when the area of one colour round it is closed or joins
 // the outside of the picture; until then it waits in memory. Throws what the rows and the
 // sink throw.
-TraceSummary traceOutlines(DarkRows& rows, OutlineSink& sink);
+// The outlines waiting keep up to `waitingCorners` corners in memory, the rest in a temporary
+// file (platform::EInOutError when that fails).
+TraceSummary traceOutlines(DarkRows& rows, OutlineSink& sink,
+                           std::size_t waitingCorners = std::size_t(1) << 24);
 
 }  // namespace plotwick::conversion

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "conversion/gerber_words.h"
+#include "conversion/spool_file.h"
 
 namespace plotwick::conversion {
 
@@ -93,16 +94,6 @@ bool RegionSpools::splitRegion(std::string& out, std::size_t& regionCorners, std
     regionCorners += corners;
     return split;
 }
-
-namespace {
-
-// The temporary file the waiting levels go to once they outgrow memory: made in this one
-// place, where the system keeps unnamed temporary files.
-std::unique_ptr<platform::TemporaryFile> makeSpool() {
-    return std::make_unique<platform::TemporaryFile>();
-}
-
-}  // namespace
 
 // Moves every level's waiting text to the temporary file, which is made the first time.
 void RegionSpools::spill() {

@@ -182,6 +182,38 @@ TEST(RandomPictures, SmallOnesTraceExactly) {
     }
 }
 
+// Outlines that wait beyond the memory they may keep go through a temporary file and come
+// back the same, in the same order.
+TEST(WaitingOutlines, AreTheSameFromMemoryAndFromTheTemporaryFile) {
+    std::mt19937 random(21);
+    std::vector<std::string> rows(150, std::string(150, '.'));
+    for (auto& row : rows)
+        for (auto& c : row)
+            c = random() % 2 == 0 ? '#' : '.';
+    // A frame round it all, so that everything inside waits until the top.
+    for (std::size_t i = 0; i < 150; ++i) {
+        rows[0][i] = rows[149][i] = rows[i][0] = rows[i][149] = '#';
+        rows[1][i] = rows[148][i] = rows[i][1] = rows[i][148] = '.';
+    }
+    const auto bitmap = testing::pictureFromRows(rows);
+    const auto traced = [&](std::size_t waitingCorners) {
+        platform::MonoBitmapRows source(bitmap);
+        DarkRows dark(source, false, false);
+        CollectedOutlines sink;
+        traceOutlines(dark, sink, waitingCorners);
+        return sink.outlines;
+    };
+    const auto inMemory = traced(std::size_t(1) << 30);
+    const auto spooled = traced(16);
+    ASSERT_GT(inMemory.size(), 1000u);
+    ASSERT_EQ(spooled.size(), inMemory.size());
+    for (std::size_t i = 0; i < inMemory.size(); ++i) {
+        EXPECT_EQ(spooled[i].level, inMemory[i].level) << "outline " << i;
+        EXPECT_TRUE(spooled[i].corners == inMemory[i].corners) << "outline " << i;
+    }
+    EXPECT_EQ(outlineFaults(spooled, gridOf(rows)), "");
+}
+
 // The oracle can fail: an outline left out paints a picture that is not the original.
 TEST(Oracle, NoticesAMissingOutline) {
     const Grid grid = gridOf({"###", "#.#", "###"});
