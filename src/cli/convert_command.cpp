@@ -8,7 +8,6 @@
 #include <variant>
 
 #include "cli/progress_line.h"
-#include "conversion/gerber_writer.h"
 #include "conversion/minimum_width.h"
 #include "conversion/output_form.h"
 #include "conversion/progress.h"
@@ -35,26 +34,53 @@ using platform::utf8FromPath;
 // The output name that stands for standard output.
 constexpr std::string_view kStandardOutput = "-";
 
+// `why`, and what became of the output: a file there is as it was, else no file was made.
+std::string untouched(const fs::path& output, std::string_view why) {
+    std::error_code error;
+    return fs::exists(output, error) ? messages::outputNotReplaced(why) : messages::noFileMade(why);
+}
+
 std::string defaultOutputFor(std::string_view input, conversion::OutputForm form) {
     return utf8FromPath(
         pathFromUtf8(input).replace_extension(std::string(conversion::defaultExtension(form))));
 }
 
+// One line on the error stream, handed over in one piece so that it reaches the system in
+// one write and the lines of converters running side by side never interleave.
+void say(std::ostream& errors, std::string_view file, std::string_view text) {
+    std::string line = "plotwick-convert: ";
+    line += file;
+    line += ": ";
+    line += text;
+    line += '\n';
+    errors.write(line.data(), std::streamsize(line.size()));
+    errors.flush();
+}
+
 int fail(std::ostream& errors, std::string_view file, std::string_view reason) {
-    errors << "plotwick-convert: " << file << ": " << reason << '\n';
+    say(errors, file, reason);
     return kExitFailed;
 }
 
-// What the commit's outcome says after the output's name; empty when it was written.
-std::string problemOf(const platform::CommitResult& result, bool replacesAFile) {
+// What the commit's outcome says after the output's name; empty when it was written. Only
+// where a file of that name is there still is it "not replaced"; else nothing was made.
+std::string problemOf(const platform::CommitResult& result, const fs::path& output) {
     if (const auto* refused = std::get_if<platform::Refused>(&result)) {
         if (refused->kind == platform::Refused::Kind::exists)
             return messages::outputExists();
         return platform::describeRefusal(*refused);
     }
     if (const auto* failed = std::get_if<platform::Failed>(&result)) {
-        const std::string why = messages::writingFailed(messages::systemReason(failed->error));
-        return replacesAFile ? messages::outputNotReplaced(why) : why;
+        const std::string reason = messages::systemReason(failed->error);
+        switch (failed->stage) {
+            case platform::Failed::Stage::inPlace:
+                return messages::partWritten(failed->written, reason);
+            case platform::Failed::Stage::placing:
+                return untouched(output, messages::placingFailedShort(reason));
+            case platform::Failed::Stage::writing:
+                break;
+        }
+        return untouched(output, messages::writingFailed(reason));
     }
     return {};
 }
@@ -95,10 +121,6 @@ int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressD
 
     const fs::path outputPath = pathFromUtf8(output);
     if (!toStandardOutput) {
-        if (conversion::countCodePoints(output) > conversion::kMaxFileNameLength)
-            return fail(errors, output,
-                        messages::cannotBeCreated(
-                            messages::nameLongerThan(conversion::kMaxFileNameLength)));
         std::error_code error;
         if (fs::is_regular_file(outputPath, error) &&
             fs::equivalent(outputPath, pathFromUtf8(request.input), error))
@@ -124,15 +146,18 @@ int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressD
                                        request.overwrite ? platform::Replacing::allowed
                                                          : platform::Replacing::refused,
                                        writer);
-        if (const std::string problem = problemOf(result, !toStandardOutput); !problem.empty())
+        if (const std::string problem = problemOf(result, outputPath); !problem.empty())
             return fail(errors, shownOutput, problem);
+        if (const auto* written = std::get_if<platform::Written>(&result)) {
+            if (const std::string change = platform::describeOwnerChange(*written); !change.empty())
+                say(errors, shownOutput, change);
+        }
     } catch (const platform::EInvalidGraphic& e) {
         // The picture failed while its rows were read.
-        return fail(errors, request.input, messages::outputNotReplaced(e.what()));
+        return fail(errors, request.input, untouched(outputPath, e.what()));
     } catch (const platform::Exception& e) {
-        return fail(
-            errors, shownOutput,
-            toStandardOutput ? std::string(e.what()) : messages::outputNotReplaced(e.what()));
+        return fail(errors, shownOutput,
+                    toStandardOutput ? std::string(e.what()) : untouched(outputPath, e.what()));
     }
     return kExitWritten;
 }
@@ -182,7 +207,9 @@ int runCommandLine(std::span<const std::string_view> args, std::ostream& out, st
                 out << "plotwick-convert " << PLOTWICK_VERSION << '\n';
                 return kExitWritten;
             } else if constexpr (std::is_same_v<Request, UsageError>) {
-                errors << "plotwick-convert: " << request.message << '\n';
+                const std::string line = "plotwick-convert: " + request.message + '\n';
+                errors.write(line.data(), std::streamsize(line.size()));
+                errors.flush();
                 return kExitUsage;
             } else if constexpr (std::is_same_v<Request, InfoRequest>) {
                 return runInfo(request, out, errors);

@@ -12,9 +12,6 @@
 
 namespace plotwick::conversion {
 
-// The longest output name the writer accepts, counted in characters (code points).
-inline constexpr std::size_t kMaxFileNameLength = 259;
-
 // Writes the whole program for `picture` to `output`, each record followed by CR LF:
 //   the header  "G71*G90*D<aperture>*G01*";
 //   per run, from the bottom row up and left to right, a move "X<start>Y<y>D02*" (or
@@ -36,9 +33,5 @@ inline void writeGerber(platform::TextOutput& output, const platform::MonoBitmap
     platform::MonoBitmapRows rows(picture);
     writeGerber(output, rows, aperture, pitchFieldText);
 }
-
-// The number of code points in `utf8`: every byte that does not continue a sequence counts
-// one, so a damaged sequence still counts rather than vanishing.
-std::size_t countCodePoints(std::string_view utf8);
 
 }  // namespace plotwick::conversion

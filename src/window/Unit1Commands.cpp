@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
+#include <filesystem>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -14,6 +16,7 @@
 #include "conversion/progress.h"
 #include "file_names.h"
 #include "platform/core/messages.h"
+#include "platform/core/path_text.h"
 #include "platform/qt/application.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/message_text.h"
@@ -21,6 +24,10 @@
 namespace plotwick {
 
 namespace {
+
+std::string_view viewOf(const QByteArray& bytes) {
+    return {bytes.constData(), std::size_t(bytes.size())};
+}
 
 // The one local file a drag carries; empty when it carries none, several, or anything
 // that is not a local file.
@@ -48,6 +55,7 @@ void TMainForm::Button1Click() {
 void TMainForm::OpenPicture(const QString& fileName) {
     platform::TPicture& picture = Image1->Picture();
     picture.LoadFromFile(fileName);
+    picturePath_ = fileName;
     const QFileInfo opened(fileName);
     pictureFileName_ = opened.fileName();
     pictureFolder_ = QDir::toNativeSeparators(opened.absolutePath());
@@ -74,6 +82,14 @@ void TMainForm::Button2Click() {
         platform::ShowErrorBox(platform::qtText(messages::outputNameMissing()));
         return;
     }
+    // The picture itself, under this name or another of the same file (a link, a hard
+    // link): refused before any question, as the converter refuses it.
+    if (isOpenPicture(fileName)) {
+        platform::ShowErrorBox(
+            platform::qtText(messages::conversionFailed()),
+            fileName + QStringLiteral(": ") + platform::qtText(messages::outputIsInput()));
+        return;
+    }
     // A folder of that name is not asked about: writing it fails below.
     const bool exists = QFileInfo(fileName).isFile();
     if (exists &&
@@ -82,16 +98,28 @@ void TMainForm::Button2Click() {
     // Only a file the user agreed to lose is replaced; one that appears meanwhile is not.
     const platform::Replacing replacing =
         exists ? platform::Replacing::allowed : platform::Replacing::refused;
-    bool written = false;
+    WriteOutcome outcome;
     try {
-        written = WriteGerberFile(fileName, replacing);
+        outcome = WriteGerberFile(fileName, replacing);
     } catch (const conversion::ConversionCancelled&) {
         return;  // the user's own choice: no box, and any file that was there is as it was
     }
-    if (written)
+    if (outcome.written) {
         platform::ShowPlainBox(platform::qtText(messages::conversionDone()));
-    else
-        platform::ShowErrorBox(platform::qtText(messages::conversionFailed()), refusal_);
+    } else if (!outcome.refusal.isEmpty()) {
+        platform::ShowErrorBox(platform::qtText(messages::conversionFailed()), outcome.refusal);
+    }
+}
+
+bool TMainForm::isOpenPicture(const QString& fileName) const {
+    if (picturePath_.isEmpty())
+        return false;
+    // By the file's identity (device and inode), not by its name.
+    std::error_code error;
+    const std::filesystem::path output = platform::pathFromUtf8(viewOf(fileName.toUtf8()));
+    const std::filesystem::path picture = platform::pathFromUtf8(viewOf(picturePath_.toUtf8()));
+    return std::filesystem::exists(output, error) &&
+           std::filesystem::equivalent(output, picture, error);
 }
 
 void TMainForm::Button3Click() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/convert_command.h"
+#include "platform/core/file_system_faults.h"
 #include "platform/core/file_system_seam.h"
 #include "support/english_messages.h"
 #include "support/scratch_folder.h"
