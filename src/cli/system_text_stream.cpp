@@ -15,8 +15,7 @@ bool isUtf8(const std::string& encoding) {
 
 }  // namespace
 
-SystemTextBuffer::SystemTextBuffer(std::function<void(std::string_view)> sink,
-                                   std::string encoding)
+SystemTextBuffer::SystemTextBuffer(std::function<void(std::string_view)> sink, std::string encoding)
     : sink_(std::move(sink)), encoding_(isUtf8(encoding) ? std::string() : std::move(encoding)) {}
 
 std::streamsize SystemTextBuffer::xsputn(const char* text, std::streamsize size) {

@@ -208,6 +208,11 @@ class TMainForm : public platform::TForm {
     void acceptDroppedFiles();
 
     std::filesystem::path settingsFile_;
+    // False once the settings file proved to be something else (larger than a settings file
+    // can be): FormClose then leaves it alone.
+    bool keepsSettings_ = true;
+    // Whether the settings file's folder was there when the window started.
+    bool settingsFolderExisted_ = false;
     // Where WriteGerberFile hands its finished job, with the output's name, to be written into
     // the file being committed: the engine's writer. The window's tests put a probe here to
     // see what a conversion asks of the engine.

@@ -185,6 +185,36 @@ std::string settingsNotWritable(std::string_view file) {
     return pick(join({file, " に書き込めません"}), join({"cannot write to ", file}));
 }
 
+std::string settingsFileTooLarge() {
+    return pick("1 MiB を超えるため、設定ファイルではありません",
+                "it is larger than 1 MiB, so it is no settings file");
+}
+
+std::string settingsFileUnreadable() {
+    return pick("読み込めないため、ほかの行が失われます",
+                "it cannot be read, and its other lines would be lost");
+}
+
+std::string valueHoldsLineBreak() {
+    return pick("値に改行が含まれています", "a value holds a line break");
+}
+
+std::string settingsIgnored(std::string_view file) {
+    return pick(join({file,
+                      " は 1 MiB を超えるため設定ファイルとして読みません。既定の設定で始め、"
+                      "終了時にもこのファイルには書き込みません"}),
+                join({file,
+                      " is larger than 1 MiB, so it is not read as the settings file; the "
+                      "window starts with the defaults and will not write over it"}));
+}
+
+std::string settingsFolderGone(std::string_view folder) {
+    return pick(
+        join({"設定を保存できませんでした: フォルダー ", folder, " は実行中に削除されました"}),
+        join({"the settings could not be kept: the folder ", folder,
+              " was removed while the program ran"}));
+}
+
 std::string cannotBeCreated(std::string_view reason) {
     return pick(join({"作成できません (", reason, ")"}),
                 join({"cannot be created (", reason, ")"}));

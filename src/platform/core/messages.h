@@ -62,6 +62,14 @@ std::string temporaryFileCannotBeUsedIn(std::string_view folder, std::string_vie
 std::string writeFailed(std::string_view file, std::string_view reason);
 // The settings file cannot be written; `file` is its full path.
 std::string settingsNotWritable(std::string_view file);
+// The reasons on the second line of settingsNotWritable.
+std::string settingsFileTooLarge();
+std::string settingsFileUnreadable();
+std::string valueHoldsLineBreak();
+// The window's settings file is larger than 1 MiB: not read, not written over.
+std::string settingsIgnored(std::string_view file);
+// The settings folder that was there at start is gone at close.
+std::string settingsFolderGone(std::string_view folder);
 
 // What the commit of a file refused, each with the system's reason; each follows the
 // file's name.
