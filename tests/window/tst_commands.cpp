@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Unit1.h"
 #include "conversion/output_form.h"
 #include "file_names.h"
@@ -212,6 +214,8 @@ class TestCommands : public QObject {
     void overwriteOnlyAfterYes();
     void convertFailures_data();
     void convertFailures();
+    void convertRefusesTheOpenPictureUnderAnyName_data();
+    void convertRefusesTheOpenPictureUnderAnyName();
     void pitchNotANumberGoesToTheDefaultErrorBox_data();
     void pitchNotANumberGoesToTheDefaultErrorBox();
     void fieldsAreLimitedBeforeConvertRuns();
@@ -550,6 +554,46 @@ void TestCommands::convertFailures() {
     QCOMPARE(entriesOf(dir_->path()), before);
     QCOMPARE(entriesOf(dir_->filePath("folder")), QStringList());
     QCOMPARE(readAll(dir_->filePath("plain")), QByteArray("a file"));
+}
+
+void TestCommands::convertRefusesTheOpenPictureUnderAnyName_data() {
+    QTest::addColumn<int>("name");  // 0 its own name, 1 a symbolic link, 2 a hard link,
+                                    // 3 its name with a detour through its folder
+    QTest::newRow("its own name") << 0;
+    QTest::newRow("a symbolic link") << 1;
+    QTest::newRow("a hard link") << 2;
+    QTest::newRow("a detour") << 3;
+}
+
+// The picture that is open is never written over, under whichever of its names: refused as
+// the converter refuses it, before the question whether to replace it.
+void TestCommands::convertRefusesTheOpenPictureUnderAnyName() {
+    QFETCH(int, name);
+    const QString picture = write("picture.bmp", redAndBlue());
+    openThroughButton(picture);
+    QString output = picture;
+    if (name == 1)
+        QVERIFY(QFile::link(picture, dir_->filePath("link.grb")));
+    if (name == 2)
+        QCOMPARE(::link(QFile::encodeName(picture).constData(),
+                        QFile::encodeName(dir_->filePath("hard.grb")).constData()),
+                 0);
+    if (name == 1)
+        output = dir_->filePath("link.grb");
+    else if (name == 2)
+        output = dir_->filePath("hard.grb");
+    else if (name == 3)
+        output = dir_->path() + QStringLiteral("/../") + QDir(dir_->path()).dirName() +
+                 QStringLiteral("/picture.bmp");
+    form_->Edit1->setText(output);
+
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button2->click();
+    QCOMPARE(framesSeen(host), QStringList{errorBox()});
+    QCOMPARE(lastText(host), kFailed);
+    QCOMPARE(host.unanswered(), 0);
+    QCOMPARE(readAll(picture), redAndBlue());
 }
 
 void TestCommands::pitchNotANumberGoesToTheDefaultErrorBox_data() {
