@@ -16,18 +16,14 @@
 #include "conversion/progress.h"
 #include "file_names.h"
 #include "platform/core/messages.h"
-#include "platform/core/path_text.h"
 #include "platform/qt/application.h"
 #include "platform/qt/dialogs.h"
+#include "platform/qt/file_name_text.h"
 #include "platform/qt/message_text.h"
 
 namespace plotwick {
 
 namespace {
-
-std::string_view viewOf(const QByteArray& bytes) {
-    return {bytes.constData(), std::size_t(bytes.size())};
-}
 
 // The one local file a drag carries; empty when it carries none, several, or anything
 // that is not a local file.
@@ -116,8 +112,8 @@ bool TMainForm::isOpenPicture(const QString& fileName) const {
         return false;
     // By the file's identity (device and inode), not by its name.
     std::error_code error;
-    const std::filesystem::path output = platform::pathFromUtf8(viewOf(fileName.toUtf8()));
-    const std::filesystem::path picture = platform::pathFromUtf8(viewOf(picturePath_.toUtf8()));
+    const std::filesystem::path output = platform::pathOfFileName(fileName);
+    const std::filesystem::path picture = platform::pathOfFileName(picturePath_);
     return std::filesystem::exists(output, error) &&
            std::filesystem::equivalent(output, picture, error);
 }

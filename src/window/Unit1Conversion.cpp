@@ -15,6 +15,7 @@
 #include "platform/core/file_commit.h"
 #include "platform/core/messages.h"
 #include "platform/core/path_text.h"
+#include "platform/qt/file_name_text.h"
 #include "platform/qt/message_text.h"
 
 namespace plotwick {
@@ -61,7 +62,7 @@ TMainForm::WriteOutcome TMainForm::WriteGerberFile(const QString& FileName,
         return watch.rowsRead(0, rows.height());
     };
     const platform::CommitResult result = platform::commitFile(
-        platform::pathFromUtf8(viewOf(fileName)), replacing,
+        platform::pathOfFileName(FileName), replacing,
         [&](platform::TextOutput& output) { writeJob_(form, viewOf(fileName), output, job); },
         keepWaiting);
     const QString named = FileName + QStringLiteral(": ");

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "platform/core/bmp_reader.h"
 #include "platform/core/text_file.h"
 #include "platform/qt/application.h"
+#include "platform/qt/file_name_text.h"
 #include "scoped_environment.h"
 #include "scripted_modal_host.h"
 #include "support/memory_output.h"
@@ -243,6 +245,7 @@ class TestCommands : public QObject {
     void dropOpensAsOpenDoes();
     void pictureNamedAtStartOpensAsOpenDoes_data();
     void pictureNamedAtStartOpensAsOpenDoes();
+    void aPictureNameThatIsNoUtf8OpensAndConverts();
 
   private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -1193,6 +1196,33 @@ void TestCommands::pictureNamedAtStartOpensAsOpenDoes() {
     }
     QCOMPARE(form_->Button2->isEnabled(), convertible);
     QCOMPARE(form_->Image1->Picture().Width(), shownWidth);
+}
+
+// A name on the command line that is not UTF-8 (Latin-1 bytes, say) keeps its every byte: the
+// picture opens, as the converter opens it, and converts.
+void TestCommands::aPictureNameThatIsNoUtf8OpensAndConverts() {
+    const QByteArray name = QFile::encodeName(dir_->path()) + "/caf\xE9 \xFF.bmp";
+    {
+        const QByteArray bytes = redAndBlue();
+        FILE* file = std::fopen(name.constData(), "wb");
+        QVERIFY(file);
+        QCOMPARE(std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), file),
+                 std::size_t(bytes.size()));
+        std::fclose(file);
+    }
+    const QString text = platform::textOfFileName({name.constData(), std::size_t(name.size())});
+    QCOMPARE(platform::pathOfFileName(text).native(), name.toStdString());
+    ScriptedModalHost host;
+    form_->OpenPictureLater(text);
+    QTRY_VERIFY(form_->Button2->isEnabled());
+    QCOMPARE(framesSeen(host), QStringList());
+    // The output beside it keeps the bytes of its folder.
+    const QString output = dir_->filePath("out.grb");
+    form_->Edit1->setText(output);
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button2->click();
+    QCOMPARE(framesSeen(host), QStringList{plainBox()});
+    QCOMPARE(readAll(output), kRedAndBlueProgram);
 }
 
 QTEST_MAIN(TestCommands)
