@@ -174,6 +174,13 @@ std::error_code createScratch(const std::filesystem::path& folder, Handle& handl
 // Where scratch files go: TMPDIR when it is set, else /tmp. Windows: GetTempPathW.
 std::filesystem::path scratchFolder();
 
+// The folder TMPDIR names; empty when it is not set. Windows: GetEnvironmentVariableW.
+std::filesystem::path scratchFolderOfEnvironment();
+
+// Whether `folder` takes a file without a name (O_TMPFILE), which vanishes however the program
+// ends. Makes one and closes it at once. Windows: false.
+bool takesUnnamedFiles(const std::filesystem::path& folder);
+
 // Writes `size` bytes at `offset`, retrying interrupted and partial writes.
 // Windows: WriteFile with the offset in an OVERLAPPED structure.
 std::error_code writeAt(Handle& handle, std::uint64_t offset, const void* data, std::size_t size);

@@ -471,9 +471,29 @@ std::error_code createScratch(const std::filesystem::path& folder, Handle& handl
     return {};
 }
 
-std::filesystem::path scratchFolder() {
+std::filesystem::path scratchFolderOfEnvironment() {
     const char* folder = std::getenv("TMPDIR");
-    return folder && *folder ? std::filesystem::path(folder) : std::filesystem::path("/tmp");
+    return folder && *folder ? std::filesystem::path(folder) : std::filesystem::path();
+}
+
+std::filesystem::path scratchFolder() {
+    const std::filesystem::path folder = scratchFolderOfEnvironment();
+    return folder.empty() ? std::filesystem::path("/tmp") : folder;
+}
+
+bool takesUnnamedFiles(const std::filesystem::path& folder) {
+#ifdef O_TMPFILE
+    if (creationFault() || gFaults.noUnnamedFiles)
+        return false;
+    const int created = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (created < 0)
+        return false;
+    ::close(created);
+    return true;
+#else
+    (void)folder;
+    return false;
+#endif
 }
 
 std::error_code writeAt(Handle& handle, std::uint64_t offset, const void* data, std::size_t size) {

@@ -6,6 +6,19 @@
 
 namespace plotwick::platform {
 
+std::filesystem::path spoolFolderFor(const std::filesystem::path& output) {
+    if (std::filesystem::path chosen = seam::scratchFolderOfEnvironment(); !chosen.empty())
+        return chosen;
+    // Only a file that is replaced, or a new one, has a folder of its own: a FIFO's, a
+    // device's or a descriptor's (/dev) is no place for a spool.
+    const seam::TargetInfo target = seam::inspectTarget(output);
+    if (target.kind != seam::TargetKind::regular && target.kind != seam::TargetKind::missing)
+        return seam::scratchFolder();
+    const std::filesystem::path folder =
+        target.path.has_parent_path() ? target.path.parent_path() : std::filesystem::path(".");
+    return seam::takesUnnamedFiles(folder) ? folder : seam::scratchFolder();
+}
+
 TemporaryFile::TemporaryFile() : TemporaryFile(seam::scratchFolder()) {}
 
 TemporaryFile::TemporaryFile(const std::filesystem::path& folder) : folder_(folder) {

@@ -14,6 +14,12 @@
 
 namespace plotwick::platform {
 
+// Where a conversion writing `output` keeps its spool: the folder TMPDIR names when it is set,
+// else the output's own folder when it takes a file without a name (the disk the user chose
+// for the result, which a large spool should not fill elsewhere), else /tmp (standard output,
+// a descriptor's name, a folder without unnamed files).
+std::filesystem::path spoolFolderFor(const std::filesystem::path& output);
+
 class TemporaryFile {
   public:
     // Opens a new temporary file where scratch files go (TMPDIR, else /tmp). Throws
