@@ -664,7 +664,8 @@ void setEndingText(std::string_view text) {
     installGuards();
     gEndingTextSize = 0;
     const std::size_t size = std::min(text.size(), sizeof gEndingText);
-    std::memcpy(gEndingText, text.data(), size);
+    if (size > 0)
+        std::memcpy(gEndingText, text.data(), size);
     gEndingTextSize = static_cast<std::sig_atomic_t>(size);
 }
 
