@@ -50,10 +50,13 @@ class HandleOutput final : public TextOutput {
             fail(error_);
         if (buffer_.empty())
             return;
-        std::vector<char> full;
-        full.swap(buffer_);
-        buffer_.reserve(kBufferSize);
-        hand(full.data(), full.size());
+        std::uint64_t wrote = 0;
+        const std::error_code error =
+            seam::writeAll(handle_, buffer_.data(), buffer_.size(), wrote);
+        written_ += wrote;
+        buffer_.clear();
+        if (error)
+            fail(error);
     }
 
     const std::error_code& error() const { return error_; }
