@@ -41,8 +41,7 @@ TMainForm::WriteOutcome TMainForm::WriteGerberFile(const QString& FileName,
     // Read once, before anything else: the picture is kept alive here whatever happens to
     // Image1 meanwhile, and the fields are not read again.
     static const auto kEmptyPicture = std::make_shared<const platform::MonoBitmap>();
-    std::shared_ptr<const platform::MonoBitmap> picture =
-        std::as_const(*Image1).Picture().Bitmap().sharedMono();
+    std::shared_ptr<const platform::MonoBitmap> picture = Image1->Picture().Bitmap().sharedMono();
     if (!picture)
         picture = kEmptyPicture;
     const int aperture = SpinEdit1->Value();
@@ -54,9 +53,8 @@ TMainForm::WriteOutcome TMainForm::WriteGerberFile(const QString& FileName,
 
     ConversionWatch watch(*this);
     platform::MonoBitmapRows rows(*picture);
-    conversion::ProgressRows watchedRows(rows, watch);
-    const conversion::GerberJob job{watchedRows,         aperture, viewOf(pitchText),
-                                    viewOf(pictureName), choices,  maker};
+    const conversion::GerberJob job{
+        rows, aperture, viewOf(pitchText), viewOf(pictureName), choices, maker, &watch};
     // A FIFO without a reader is waited for as the scan is: under the progress dialog.
     const platform::KeepWaiting keepWaiting = [&watch, &rows] {
         return watch.rowsRead(0, rows.height());
