@@ -17,6 +17,7 @@
 #include "platform/core/file_commit.h"
 #include "platform/core/messages.h"
 #include "platform/core/path_text.h"
+#include "platform/core/temporary_file.h"
 
 #ifndef PLOTWICK_VERSION
 #define PLOTWICK_VERSION "unknown"
@@ -95,9 +96,9 @@ void writeJob(conversion::OutputForm form, const conversion::GerberJob& job,
         return;
     }
     ProgressLine line(errors, *progress);
-    const conversion::GerberJob watchedJob{
-        job.picture,    job.aperture, job.pitchFieldText, job.pictureName, job.x,
-        job.provenance, &line};
+    const conversion::GerberJob watchedJob{job.picture,     job.aperture,   job.pitchFieldText,
+                                           job.pictureName, job.x,          job.provenance,
+                                           &line,           job.spoolFolder};
     conversion::writeGerberIn(form, out, watchedJob);
 }
 
@@ -129,9 +130,15 @@ int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressD
     // The extended form's comment names the picture without its folder.
     const std::string pictureName = utf8FromPath(pathFromUtf8(request.input).filename());
     const conversion::GerberJob job{
-        *picture.rows,       request.aperture,
-        request.pitchDigits, pictureName,
-        request.x,           {"plotwick-convert", PLOTWICK_VERSION, platform::creationDateNow()}};
+        *picture.rows,
+        request.aperture,
+        request.pitchDigits,
+        pictureName,
+        request.x,
+        {"plotwick-convert", PLOTWICK_VERSION, platform::creationDateNow()},
+        nullptr,
+        // Standard output has no folder: the spool goes where scratch files go.
+        toStandardOutput ? fs::path() : platform::spoolFolderFor(outputPath)};
     // Gerber text on standard output may share the terminal: no line goes between it.
     const ProgressDelay shownProgress = toStandardOutput ? std::nullopt : progress;
     const platform::Writer writer = [&](platform::TextOutput& out) {

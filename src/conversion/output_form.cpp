@@ -88,7 +88,7 @@ void writeGerberIn(OutputForm form, platform::TextOutput& output, const GerberJo
     ProgressRows watched(job.picture, *job.progress,
                          stepsAfterRows(form, std::max(job.picture.height(), 0)));
     const GerberJob watchedJob{watched, job.aperture,   job.pitchFieldText, job.pictureName,
-                               job.x,   job.provenance, job.progress};
+                               job.x,   job.provenance, job.progress,       job.spoolFolder};
     traitsOf(form).write(output, watchedJob);
 }
 

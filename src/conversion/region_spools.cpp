@@ -1,5 +1,7 @@
 #include "conversion/region_spools.h"
 
+#include <utility>
+
 #include <algorithm>
 
 #include "conversion/gerber_words.h"
@@ -34,8 +36,12 @@ std::uint64_t halfStepsY(std::int32_t y) {
 
 }  // namespace
 
-RegionSpools::RegionSpools(RecordBuffer& output, const ExactPitch& pitch, std::size_t memoryBytes)
-    : output_(output), pitch_(pitch), memoryBytes_(memoryBytes) {}
+RegionSpools::RegionSpools(RecordBuffer& output, const ExactPitch& pitch, std::size_t memoryBytes,
+                           std::filesystem::path spoolFolder)
+    : output_(output),
+      pitch_(pitch),
+      memoryBytes_(memoryBytes),
+      spoolFolder_(std::move(spoolFolder)) {}
 
 void RegionSpools::outline(int level, std::span<const Corner> corners) {
     if (level == 1) {
@@ -97,9 +103,11 @@ bool RegionSpools::splitRegion(std::string& out, std::size_t& regionCorners, std
 namespace {
 
 // The temporary file the waiting levels go to once they outgrow memory: made in this one
-// place, where the system keeps unnamed temporary files.
-std::unique_ptr<platform::TemporaryFile> makeSpool() {
-    return std::make_unique<platform::TemporaryFile>();
+// place, without a name, in the folder the edge chose for the output (or where scratch files
+// go). One that cannot be made names its folder.
+std::unique_ptr<platform::TemporaryFile> makeSpool(const std::filesystem::path& folder) {
+    return folder.empty() ? std::make_unique<platform::TemporaryFile>()
+                          : std::make_unique<platform::TemporaryFile>(folder);
 }
 
 }  // namespace
@@ -107,7 +115,7 @@ std::unique_ptr<platform::TemporaryFile> makeSpool() {
 // Moves every level's waiting text to the temporary file, which is made the first time.
 void RegionSpools::spill() {
     if (!spool_)
-        spool_ = makeSpool();
+        spool_ = makeSpool(spoolFolder_);
     for (Level& level : levels_) {
         if (level.text.empty())
             continue;

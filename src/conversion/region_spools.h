@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
@@ -30,9 +31,10 @@ class RegionSpools final : public OutlineSink {
     static constexpr std::size_t kRegionCorners = 2000;
 
     // Deeper levels keep up to `memoryBytes` of text in memory before they go to a
-    // temporary file.
+    // temporary file in `spoolFolder` (empty: where scratch files go).
     RegionSpools(RecordBuffer& output, const ExactPitch& pitch,
-                 std::size_t memoryBytes = std::size_t(1) << 20);
+                 std::size_t memoryBytes = std::size_t(1) << 20,
+                 std::filesystem::path spoolFolder = {});
 
     // Adds the contour of `corners` to its level: a move to the first corner, then a draw to
     // each next one and back to the first, each giving only the coordinate that changes.
@@ -66,6 +68,7 @@ class RegionSpools final : public OutlineSink {
     RecordBuffer& output_;
     const ExactPitch& pitch_;
     std::size_t memoryBytes_;
+    std::filesystem::path spoolFolder_;
     std::size_t waitingBytes_ = 0;
     std::vector<Level> levels_;  // index 0 stands for level 2
     std::unique_ptr<platform::TemporaryFile> spool_;

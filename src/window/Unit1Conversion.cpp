@@ -15,6 +15,7 @@
 #include "platform/core/file_commit.h"
 #include "platform/core/messages.h"
 #include "platform/core/path_text.h"
+#include "platform/core/temporary_file.h"
 #include "platform/qt/file_name_text.h"
 #include "platform/qt/message_text.h"
 
@@ -53,14 +54,21 @@ TMainForm::WriteOutcome TMainForm::WriteGerberFile(const QString& FileName,
 
     ConversionWatch watch(*this);
     platform::MonoBitmapRows rows(*picture);
-    const conversion::GerberJob job{
-        rows, aperture, viewOf(pitchText), viewOf(pictureName), choices, maker, &watch};
+    const std::filesystem::path output = platform::pathOfFileName(FileName);
+    const conversion::GerberJob job{rows,
+                                    aperture,
+                                    viewOf(pitchText),
+                                    viewOf(pictureName),
+                                    choices,
+                                    maker,
+                                    &watch,
+                                    platform::spoolFolderFor(output)};
     // A FIFO without a reader is waited for as the scan is: under the progress dialog.
     const platform::KeepWaiting keepWaiting = [&watch, &rows] {
         return watch.rowsRead(0, rows.height());
     };
     const platform::CommitResult result = platform::commitFile(
-        platform::pathOfFileName(FileName), replacing,
+        output, replacing,
         [&](platform::TextOutput& output) { writeJob_(form, viewOf(fileName), output, job); },
         keepWaiting);
     const QString named = FileName + QStringLiteral(": ");
