@@ -69,6 +69,7 @@ void TMainForm::updateActions() {
     Panel1->setEnabled(idle);
     Button2->setEnabled(idle && Image1->Picture().Bitmap().isMonochromeDib());
     enableXChoices();
+    enablePlacementRow();
 }
 
 void TMainForm::Button2Click() {
@@ -101,6 +102,14 @@ void TMainForm::Button2Click() {
         return;  // the user's own choice: no box, and any file that was there is as it was
     }
     if (outcome.written) {
+        // A replaced file that changed hands is said first; the conversion's warnings after.
+        QStringList status;
+        if (!outcome.ownerChange.isEmpty())
+            status << outcome.ownerChange;
+        if (!lastWarnings_.isEmpty())
+            status << lastWarnings_;
+        if (!status.isEmpty())
+            ShowStatus(status.join(QStringLiteral("  ")), true);
         platform::ShowPlainBox(platform::qtText(messages::conversionDone()));
     } else if (!outcome.refusal.isEmpty()) {
         platform::ShowErrorBox(platform::qtText(messages::conversionFailed()), outcome.refusal);

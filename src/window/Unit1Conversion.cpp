@@ -49,8 +49,11 @@ TMainForm::WriteOutcome TMainForm::WriteGerberFile(const QString& FileName,
     const QByteArray pitchText = SpinEdit2->Text().toUtf8();
     const QByteArray pictureName = pictureFileName_.toUtf8();
     const conversion::OutputForm form = outputForm();
-    const conversion::XChoices choices = xChoices();
+    conversion::XChoices choices = xChoices();
+    if (form == conversion::OutputForm::Rs274X)
+        choices.origin = placement();
     const conversion::Provenance maker = provenance();
+    lastWarnings_ = conversionWarnings(*picture, form, choices);
 
     ConversionWatch watch(*this);
     platform::MonoBitmapRows rows(*picture);
