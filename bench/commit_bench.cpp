@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/file_commit.h"
+#include "platform/core/file_system_faults.h"
 #include "platform/core/file_system_seam.h"
 
 namespace plotwick::bench {

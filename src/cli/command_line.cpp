@@ -250,10 +250,13 @@ std::variant<OptionUse, UsageError> readOption(std::span<const std::string_view>
 }  // namespace
 
 CommandLine parseCommandLine(std::span<const std::string_view> args) {
-    if (std::find(args.begin(), args.end(), "--help") != args.end() ||
-        std::find(args.begin(), args.end(), "-h") != args.end())
+    // Asking for help wins over any mistake on the line, but only among the options: after
+    // "--" every word is a file's name, "-h" too.
+    const auto optionsEnd = std::find(args.begin(), args.end(), "--");
+    if (std::find(args.begin(), optionsEnd, "--help") != optionsEnd ||
+        std::find(args.begin(), optionsEnd, "-h") != optionsEnd)
         return HelpRequest{};
-    if (std::find(args.begin(), args.end(), "--version") != args.end())
+    if (std::find(args.begin(), optionsEnd, "--version") != optionsEnd)
         return VersionRequest{};
 
     Reading reading;

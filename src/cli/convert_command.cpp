@@ -20,6 +20,7 @@
 #include "platform/core/file_commit.h"
 #include "platform/core/messages.h"
 #include "platform/core/path_text.h"
+#include "platform/core/temporary_file.h"
 
 #ifndef PLOTWICK_VERSION
 #define PLOTWICK_VERSION "unknown"
@@ -36,6 +37,12 @@ using platform::utf8FromPath;
 // The output name that stands for standard output.
 constexpr std::string_view kStandardOutput = "-";
 
+// `why`, and what became of the output: a file there is as it was, else no file was made.
+std::string untouched(const fs::path& output, std::string_view why) {
+    std::error_code error;
+    return fs::exists(output, error) ? messages::outputNotReplaced(why) : messages::noFileMade(why);
+}
+
 std::string defaultOutputFor(const ConvertRequest& request) {
     const std::string_view extension = request.form == conversion::OutputForm::Rs274X
                                            ? conversion::layerExtension(request.names, request.x)
@@ -43,14 +50,26 @@ std::string defaultOutputFor(const ConvertRequest& request) {
     return utf8FromPath(pathFromUtf8(request.input).replace_extension(std::string(extension)));
 }
 
+// One line on the error stream, handed over in one piece so that it reaches the system in
+// one write and the lines of converters running side by side never interleave.
+void say(std::ostream& errors, std::string_view file, std::string_view text) {
+    std::string line = "plotwick-convert: ";
+    line += file;
+    line += ": ";
+    line += text;
+    line += '\n';
+    errors.write(line.data(), std::streamsize(line.size()));
+    errors.flush();
+}
+
 int fail(std::ostream& errors, std::string_view file, std::string_view reason) {
-    errors << "plotwick-convert: " << file << ": " << reason << '\n';
+    say(errors, file, reason);
     return kExitFailed;
 }
 
 // A finding that does not stop the work.
 void warn(std::ostream& errors, std::string_view file, std::string_view finding) {
-    errors << "plotwick-convert: " << messages::warningPrefix() << file << ": " << finding << '\n';
+    say(errors, messages::warningPrefix() + std::string(file), finding);
 }
 
 // The minimum width the check takes: the one typed, else the house's for the layer, else
@@ -106,16 +125,25 @@ void warnOfHouseRules(const ConvertRequest& request, std::string_view shownOutpu
     }
 }
 
-// What the commit's outcome says after the output's name; empty when it was written.
-std::string problemOf(const platform::CommitResult& result, bool replacesAFile) {
+// What the commit's outcome says after the output's name; empty when it was written. Only
+// where a file of that name is there still is it "not replaced"; else nothing was made.
+std::string problemOf(const platform::CommitResult& result, const fs::path& output) {
     if (const auto* refused = std::get_if<platform::Refused>(&result)) {
         if (refused->kind == platform::Refused::Kind::exists)
             return messages::outputExists();
         return platform::describeRefusal(*refused);
     }
     if (const auto* failed = std::get_if<platform::Failed>(&result)) {
-        const std::string why = messages::writingFailed(messages::systemReason(failed->error));
-        return replacesAFile ? messages::outputNotReplaced(why) : why;
+        const std::string reason = messages::systemReason(failed->error);
+        switch (failed->stage) {
+            case platform::Failed::Stage::inPlace:
+                return messages::partWritten(failed->written, reason);
+            case platform::Failed::Stage::placing:
+                return untouched(output, messages::placingFailedShort(reason));
+            case platform::Failed::Stage::writing:
+                break;
+        }
+        return untouched(output, messages::writingFailed(reason));
     }
     return {};
 }
@@ -129,9 +157,9 @@ std::uint64_t writeJob(conversion::OutputForm form, const conversion::GerberJob&
     if (!progress)
         return conversion::writeGerberIn(form, out, job);
     ProgressLine line(errors, *progress);
-    const conversion::GerberJob watchedJob{
-        job.picture,    job.aperture, job.pitchFieldText, job.pictureName, job.x,
-        job.provenance, &line};
+    const conversion::GerberJob watchedJob{job.picture,     job.aperture,   job.pitchFieldText,
+                                           job.pictureName, job.x,          job.provenance,
+                                           &line,           job.spoolFolder};
     return conversion::writeGerberIn(form, out, watchedJob);
 }
 
@@ -153,10 +181,6 @@ int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressD
 
     const fs::path outputPath = pathFromUtf8(output);
     if (!toStandardOutput) {
-        if (conversion::countCodePoints(output) > conversion::kMaxFileNameLength)
-            return fail(errors, output,
-                        messages::cannotBeCreated(
-                            messages::nameLongerThan(conversion::kMaxFileNameLength)));
         std::error_code error;
         if (fs::is_regular_file(outputPath, error) &&
             fs::equivalent(outputPath, pathFromUtf8(request.input), error))
@@ -173,9 +197,15 @@ int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressD
     // The extended form's comment names the picture without its folder.
     const std::string pictureName = utf8FromPath(pathFromUtf8(request.input).filename());
     const conversion::GerberJob job{
-        *picture.rows,       request.aperture,
-        request.pitchDigits, pictureName,
-        request.x,           {"plotwick-convert", PLOTWICK_VERSION, platform::creationDateNow()}};
+        *picture.rows,
+        request.aperture,
+        request.pitchDigits,
+        pictureName,
+        request.x,
+        {"plotwick-convert", PLOTWICK_VERSION, platform::creationDateNow()},
+        nullptr,
+        // Standard output has no folder: the spool goes where scratch files go.
+        toStandardOutput ? fs::path() : platform::spoolFolderFor(outputPath)};
     // Gerber text on standard output may share the terminal: no line goes between it.
     const ProgressDelay shownProgress = toStandardOutput ? std::nullopt : progress;
     std::uint64_t shapes = 0;
@@ -190,17 +220,20 @@ int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressD
                                        request.overwrite ? platform::Replacing::allowed
                                                          : platform::Replacing::refused,
                                        writer);
-        if (const std::string problem = problemOf(result, !toStandardOutput); !problem.empty())
+        if (const std::string problem = problemOf(result, outputPath); !problem.empty())
             return fail(errors, shownOutput, problem);
+        if (const auto* written = std::get_if<platform::Written>(&result)) {
+            if (const std::string change = platform::describeOwnerChange(*written); !change.empty())
+                say(errors, shownOutput, change);
+        }
         if (shapes == 0)
             warn(errors, shownOutput, messages::emptyLayer());
     } catch (const platform::EInvalidGraphic& e) {
         // The picture failed while its rows were read.
-        return fail(errors, request.input, messages::outputNotReplaced(e.what()));
+        return fail(errors, request.input, untouched(outputPath, e.what()));
     } catch (const platform::Exception& e) {
-        return fail(
-            errors, shownOutput,
-            toStandardOutput ? std::string(e.what()) : messages::outputNotReplaced(e.what()));
+        return fail(errors, shownOutput,
+                    toStandardOutput ? std::string(e.what()) : untouched(outputPath, e.what()));
     }
     return kExitWritten;
 }
@@ -261,7 +294,9 @@ int runCommandLine(std::span<const std::string_view> args, std::ostream& out, st
                 out << "plotwick-convert " << PLOTWICK_VERSION << '\n';
                 return kExitWritten;
             } else if constexpr (std::is_same_v<Request, UsageError>) {
-                errors << "plotwick-convert: " << request.message << '\n';
+                const std::string line = "plotwick-convert: " + request.message + '\n';
+                errors.write(line.data(), std::streamsize(line.size()));
+                errors.flush();
                 return kExitUsage;
             } else if constexpr (std::is_same_v<Request, InfoRequest>) {
                 return runInfo(request, out, errors);

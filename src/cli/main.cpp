@@ -1,11 +1,11 @@
 // plotwick-convert: a one-bit BMP picture to a Gerber photoplot file, from the command line,
 // through the same engine as the window.
 
-#include <iostream>
 #include <string_view>
 #include <vector>
 
 #include "cli/convert_command.h"
+#include "cli/system_text_stream.h"
 #include "platform/core/file_commit.h"
 #include "platform/core/file_system_seam.h"
 #include "platform/core/messages.h"
@@ -21,5 +21,6 @@ int main(int argc, char** argv) {
         plotwick::platform::seam::standardErrorIsTerminal()
             ? plotwick::cli::ProgressDelay(plotwick::cli::kProgressLineDelay)
             : std::nullopt;
-    return plotwick::cli::runCommandLine(args, std::cout, std::cerr, progress);
+    return plotwick::cli::runCommandLine(args, plotwick::cli::standardOutputStream(),
+                                         plotwick::cli::standardErrorStream(), progress);
 }

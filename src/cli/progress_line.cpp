@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/core/file_system_seam.h"
 #include "platform/core/messages.h"
 
 namespace plotwick::cli {
@@ -19,11 +20,20 @@ ProgressLine::ProgressLine(std::ostream& terminal, Clock::duration delay,
                            std::function<Clock::time_point()> now)
     : terminal_(terminal), now_(std::move(now)), pace_(delay, kRefreshInterval, now_()) {}
 
+namespace {
+
+// Spaces rather than a terminal's control sequence: every console understands them.
+std::string wipeOf(const std::string& shown) {
+    return '\r' + std::string(shown.size(), ' ') + '\r';
+}
+
+}  // namespace
+
 ProgressLine::~ProgressLine() {
     if (shown_.empty())
         return;
-    // Spaces rather than a terminal's control sequence: every console understands them.
-    terminal_ << '\r' << std::string(shown_.size(), ' ') << '\r' << std::flush;
+    platform::seam::setEndingText({});
+    terminal_ << wipeOf(shown_) << std::flush;
 }
 
 bool ProgressLine::rowsRead(std::int32_t done, std::int32_t rows) {
@@ -37,6 +47,8 @@ bool ProgressLine::rowsRead(std::int32_t done, std::int32_t rows) {
     const std::size_t left = shown_.size() > text.size() ? shown_.size() - text.size() : 0;
     terminal_ << '\r' << text << std::string(left, ' ') << std::flush;
     shown_ = std::move(text);
+    // Ctrl+C or a closed terminal wipes it too, before the program ends.
+    platform::seam::setEndingText(wipeOf(shown_));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 // Everything one conversion writes from, whichever the output form.
 
+#include <filesystem>
 #include <string_view>
 
 #include "conversion/progress.h"
@@ -24,6 +25,9 @@ struct GerberJob {
     // Told how far the conversion is, when given (see writeGerberIn): each row one step, then
     // the steps of writing out what waited once every row was read.
     ConversionProgress* progress = nullptr;
+    // Where the extended form keeps the deeper levels of its outlines once they outgrow
+    // memory (platform::spoolFolderFor the output); empty: where scratch files go.
+    std::filesystem::path spoolFolder = {};
 };
 
 }  // namespace plotwick::conversion

@@ -146,13 +146,4 @@ std::uint64_t writeGerber(platform::TextOutput& output, platform::PictureRows& p
     return strokes.strokes();
 }
 
-std::size_t countCodePoints(std::string_view utf8) {
-    std::size_t count = 0;
-    for (const char c : utf8) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++count;
-    }
-    return count;
-}
-
 }  // namespace plotwick::conversion

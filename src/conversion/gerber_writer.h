@@ -13,9 +13,6 @@
 
 namespace plotwick::conversion {
 
-// The longest output name the writer accepts, counted in characters (code points).
-inline constexpr std::size_t kMaxFileNameLength = 259;
-
 // Writes the whole program for `picture` to `output`, each record followed by CR LF:
 //   the header  "G71*G90*D<aperture>*G01*";
 //   per run, from the bottom row up and left to right, a move "X<start>Y<y>D02*" (or
@@ -37,9 +34,5 @@ inline std::uint64_t writeGerber(platform::TextOutput& output, const platform::M
     platform::MonoBitmapRows rows(picture);
     return writeGerber(output, rows, aperture, pitchFieldText);
 }
-
-// The number of code points in `utf8`: every byte that does not continue a sequence counts
-// one, so a damaged sequence still counts rather than vanishing.
-std::size_t countCodePoints(std::string_view utf8);
 
 }  // namespace plotwick::conversion

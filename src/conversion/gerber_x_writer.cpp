@@ -14,6 +14,9 @@ namespace plotwick::conversion {
 
 namespace {
 
+// What the deeper levels keep in memory before they go to the spool.
+constexpr std::size_t kSpoolMemoryBytes = std::size_t(1) << 20;
+
 using namespace gerber;
 
 // FS: leading zeros omitted, absolute, six integer and six decimal digits; MO: millimetres;
@@ -81,7 +84,7 @@ RegionSummary writeGerberX(platform::TextOutput& output, const GerberJob& job) {
     appendAperture(head, job.aperture, pitch);
     head += regionAttributeRecord(job.x);
 
-    RegionSpools spools(buffer, pitch);
+    RegionSpools spools(buffer, pitch, kSpoolMemoryBytes, job.spoolFolder);
     spools.shiftFrame(shift);
     const TraceSummary traced = traceOutlines(rows, spools);
     // Writing out the deeper levels is the last part of the work, told as steps after the

@@ -86,7 +86,7 @@ std::uint64_t writeGerberIn(OutputForm form, platform::TextOutput& output, const
     ProgressRows watched(job.picture, *job.progress,
                          stepsAfterRows(form, std::max(job.picture.height(), 0)));
     const GerberJob watchedJob{watched, job.aperture,   job.pitchFieldText, job.pictureName,
-                               job.x,   job.provenance, job.progress};
+                               job.x,   job.provenance, job.progress,       job.spoolFolder};
     return traitsOf(form).write(output, watchedJob);
 }
 

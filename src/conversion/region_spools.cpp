@@ -1,5 +1,7 @@
 #include "conversion/region_spools.h"
 
+#include <utility>
+
 #include <algorithm>
 
 #include "conversion/gerber_words.h"
@@ -35,8 +37,12 @@ std::uint64_t halfStepsY(std::int32_t y) {
 
 }  // namespace
 
-RegionSpools::RegionSpools(RecordBuffer& output, const ExactPitch& pitch, std::size_t memoryBytes)
-    : output_(output), pitch_(pitch), memoryBytes_(memoryBytes) {}
+RegionSpools::RegionSpools(RecordBuffer& output, const ExactPitch& pitch, std::size_t memoryBytes,
+                           std::filesystem::path spoolFolder)
+    : output_(output),
+      pitch_(pitch),
+      memoryBytes_(memoryBytes),
+      spoolFolder_(std::move(spoolFolder)) {}
 
 void RegionSpools::outline(int level, std::span<const Corner> corners) {
     if (level == 1) {
@@ -98,7 +104,7 @@ bool RegionSpools::splitRegion(std::string& out, std::size_t& regionCorners, std
 // Moves every level's waiting text to the temporary file, which is made the first time.
 void RegionSpools::spill() {
     if (!spool_)
-        spool_ = makeSpool();
+        spool_ = makeSpool(spoolFolder_);
     for (Level& level : levels_) {
         if (level.text.empty())
             continue;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
@@ -31,9 +32,10 @@ class RegionSpools final : public OutlineSink {
     static constexpr std::size_t kRegionCorners = 2000;
 
     // Deeper levels keep up to `memoryBytes` of text in memory before they go to a
-    // temporary file.
+    // temporary file in `spoolFolder` (empty: where scratch files go).
     RegionSpools(RecordBuffer& output, const ExactPitch& pitch,
-                 std::size_t memoryBytes = std::size_t(1) << 20);
+                 std::size_t memoryBytes = std::size_t(1) << 20,
+                 std::filesystem::path spoolFolder = {});
 
     // Moves every coordinate written after it by `shift` nanometres, which places the frame
     // elsewhere on the board; no shift, the pixels stand where the RS-274-D form puts them.
@@ -72,6 +74,7 @@ class RegionSpools final : public OutlineSink {
     const ExactPitch& pitch_;
     BoardPoint shift_;
     std::size_t memoryBytes_;
+    std::filesystem::path spoolFolder_;
     std::size_t waitingBytes_ = 0;
     std::vector<Level> levels_;  // index 0 stands for level 2
     std::unique_ptr<platform::TemporaryFile> spool_;

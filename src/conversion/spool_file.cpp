@@ -2,8 +2,9 @@
 
 namespace plotwick::conversion {
 
-std::unique_ptr<platform::TemporaryFile> makeSpool() {
-    return std::make_unique<platform::TemporaryFile>();
+std::unique_ptr<platform::TemporaryFile> makeSpool(const std::filesystem::path& folder) {
+    return folder.empty() ? std::make_unique<platform::TemporaryFile>()
+                          : std::make_unique<platform::TemporaryFile>(folder);
 }
 
 }  // namespace plotwick::conversion

@@ -43,8 +43,9 @@ std::string md5Record(const XChoices& choices, std::string_view hexDigest);
 // tracks; the other layers have no function for regions that would say more.
 std::string regionAttributeRecord(const XChoices& choices);
 
-// `name` with every character dropped that a G04 comment cannot hold: bytes outside
-// printable ASCII (0x20..0x7E, so every byte of a multi-byte UTF-8 character), '*' and '%'.
+// `name` as a G04 comment can hold it, in plain ASCII: every character beyond ASCII (and the
+// backslash itself) as the format's escape \uXXXX, or \UXXXXXXXX beyond the first 65536;
+// control characters, '*', '%' and bytes that are no UTF-8 dropped.
 std::string commentSafeName(std::string_view name);
 
 }  // namespace plotwick::conversion

@@ -1,12 +1,11 @@
 // The program: the application object, the main window, and the message loop until the
 // window closes.
 
-#include <QFile>
-
 #include "Unit1.h"
 #include "platform/core/file_commit.h"
 #include "platform/core/messages.h"
 #include "platform/qt/application.h"
+#include "platform/qt/file_name_text.h"
 
 int main(int argc, char* argv[]) {
     // Qt reads none of the arguments, not even its own options: only the program's name is
@@ -20,6 +19,6 @@ int main(int argc, char* argv[]) {
     plotwick::TMainForm MainForm;
     MainForm.show();
     if (argc > 1)
-        MainForm.OpenPictureLater(QFile::decodeName(argv[1]));
+        MainForm.OpenPictureLater(plotwick::platform::textOfFileName(argv[1]));
     return Application.Run();
 }

@@ -178,20 +178,30 @@ class TMainForm : public platform::TForm {
     // moment: "0000" for n <= 0, without reading the field. Throws platform::EConvertError
     // when the text is not a number.
     std::string CoordinateText(std::int32_t n);
+    // What became of a conversion that raised nothing.
+    struct WriteOutcome {
+        bool written = false;
+        // When not written: the file's name and why it could not be created, in the window's
+        // language; empty when the user stopped the wait for a FIFO's reader.
+        QString refusal;
+        // When written over another user's file: the file's name and that its owner changed.
+        QString ownerChange;
+    };
+
     // Writes Image1's picture to FileName (UTF-16, as the user typed it) with SpinEdit1's
     // Value as the aperture and SpinEdit2's text as the pitch, in the form CheckBox1 chooses
     // (RS-274X, naming the opened picture's file in its comment, with the row's choices and
     // the window as its maker, when it is ticked; RS-274-D otherwise), all read once as it
-    // starts. Returns true when the file was written whole, false when it could not be
-    // created; later failures raise platform::EInOutError or platform::EConvertError. A
-    // picture that is not a one-bit bitmap is written as the empty picture. An existing file
-    // is replaced only with Replacing::allowed, after the user was asked; otherwise a file of
-    // that name, even one that appears while the picture is written, makes it false. When
-    // false, refusal_ says why. While it runs the window is busy (ConversionWatch); Cancel in
-    // its progress dialog raises conversion::ConversionCancelled, and any file that was there
-    // stays as it was.
-    bool WriteGerberFile(const QString& FileName,
-                         platform::Replacing replacing = platform::Replacing::refused);
+    // starts. Says whether the file was written whole, or why it could not be created; later
+    // failures raise platform::EInOutError or platform::EConvertError. A picture that is not
+    // a one-bit bitmap is written as the empty picture. An existing file is replaced only
+    // with Replacing::allowed, after the user was asked; otherwise a file of that name, even
+    // one that appears while the picture is written, is a refusal. While it runs the window
+    // is busy (ConversionWatch): a FIFO's wait for its reader and the scan both run under the
+    // progress dialog, whose Cancel stops the wait (a refusal without text) or raises
+    // conversion::ConversionCancelled in the scan; any file that was there stays as it was.
+    WriteOutcome WriteGerberFile(const QString& FileName,
+                                 platform::Replacing replacing = platform::Replacing::refused);
     // The form CheckBox1 chooses.
     conversion::OutputForm outputForm() const;
     // Enables the RS-274X choices exactly while CheckBox1 is ticked. Runs whenever CheckBox1
@@ -219,6 +229,9 @@ class TMainForm : public platform::TForm {
     // change of that state.
     void updateActions();
 
+    // Whether `fileName` names the picture last opened, under any of its names.
+    bool isOpenPicture(const QString& fileName) const;
+
     // What the window is while a conversion runs (Unit1Progress.cpp).
     class ConversionWatch;
 
@@ -226,6 +239,11 @@ class TMainForm : public platform::TForm {
     void acceptDroppedFiles();
 
     std::filesystem::path settingsFile_;
+    // False once the settings file proved to be something else (larger than a settings file
+    // can be): FormClose then leaves it alone.
+    bool keepsSettings_ = true;
+    // Whether the settings file's folder was there when the window started.
+    bool settingsFolderExisted_ = false;
     // Where WriteGerberFile hands its finished job, with the output's name, to be written into
     // the file being committed: the engine's writer. The window's tests put a probe here to
     // see what a conversion asks of the engine.
@@ -237,9 +255,9 @@ class TMainForm : public platform::TForm {
     // The file name, without its folder, of the picture last loaded into Image1; empty
     // before any.
     QString pictureFileName_;
-    // Why the last WriteGerberFile that returned false could not write: the file's name and
-    // the reason, in the window's language.
-    QString refusal_;
+    // The picture last loaded into Image1, as it was named; empty before any. The output is
+    // never written onto it, under any of its names.
+    QString picturePath_;
     // The folder of the picture last opened, where the open dialog starts; kept in the
     // settings as DATA/PictureFolder. Empty before any.
     QString pictureFolder_;

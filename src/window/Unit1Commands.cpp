@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
+#include <filesystem>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -16,6 +18,7 @@
 #include "platform/core/messages.h"
 #include "platform/qt/application.h"
 #include "platform/qt/dialogs.h"
+#include "platform/qt/file_name_text.h"
 #include "platform/qt/message_text.h"
 
 namespace plotwick {
@@ -48,6 +51,7 @@ void TMainForm::Button1Click() {
 void TMainForm::OpenPicture(const QString& fileName) {
     platform::TPicture& picture = Image1->Picture();
     picture.LoadFromFile(fileName);
+    picturePath_ = fileName;
     const QFileInfo opened(fileName);
     pictureFileName_ = opened.fileName();
     pictureFolder_ = QDir::toNativeSeparators(opened.absolutePath());
@@ -75,6 +79,14 @@ void TMainForm::Button2Click() {
         platform::ShowErrorBox(platform::qtText(messages::outputNameMissing()));
         return;
     }
+    // The picture itself, under this name or another of the same file (a link, a hard
+    // link): refused before any question, as the converter refuses it.
+    if (isOpenPicture(fileName)) {
+        platform::ShowErrorBox(
+            platform::qtText(messages::conversionFailed()),
+            fileName + QStringLiteral(": ") + platform::qtText(messages::outputIsInput()));
+        return;
+    }
     // A folder of that name is not asked about: writing it fails below.
     const bool exists = QFileInfo(fileName).isFile();
     if (exists &&
@@ -83,18 +95,36 @@ void TMainForm::Button2Click() {
     // Only a file the user agreed to lose is replaced; one that appears meanwhile is not.
     const platform::Replacing replacing =
         exists ? platform::Replacing::allowed : platform::Replacing::refused;
-    bool written = false;
+    WriteOutcome outcome;
     try {
-        written = WriteGerberFile(fileName, replacing);
+        outcome = WriteGerberFile(fileName, replacing);
     } catch (const conversion::ConversionCancelled&) {
         return;  // the user's own choice: no box, and any file that was there is as it was
     }
-    if (written && !lastWarnings_.isEmpty())
-        ShowStatus(lastWarnings_, true);
-    if (written)
+    if (outcome.written) {
+        // A replaced file that changed hands is said first; the conversion's warnings after.
+        QStringList status;
+        if (!outcome.ownerChange.isEmpty())
+            status << outcome.ownerChange;
+        if (!lastWarnings_.isEmpty())
+            status << lastWarnings_;
+        if (!status.isEmpty())
+            ShowStatus(status.join(QStringLiteral("  ")), true);
         platform::ShowPlainBox(platform::qtText(messages::conversionDone()));
-    else
-        platform::ShowErrorBox(platform::qtText(messages::conversionFailed()), refusal_);
+    } else if (!outcome.refusal.isEmpty()) {
+        platform::ShowErrorBox(platform::qtText(messages::conversionFailed()), outcome.refusal);
+    }
+}
+
+bool TMainForm::isOpenPicture(const QString& fileName) const {
+    if (picturePath_.isEmpty())
+        return false;
+    // By the file's identity (device and inode), not by its name.
+    std::error_code error;
+    const std::filesystem::path output = platform::pathOfFileName(fileName);
+    const std::filesystem::path picture = platform::pathOfFileName(picturePath_);
+    return std::filesystem::exists(output, error) &&
+           std::filesystem::equivalent(output, picture, error);
 }
 
 void TMainForm::Button3Click() {

@@ -9,12 +9,14 @@
 #include "Unit1.h"
 #include "Unit1Progress.h"
 #include "conversion/coordinate_text.h"
-#include "conversion/gerber_writer.h"
 #include "conversion/output_form.h"
 #include "conversion/progress.h"
 #include "platform/core/errors.h"
+#include "platform/core/file_commit.h"
 #include "platform/core/messages.h"
 #include "platform/core/path_text.h"
+#include "platform/core/temporary_file.h"
+#include "platform/qt/file_name_text.h"
 #include "platform/qt/message_text.h"
 
 namespace plotwick {
@@ -34,14 +36,9 @@ std::string TMainForm::CoordinateText(std::int32_t n) {
     return conversion::coordinateText(n, viewOf(pitchText));
 }
 
-bool TMainForm::WriteGerberFile(const QString& FileName, platform::Replacing replacing) {
-    refusal_.clear();
+TMainForm::WriteOutcome TMainForm::WriteGerberFile(const QString& FileName,
+                                                   platform::Replacing replacing) {
     const QByteArray fileName = FileName.toUtf8();
-    if (conversion::countCodePoints(viewOf(fileName)) > conversion::kMaxFileNameLength) {
-        refusal_ = FileName + QStringLiteral(": ") +
-                   platform::qtText(messages::nameLongerThan(conversion::kMaxFileNameLength));
-        return false;
-    }
     // Read once, before anything else: the picture is kept alive here whatever happens to
     // Image1 meanwhile, and the fields are not read again.
     static const auto kEmptyPicture = std::make_shared<const platform::MonoBitmap>();
@@ -60,17 +57,32 @@ bool TMainForm::WriteGerberFile(const QString& FileName, platform::Replacing rep
 
     ConversionWatch watch(*this);
     platform::MonoBitmapRows rows(*picture);
-    const conversion::GerberJob job{
-        rows, aperture, viewOf(pitchText), viewOf(pictureName), choices, maker, &watch};
+    const std::filesystem::path output = platform::pathOfFileName(FileName);
+    const conversion::GerberJob job{rows,
+                                    aperture,
+                                    viewOf(pitchText),
+                                    viewOf(pictureName),
+                                    choices,
+                                    maker,
+                                    &watch,
+                                    platform::spoolFolderFor(output)};
+    // A FIFO without a reader is waited for as the scan is: under the progress dialog.
+    const platform::KeepWaiting keepWaiting = [&watch, &rows] {
+        return watch.rowsRead(0, rows.height());
+    };
     const platform::CommitResult result = platform::commitFile(
-        platform::pathFromUtf8(viewOf(fileName)), replacing,
-        [&](platform::TextOutput& output) { writeJob_(form, viewOf(fileName), output, job); });
-    if (std::holds_alternative<platform::Written>(result))
-        return true;
+        output, replacing,
+        [&](platform::TextOutput& output) { writeJob_(form, viewOf(fileName), output, job); },
+        keepWaiting);
+    const QString named = FileName + QStringLiteral(": ");
+    if (const auto* written = std::get_if<platform::Written>(&result)) {
+        const std::string change = platform::describeOwnerChange(*written);
+        return {true, {}, change.empty() ? QString() : named + platform::qtText(change)};
+    }
     if (const auto* refused = std::get_if<platform::Refused>(&result)) {
-        refusal_ =
-            FileName + QStringLiteral(": ") + platform::qtText(platform::describeRefusal(*refused));
-        return false;
+        if (refused->kind == platform::Refused::Kind::waitStopped)
+            return {};
+        return {false, named + platform::qtText(platform::describeRefusal(*refused)), {}};
     }
     // A write that failed midway is an error, as the output's own errors always were.
     throw platform::EInOutError(std::get<platform::Failed>(result).message);

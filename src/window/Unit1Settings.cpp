@@ -6,14 +6,18 @@
 #include <QScreen>
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "Unit1.h"
 #include "file_names.h"
+#include "platform/core/errors.h"
 #include "platform/core/ini_file.h"
+#include "platform/core/messages.h"
 #include "platform/core/number_text.h"
 #include "platform/core/settings_location.h"
+#include "platform/qt/dialogs.h"
 #include "window_geometry.h"
 #include "window_layout.h"
 
@@ -124,26 +128,48 @@ double readMillimetres(const std::string& text, double fallback) {
     return value;
 }
 
+// Whether any part of `bounds` lies on one of the screens.
+bool onAScreen(const QRect& bounds) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(), [&](const QScreen* screen) {
+        return screen->geometry().intersects(bounds);
+    });
+}
+
 }  // namespace
 
 void TMainForm::FormCreate() {
     const platform::TIniFile settings(settingsFile_);
-    // Whatever the file says, the window gets a place and a size the window system can hold,
-    // so that it is always shown and can be closed.
-    setOuterSize(QSize(heldSize(settings.ReadInteger(kWindow, "Width", kDesignOuterSize.width())),
-                       outerBounds().height()));
-    setOuterSize(QSize(outerBounds().width(), heldSize(settings.ReadInteger(
-                                                  kWindow, "Height", kDesignOuterSize.height()))));
+    // A folder there now and gone at close was removed by someone: it is not made again.
+    std::error_code noFolder;
+    settingsFolderExisted_ = std::filesystem::is_directory(settingsFile_.parent_path(), noFolder);
+    if (settings.NotASettingsFile()) {
+        // Something else the user keeps under that name: the defaults, and it is left alone.
+        keepsSettings_ = false;
+        const QString message = QString::fromStdString(
+            messages::settingsIgnored(std::filesystem::absolute(settingsFile_, noFolder).string()));
+        QMetaObject::invokeMethod(
+            this, [message] { platform::ShowErrorBox(message); }, Qt::QueuedConnection);
+    }
+    // A size of nothing or less would make a window that is never shown: the default size.
+    const auto sizeOf = [&](const char* key, std::int32_t fallback) {
+        const std::int32_t size = settings.ReadInteger(kWindow, key, fallback);
+        return heldSize(size > 0 ? size : fallback);
+    };
+    setOuterSize(QSize(sizeOf("Width", kDesignOuterSize.width()), outerBounds().height()));
+    setOuterSize(QSize(outerBounds().width(), sizeOf("Height", kDesignOuterSize.height())));
 
     // Centred by default, from the size just applied; "/" truncates toward zero as the
-    // settings' rule asks. A place off the screen is kept as it stands.
+    // settings' rule asks. A place partly off the screen is kept as it stands; one that
+    // leaves nothing of the window on any screen is centred instead.
     const QSize screen = screenSize();
-    const int top = heldPosition(
-        settings.ReadInteger(kWindow, "Top", screen.height() / 2 - outerBounds().height() / 2));
-    setOuterTopLeft(QPoint(outerBounds().left(), top));
-    const int left = heldPosition(
-        settings.ReadInteger(kWindow, "Left", screen.width() / 2 - outerBounds().width() / 2));
+    const int centredTop = screen.height() / 2 - outerBounds().height() / 2;
+    const int centredLeft = screen.width() / 2 - outerBounds().width() / 2;
+    const int top = heldPosition(settings.ReadInteger(kWindow, "Top", centredTop));
+    const int left = heldPosition(settings.ReadInteger(kWindow, "Left", centredLeft));
     setOuterTopLeft(QPoint(left, top));
+    if (!onAScreen(outerBounds()))
+        setOuterTopLeft(QPoint(centredLeft, centredTop));
 
     SpinEdit1->setValue(settings.ReadInteger(kData, "ApertureNO", 10));
     restorePitchDigits(settings, *SpinEdit2);
@@ -162,9 +188,17 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::FormClose() {
+    if (!keepsSettings_)
+        return;
     // A maximised window keeps the bounds it has now; the next run opens a normal window
     // there. The installed program's folder in the user's configuration folder may not be
-    // there yet.
+    // there yet on a first run; one that was there at start and is gone was removed, and
+    // making it again would hide that the settings are lost.
+    std::error_code noFolder;
+    if (settingsFolderExisted_ &&
+        !std::filesystem::is_directory(settingsFile_.parent_path(), noFolder))
+        throw platform::EIniFileException(
+            messages::settingsFolderGone(settingsFile_.parent_path().string()));
     platform::makeSettingsFolder(settingsFile_);
     platform::TIniFile settings(settingsFile_);
     const QRect bounds = outerBounds();

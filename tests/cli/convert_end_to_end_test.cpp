@@ -15,7 +15,9 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace plotwick::cli {
@@ -329,6 +331,12 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     "/old.grb: at the pitch '0.1e30' a coordinate is out of range; the output "
                     "was not replaced\n"},
+        // Where no file of the name was there, nothing is "not replaced": none was made.
+        RefusalCase{"PitchOutOfRangeForANewName",
+                    {"-p", "1e30", kPal1, "@/new.grb"},
+                    1,
+                    "/new.grb: at the pitch '0.1e30' a coordinate is out of range; no file was "
+                    "made\n"},
         RefusalCase{"UnknownOption", {"--fast", kPal1}, 2, "unknown option '--fast'"},
         RefusalCase{"RegionChoiceForStrokes",
                     {"--format", "d", "--layer", "copper", kPal1, "@/old.grb", "-f"},
@@ -561,8 +569,8 @@ TEST_F(Converter, AWriteErrorIsReportedAndFails) {
     const Outcome outcome = run({"-f", kPal1, "/dev/full"});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.errors,
-              "plotwick-convert: /dev/full: writing failed (no space is left on the device); the "
-              "output was not replaced\n");
+              "plotwick-convert: /dev/full: writing failed (no space is left on the device); "
+              "nothing was written\n");
 }
 
 // In a Japanese locale every line is Japanese, the system's reason included.
@@ -586,6 +594,116 @@ TEST_F(Converter, WritesToStandardOutput) {
     EXPECT_EQ(entries(), std::vector<std::string>{});
 }
 
+// Runs `script` with sh in the test's folder; its exit status.
+int shell(const fs::path& folder, const std::string& script) {
+    const std::string command = "cd " + quoted(folder.string()) +
+                                " && env -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8 sh -c " +
+                                quoted(script);
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// A descriptor's name is written through the descriptor as the shell opened it: after what
+// an appending redirection holds, between what a group of commands writes before and after.
+TEST_F(Converter, ADescriptorsNameKeepsWhatTheRedirectionHolds) {
+    const std::string convert = quoted(PLOTWICK_CONVERT) + " " + quoted(kPal1);
+    const std::string golden = readFile(kGolden / "pal1.grb");
+    ASSERT_EQ(shell(folder_, "printf 'KEEP ME\\n' > log; " + convert + " /dev/stdout >> log"), 0);
+    EXPECT_TRUE(readFile(folder_ / "log") == "KEEP ME\n" + golden);
+    ASSERT_EQ(shell(folder_, "{ echo HEADER; " + convert + " /dev/stdout; echo FOOTER; } > f"), 0);
+    EXPECT_TRUE(readFile(folder_ / "f") == "HEADER\n" + golden + "FOOTER\n");
+    ASSERT_EQ(shell(folder_, "printf 'OLD' > g; " + convert + " /dev/fd/3 3>>g"), 0);
+    EXPECT_TRUE(readFile(folder_ / "g") == "OLD" + golden);
+}
+
+// A full disk under a descriptor opened for writing at a position: the message says how far
+// the text got, never that nothing was replaced. The disk is a small tmpfs in a mount
+// namespace of the test's own (root only; CI runs as root).
+TEST_F(Converter, AFullDiskUnderADescriptorSaysHowFarTheTextGot) {
+    ASSERT_EQ(::geteuid(), 0u) << "mounting a small disk needs root";
+    fs::create_directory(folder_ / "disk");
+    const std::string script =
+        "mount -t tmpfs -o size=64k none disk && printf 'OLD' > disk/out.gbr && " +
+        quoted(PLOTWICK_CONVERT) + " --format x " + quoted(kPal1) +
+        " /dev/fd/3 3<>disk/out.gbr 2>errors; echo $? > status; umount disk";
+    ASSERT_EQ(shell(folder_, "unshare -m sh -c " + quoted(script)), 0);
+    EXPECT_EQ(readFile(folder_ / "status"), "1\n");
+    const std::string errors = readFile(folder_ / "errors");
+    EXPECT_EQ(errors.rfind("plotwick-convert: /dev/fd/3: failed after the first ", 0), 0u)
+        << errors;
+    EXPECT_NE(errors.find(" bytes (no space is left on the device)\n"), std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("not replaced"), std::string::npos) << errors;
+}
+
+// A FIFO without a reader yet waits for one, as a shell's redirection does.
+TEST_F(Converter, AFifoWaitsForItsReader) {
+    const std::string golden = readFile(kGolden / "pal1.grb");
+    ASSERT_EQ(shell(folder_, "mkfifo fifo"), 0);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(shell(folder_, quoted(PLOTWICK_CONVERT) + " " + quoted(kPal1) +
+                                     " fifo 2>errors & sleep 0.2; cat fifo > got; wait $!"),
+                  0)
+            << readFile(folder_ / "errors");
+        EXPECT_TRUE(readFile(folder_ / "got") == golden);
+    }
+}
+
+// After --, every word is a file's name: a picture named -h is converted, not the help.
+TEST_F(Converter, AfterTwoDashesEveryWordIsAFileName) {
+    fs::copy_file(kPal1, folder_ / "-h");
+    ASSERT_EQ(shell(folder_, quoted(PLOTWICK_CONVERT) + " -- -h out.grb > out 2> errors"), 0)
+        << readFile(folder_ / "errors");
+    EXPECT_TRUE(readFile(folder_ / "out.grb") == readFile(kGolden / "pal1.grb"));
+    EXPECT_EQ(readFile(folder_ / "out"), "");
+}
+
+// The owner of a replaced file is kept where it can be; where not, the converter says so.
+// The replacing user is made up in the test (setpriv drops to it; CI runs as root).
+TEST_F(Converter, SaysWhenAReplacedFileChangesOwner) {
+    ASSERT_EQ(::geteuid(), 0u) << "making up users needs root";
+    writeFile(folder_ / "out.grb", "old");
+    ASSERT_EQ(shell(folder_, "chown 64201:64203 . out.grb && chmod 0775 . && chmod 0664 out.grb"),
+              0);
+    ASSERT_EQ(shell(folder_, "setpriv --reuid=64202 --regid=64204 --groups=64203 " +
+                                 quoted(PLOTWICK_CONVERT) + " -f " + quoted(kPal1) +
+                                 " out.grb 2> errors"),
+              0)
+        << readFile(folder_ / "errors");
+    EXPECT_EQ(readFile(folder_ / "errors"),
+              "plotwick-convert: out.grb: the replaced file belonged to 64201; the new file "
+              "belongs to you\n");
+    struct stat st {};
+    ASSERT_EQ(::stat((folder_ / "out.grb").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 64202u);
+    EXPECT_EQ(st.st_gid, 64203u) << "the group is kept for its other members";
+}
+
+// In a locale whose encoding is not UTF-8 the messages come in that encoding. The locale is
+// made for the test from the system's sources; the expected bytes come from iconv(1).
+TEST_F(Converter, SpeaksTheEncodingOfAnEucJpLocale) {
+    ASSERT_EQ(shell(folder_, "mkdir locales && localedef -i ja_JP -f EUC-JP locales/ja_JP.eucJP"),
+              0);
+    ASSERT_EQ(shell(folder_, "LOCPATH=locales LANG=ja_JP.eucJP " + quoted(PLOTWICK_CONVERT) + " " +
+                                 quoted(kPal1) +
+                                 " 'no such/out.grb' 2> errors; "
+                                 "printf '%s' 'plotwick-convert: no such/out.grb: 作成できません "
+                                 "(そのファイルまたはフォルダーはありません)' | iconv -f UTF-8 -t "
+                                 "EUC-JP > expected; echo >> expected"),
+              0);
+    const std::string expected = readFile(folder_ / "expected");
+    ASSERT_GT(expected.size(), 40u);
+    EXPECT_TRUE(readFile(folder_ / "errors") == expected) << readFile(folder_ / "errors");
+}
+
+TEST_F(Converter, TheHelpStatesTheOutputPathsLimit) {
+    for (const char* lang : {"C.UTF-8", "ja_JP.UTF-8"}) {
+        const Outcome outcome = run({"--help"}, lang);
+        EXPECT_NE(outcome.out.find("259"), std::string::npos) << lang;
+    }
+}
+
 // A reader that has gone before anything is written: an error with its reason, status 1.
 TEST_F(Converter, AReaderThatWentAwayIsAWriteError) {
     const std::string errors = inFolder("errors");
@@ -597,7 +715,7 @@ TEST_F(Converter, AReaderThatWentAwayIsAWriteError) {
     EXPECT_EQ(readFile(status), "1\n");
     EXPECT_EQ(readFile(errors),
               "plotwick-convert: standard output: writing failed (the reader of the pipe has "
-              "gone)\n");
+              "gone); nothing was written\n");
 }
 #endif
 

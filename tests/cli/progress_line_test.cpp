@@ -7,14 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/convert_command.h"
+#include "platform/core/file_system_faults.h"
 #include "platform/core/file_system_seam.h"
 #include "support/english_messages.h"
 #include "support/scratch_folder.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace plotwick::cli {
 namespace {
@@ -29,6 +34,40 @@ struct FakeClock {
         return [this] { return now; };
     }
 };
+
+// Ctrl+C while the line shows: the line is wiped before the program ends, so that the
+// shell's prompt starts on a clean line, and the program still ends by the signal. The child
+// gives SIGINT its default handling first, as the shell gives it to a foreground program.
+TEST(ProgressLine, AnInterruptWipesTheLineBeforeTheProgramEnds) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGINT, SIG_DFL);
+        ::dup2(ends[1], STDERR_FILENO);
+        std::ostringstream terminal;
+        FakeClock clock;
+        ProgressLine line(terminal, 0ms, clock.function());
+        line.rowsRead(0, 200);
+        clock.now += 1s;
+        line.rowsRead(20, 200);
+        ::raise(SIGINT);
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    std::string wiped;
+    char buffer[256];
+    ssize_t size = 0;
+    while ((size = ::read(ends[0], buffer, sizeof buffer)) > 0)
+        wiped.append(buffer, std::size_t(size));
+    ::close(ends[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    const std::string shown = "plotwick-convert: converting, 10 %";
+    EXPECT_EQ(wiped, "\r" + std::string(shown.size(), ' ') + "\r");
+}
 
 TEST(ProgressLine, SilentWithinTheDelayThenRewrittenInPlaceThenWiped) {
     std::ostringstream terminal;

@@ -13,6 +13,7 @@
 #include "conversion/coordinate_text.h"
 #include "platform/core/errors.h"
 #include "platform/core/file_commit.h"
+#include "platform/core/file_system_faults.h"
 #include "platform/core/file_system_seam.h"
 #include "support/memory_output.h"
 #include "support/scratch_folder.h"
@@ -235,12 +236,6 @@ TEST(RecordOutput, AFailedWriteEndsTheProgram) {
         EXPECT_THROW(writeGerber(out, picture, 10, "254"), platform::EInOutError);
         EXPECT_EQ(out.writes.size(), failAt);
     }
-}
-
-TEST(FileNames, CountCharactersNotBytes) {
-    EXPECT_EQ(countCodePoints(""), 0u);
-    EXPECT_EQ(countCodePoints("out.grb"), 7u);
-    EXPECT_EQ(countCodePoints("\xE5\x87\xBA\xE5\x8A\x9B.grb"), 6u);  // 出力.grb
 }
 
 // File tests: each in a folder of its own, removed afterwards. The program is written

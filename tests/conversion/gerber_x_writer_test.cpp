@@ -299,11 +299,20 @@ INSTANTIATE_TEST_SUITE_P(
                                "G04 Plotwick, from board top.bmp, 1 x 1 pixels, pitch 0.05 mm*"},
                       NameCase{"StarAndPercentGo", "a*b%c.bmp",
                                "G04 Plotwick, from abc.bmp, 1 x 1 pixels, pitch 0.05 mm*"},
-                      NameCase{"NonAsciiGoes", "\xE5\x9B\xB3 1.bmp",
-                               "G04 Plotwick, from  1.bmp, 1 x 1 pixels, pitch 0.05 mm*"},
+                      // The format's escapes keep every character, the file plain ASCII.
+                      NameCase{"NonAsciiAsEscapes", "\xE5\x9B\xB3 \xC3\xA9.bmp",
+                               "G04 Plotwick, from \\u56F3 \\u00E9.bmp, 1 x 1 pixels, pitch "
+                               "0.05 mm*"},
+                      NameCase{"BeyondTheFirstPlane", "\xF0\x9F\x98\x80.bmp",
+                               "G04 Plotwick, from \\U0001F600.bmp, 1 x 1 pixels, pitch "
+                               "0.05 mm*"},
+                      NameCase{"TheBackslashItselfEscaped", "a\\b.bmp",
+                               "G04 Plotwick, from a\\u005Cb.bmp, 1 x 1 pixels, pitch 0.05 mm*"},
+                      NameCase{"BytesThatAreNoUtf8Go", "a\xFF\xC3.bmp",
+                               "G04 Plotwick, from a.bmp, 1 x 1 pixels, pitch 0.05 mm*"},
                       NameCase{"ControlCharactersGo", "a\r\nb\tc\x7F.bmp",
                                "G04 Plotwick, from abc.bmp, 1 x 1 pixels, pitch 0.05 mm*"},
-                      NameCase{"NothingLeft", "\xE5\x9B\xB3**",
+                      NameCase{"NothingLeft", "\xFF**",
                                "G04 Plotwick, 1 x 1 pixels, pitch 0.05 mm*"},
                       NameCase{"NoName", "", "G04 Plotwick, 1 x 1 pixels, pitch 0.05 mm*"}),
     [](const auto& info) { return info.param.name; });

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/core/errors.h"
 #include "support/memory_output.h"
+#include "support/scratch_folder.h"
 
 namespace plotwick::conversion {
 namespace {
@@ -14,12 +17,13 @@ using testsupport::MemoryOutput;
 
 // Nested squares, one per level, level 1 outermost, handed innermost first as the tracer
 // hands them.
-std::string spooled(std::size_t memoryBytes, int levels) {
+std::string spooled(std::size_t memoryBytes, int levels,
+                    const std::filesystem::path& spoolFolder = {}) {
     MemoryOutput out;
     {
         RecordBuffer buffer(out, 256);
         const ExactPitch pitch = ExactPitch::fromFieldText("254");
-        RegionSpools spools(buffer, pitch, memoryBytes);
+        RegionSpools spools(buffer, pitch, memoryBytes, spoolFolder);
         for (int level = levels; level >= 1; --level) {
             const std::int32_t a = level - 1;
             const std::int32_t b = 2 * levels + 1 - level;
@@ -37,6 +41,24 @@ TEST(RegionSpools, GiveTheSameFileFromMemoryAndFromTheTemporaryFile) {
     EXPECT_EQ(spooled(16, 40), inMemory);
     EXPECT_EQ(inMemory.substr(0, 51),
               "%LPD*%\r\nG36*\r\nX127000Y20701000D02*\r\nX20447000D01*\r\n");
+}
+
+// The spool goes into the folder the edge chose, without a name there; a folder that takes
+// none is named in the error.
+class SpoolIn : public testsupport::ScratchFolderTest {};
+
+TEST_F(SpoolIn, TheFolderChosenForIt) {
+    const std::string inMemory = spooled(std::size_t(1) << 30, 40);
+    EXPECT_EQ(spooled(16, 40, folder_), inMemory);
+    EXPECT_TRUE(entries().empty());
+    const std::filesystem::path missing = folder_ / "gone";
+    try {
+        spooled(16, 40, missing);
+        ADD_FAILURE() << "spooled into a folder that is not there";
+    } catch (const platform::EInOutError& error) {
+        EXPECT_NE(std::string(error.what()).find(missing.string()), std::string::npos)
+            << error.what();
+    }
 }
 
 TEST(RegionSpools, LevelsOfOnePolarityWithNothingBetweenShareAStatement) {

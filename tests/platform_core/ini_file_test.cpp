@@ -268,10 +268,11 @@ TEST_F(IniFileTest, RewriteKeepsTheFileMode) {
     EXPECT_EQ(entries(), std::vector<std::string>{"Plotwick.ini"});
 }
 
-// The message names the full path; a relative name is made absolute for it. The write or the
-// update fails, whichever finds the fault first.
-void expectWriteFails(TIniFile& ini, const fs::path& path, std::string_view value = "1") {
-    const std::string message = fs::absolute(path).string() + " に書き込めません";
+// The message names the full path (a relative name is made absolute for it), and gives the
+// reason on a second line. The write or the update fails, whichever finds the fault first.
+void expectWriteFails(TIniFile& ini, const fs::path& path, const std::string& reason,
+                      std::string_view value = "1") {
+    const std::string message = fs::absolute(path).string() + " に書き込めません\n" + reason;
     try {
         ini.WriteString("DATA", "PPM", value);
         ini.UpdateFile();
@@ -286,12 +287,13 @@ void expectWriteFails(TIniFile& ini, const fs::path& path, std::string_view valu
 TEST_F(IniFileTest, UnwritableFileRaisesTheWriteError) {
     fs::create_directory(folder_ / "folder.ini");
     TIniFile folder(folder_ / "folder.ini");
-    expectWriteFails(folder, folder_ / "folder.ini");
+    expectWriteFails(folder, folder_ / "folder.ini", "作成できません (フォルダーです)");
     EXPECT_TRUE(fs::is_empty(folder_ / "folder.ini"));
 
     writeFile(folder_ / "file", "kept");
     TIniFile underAFile(folder_ / "file" / "Plotwick.ini");
-    expectWriteFails(underAFile, folder_ / "file" / "Plotwick.ini");
+    expectWriteFails(underAFile, folder_ / "file" / "Plotwick.ini",
+                     "作成できません (パスの途中にフォルダーではないものがあります)");
     EXPECT_EQ(readFile(folder_ / "file"), "kept");
     EXPECT_EQ(entries(), (std::vector<std::string>{"file", "folder.ini"}));
 }
@@ -301,7 +303,7 @@ TEST_F(IniFileTest, LineBreakCannotBeStored) {
     TIniFile ini(path_);
     for (const char* value : {"a\nb", "a\r\nb", "\r"}) {
         SCOPED_TRACE(value);
-        expectWriteFails(ini, path_, value);
+        expectWriteFails(ini, path_, "値に改行が含まれています", value);
     }
     EXPECT_EQ(readFile(path_), "[DATA]\r\nPPM=254\r\n");
 }
@@ -317,7 +319,8 @@ TEST_F(IniFileTest, UnreadableExistingFileIsNotOverwritten) {
         try {
             ini.WriteString("DATA", "PPM", "1");
         } catch (const EIniFileException& error) {
-            return std::string(error.what()) == path_.string() + " に書き込めません";
+            return std::string(error.what()) ==
+                   path_.string() + " に書き込めません\n読み込めないため、ほかの行が失われます";
         }
         return false;
     }));
@@ -339,7 +342,10 @@ TEST_F(IniFileTest, AFailedUpdateStoresNothing) {
         try {
             ini.UpdateFile();
         } catch (const EIniFileException& error) {
-            return std::string(error.what()) == path_.string() + " に書き込めません";
+            return std::string(error.what()) ==
+                   path_.string() +
+                       " に書き込めません\n同じフォルダーに新しいファイルを作れないため、元のまま"
+                       "残しました (アクセスが許可されていません)";
         }
         return false;
     }));
@@ -364,6 +370,42 @@ TEST(SettingsFilePath, ReplacesTheLastExtension) {
         SCOPED_TRACE(row.executable);
         EXPECT_EQ(settingsFilePath(row.executable), fs::path(row.expected));
     }
+}
+
+}  // namespace
+}  // namespace plotwick::platform
+
+namespace plotwick::platform {
+namespace {
+
+// The file is read once: what changes under it later is not seen, so that every key of one
+// start comes from the same file.
+TEST_F(IniFileTest, TheFileIsReadOnce) {
+    writeFile(path_, "[DATA]\r\nPPM=254\r\n");
+    const TIniFile ini(path_);
+    EXPECT_EQ(ini.ReadInteger("DATA", "PPM", 7), 254);
+    writeFile(path_, "[DATA]\r\nPPM=5\r\nApertureNO=20\r\n");
+    EXPECT_EQ(ini.ReadInteger("DATA", "PPM", 7), 254);
+    EXPECT_EQ(ini.ReadInteger("DATA", "ApertureNO", 10), 10);
+}
+
+// More than 1 MiB is something else the user keeps there: it reads as nothing, and no write
+// goes over it.
+TEST_F(IniFileTest, AFileLargerThanASettingsFileIsNeitherReadNorWritten) {
+    std::string large = "[DATA]\r\nPPM=5\r\n";
+    large += std::string(kLargestSettingsFile + 1 - large.size(), ';');
+    writeFile(path_, large);
+    TIniFile ini(path_);
+    EXPECT_TRUE(ini.NotASettingsFile());
+    EXPECT_EQ(ini.ReadInteger("DATA", "PPM", 254), 254);
+    expectWriteFails(ini, path_, "1 MiB を超えるため、設定ファイルではありません");
+    EXPECT_TRUE(readFile(path_) == large);
+
+    large.resize(kLargestSettingsFile);
+    writeFile(path_, large);
+    const TIniFile justFits(path_);
+    EXPECT_FALSE(justFits.NotASettingsFile());
+    EXPECT_EQ(justFits.ReadInteger("DATA", "PPM", 254), 5);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -41,50 +42,73 @@ TEST(Messages, TheFirstLocaleVariableSetChoosesTheLanguage) {
     }
 }
 
-struct ReasonCase {
-    int error;
-    const char* japanese;
-    const char* english;
-};
-
 class InLanguage : public ::testing::Test {
   protected:
     ~InLanguage() override { setLanguage(Language::japanese); }
 };
 
-TEST_F(InLanguage, TheUsualCausesHaveTextsOfTheirOwnInBothLanguages) {
-    const std::vector<ReasonCase> cases = {
-        {ENOSPC, "ディスクに空きがありません", "no space is left on the device"},
-        {EDQUOT, "ディスクの使用量の上限を超えました", "the disk quota is exceeded"},
-        {EACCES, "アクセスが許可されていません", "permission is denied"},
-        {EPERM, "この操作は許可されていません", "the operation is not permitted"},
-        {EROFS, "読み取り専用のファイルシステムです", "the file system is read-only"},
-        {ENAMETOOLONG, "名前が長すぎます", "the name is too long"},
-        {ELOOP, "シンボリックリンクが多すぎるか、ループしています",
-         "there are too many symbolic links, or they form a loop"},
-        {ENOENT, "そのファイルまたはフォルダーはありません", "no such file or folder"},
-        {ENOTDIR, "パスの途中にフォルダーではないものがあります",
-         "a part of the path is not a folder"},
-        {EISDIR, "フォルダーです", "it is a folder"},
-        {ENXIO, "読み手のいないパイプか、存在しない装置です",
-         "a pipe without a reader, or a device that is not there"},
-        {EEXIST, "その名前のファイルがすでにあります", "a file of that name already exists"},
-        {EPIPE, "パイプの読み手がいなくなりました", "the reader of the pipe has gone"},
-        {EIO, "入出力エラーです", "an input/output error occurred"},
-    };
-    for (const ReasonCase& c : cases) {
-        SCOPED_TRACE(c.english);
-        setLanguage(Language::japanese);
-        EXPECT_EQ(systemReason({c.error, std::generic_category()}), c.japanese);
-        EXPECT_EQ(systemReason({c.error, std::system_category()}), c.japanese);
-        setLanguage(Language::english);
-        EXPECT_EQ(systemReason({c.error, std::generic_category()}), c.english);
+bool hasNonAscii(const std::string& text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
     }
+    return false;
 }
 
-TEST_F(InLanguage, AnyOtherCauseIsTheCLibrarysText) {
+// Every reason that opening, reading, writing, flushing, renaming, linking, giving a file its
+// owner and setting an extended attribute can give on Linux (their manual pages' ERRORS).
+const std::vector<int> kFileCallErrors = {
+    E2BIG,     EACCES,  EAGAIN, EBADF,  EBUSY,  EDESTADDRREQ, EDQUOT,  EEXIST,     EFAULT,
+    EFBIG,     EINTR,   EINVAL, EIO,    EISDIR, ELOOP,        EMFILE,  EMLINK,     ENAMETOOLONG,
+    ENFILE,    ENODATA, ENODEV, ENOENT, ENOMEM, ENOSPC,       ENOTDIR, ENOTEMPTY,  EOPNOTSUPP,
+    EOVERFLOW, EPERM,   EPIPE,  ERANGE, EROFS,  ETXTBSY,      EXDEV,   ECONNRESET, ENOTCONN,
+};
+
+// Each has a Japanese text of its own, whichever category carries it, and an English one
+// that is not the same.
+TEST_F(InLanguage, EveryReasonOfTheFileCallsHasAJapaneseTextOfItsOwn) {
+    std::set<std::string> japanese;
+    std::set<std::string> english;
+    for (const int error : kFileCallErrors) {
+        SCOPED_TRACE(std::strerror(error));
+        setLanguage(Language::japanese);
+        const std::string text = systemReason({error, std::generic_category()});
+        EXPECT_TRUE(hasNonAscii(text)) << text;
+        EXPECT_EQ(systemReason({error, std::system_category()}), text);
+        japanese.insert(text);
+        setLanguage(Language::english);
+        const std::string englishText = systemReason({error, std::generic_category()});
+        EXPECT_FALSE(hasNonAscii(englishText)) << englishText;
+        EXPECT_NE(englishText, text);
+        english.insert(englishText);
+    }
+    EXPECT_EQ(japanese.size(), kFileCallErrors.size()) << "two reasons share a text";
+    EXPECT_EQ(english.size(), kFileCallErrors.size()) << "two reasons share a text";
+}
+
+// A reason beyond them still reads in the language chosen, the C library's text beside it.
+TEST_F(InLanguage, AnyOtherCauseStillReadsInTheLanguageChosen) {
     setLanguage(Language::english);
-    EXPECT_EQ(systemReason({EBUSY, std::generic_category()}), "Device or resource busy");
+    EXPECT_EQ(systemReason({ECHRNG, std::generic_category()}), std::strerror(ECHRNG));
+    setLanguage(Language::japanese);
+    const std::string text = systemReason({ECHRNG, std::generic_category()});
+    EXPECT_TRUE(hasNonAscii(text)) << text;
+    EXPECT_NE(text.find(std::strerror(ECHRNG)), std::string::npos) << text;
+}
+
+// English counts take the singular for one.
+TEST_F(InLanguage, EnglishCountsAgreeWithTheirNumber) {
+    setLanguage(Language::english);
+    EXPECT_NE(bmpUnknownDepth(1).find("1 bit per pixel"), std::string::npos);
+    EXPECT_NE(bmpUnknownDepth(3).find("3 bits per pixel"), std::string::npos);
+    EXPECT_NE(bmpEndsInPixels(1, 4, 4, 1)
+                  .find("1 row of 4 bytes needs 4 bytes, but only 1 "
+                        "follows"),
+              std::string::npos)
+        << bmpEndsInPixels(1, 4, 4, 1);
+    EXPECT_NE(bmpEndsInFileHeader(1).find("(1 byte in all)"), std::string::npos);
+    EXPECT_NE(bmpPalettePastEnd(1).find("1 entry runs"), std::string::npos);
+    EXPECT_NE(writtenInPart("o", 1, "r").find("the first 1 byte ("), std::string::npos);
 }
 
 TEST_F(InLanguage, ATextIsWholeInTheLanguageChosen) {

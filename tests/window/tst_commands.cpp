@@ -15,8 +15,11 @@
 #include <QTest>
 #include <QUrl>
 #include <cctype>
+#include <cstdio>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 #include "Unit1.h"
 #include "conversion/output_form.h"
@@ -26,6 +29,7 @@
 #include "platform/core/bmp_reader.h"
 #include "platform/core/text_file.h"
 #include "platform/qt/application.h"
+#include "platform/qt/file_name_text.h"
 #include "scoped_environment.h"
 #include "scripted_modal_host.h"
 #include "support/memory_output.h"
@@ -217,6 +221,8 @@ class TestCommands : public QObject {
     void overwriteOnlyAfterYes();
     void convertFailures_data();
     void convertFailures();
+    void convertRefusesTheOpenPictureUnderAnyName_data();
+    void convertRefusesTheOpenPictureUnderAnyName();
     void pitchNotANumberGoesToTheDefaultErrorBox_data();
     void pitchNotANumberGoesToTheDefaultErrorBox();
     void fieldsAreLimitedBeforeConvertRuns();
@@ -242,6 +248,7 @@ class TestCommands : public QObject {
     void dragAcceptsOneLocalFile();
     void pictureFromOutsideOpensAsOpenDoes_data();
     void pictureFromOutsideOpensAsOpenDoes();
+    void aPictureNameThatIsNoUtf8OpensAndConverts();
 
   private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -553,6 +560,46 @@ void TestCommands::convertFailures() {
     QCOMPARE(entriesOf(dir_->path()), before);
     QCOMPARE(entriesOf(dir_->filePath("folder")), QStringList());
     QCOMPARE(readAll(dir_->filePath("plain")), QByteArray("a file"));
+}
+
+void TestCommands::convertRefusesTheOpenPictureUnderAnyName_data() {
+    QTest::addColumn<int>("name");  // 0 its own name, 1 a symbolic link, 2 a hard link,
+                                    // 3 its name with a detour through its folder
+    QTest::newRow("its own name") << 0;
+    QTest::newRow("a symbolic link") << 1;
+    QTest::newRow("a hard link") << 2;
+    QTest::newRow("a detour") << 3;
+}
+
+// The picture that is open is never written over, under whichever of its names: refused as
+// the converter refuses it, before the question whether to replace it.
+void TestCommands::convertRefusesTheOpenPictureUnderAnyName() {
+    QFETCH(int, name);
+    const QString picture = write("picture.bmp", redAndBlue());
+    openThroughButton(picture);
+    QString output = picture;
+    if (name == 1)
+        QVERIFY(QFile::link(picture, dir_->filePath("link.grb")));
+    if (name == 2)
+        QCOMPARE(::link(QFile::encodeName(picture).constData(),
+                        QFile::encodeName(dir_->filePath("hard.grb")).constData()),
+                 0);
+    if (name == 1)
+        output = dir_->filePath("link.grb");
+    else if (name == 2)
+        output = dir_->filePath("hard.grb");
+    else if (name == 3)
+        output = dir_->path() + QStringLiteral("/../") + QDir(dir_->path()).dirName() +
+                 QStringLiteral("/picture.bmp");
+    form_->Edit1->setText(output);
+
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button2->click();
+    QCOMPARE(framesSeen(host), QStringList{errorBox()});
+    QCOMPARE(lastText(host), kFailed);
+    QCOMPARE(host.unanswered(), 0);
+    QCOMPARE(readAll(picture), redAndBlue());
 }
 
 void TestCommands::warningsStandInTheStatusLine_data() {
@@ -1229,6 +1276,33 @@ void TestCommands::pictureFromOutsideOpensAsOpenDoes() {
     QCOMPARE(form_->Image1->Picture().Width(), shownWidth);
     if (dropped)
         QCOMPARE(form_->Edit1->text(), QStringLiteral("out.grb"));  // no field took the drop
+}
+
+// A name on the command line that is not UTF-8 (Latin-1 bytes, say) keeps its every byte: the
+// picture opens, as the converter opens it, and converts.
+void TestCommands::aPictureNameThatIsNoUtf8OpensAndConverts() {
+    const QByteArray name = QFile::encodeName(dir_->path()) + "/caf\xE9 \xFF.bmp";
+    {
+        const QByteArray bytes = redAndBlue();
+        FILE* file = std::fopen(name.constData(), "wb");
+        QVERIFY(file);
+        QCOMPARE(std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), file),
+                 std::size_t(bytes.size()));
+        std::fclose(file);
+    }
+    const QString text = platform::textOfFileName({name.constData(), std::size_t(name.size())});
+    QCOMPARE(platform::pathOfFileName(text).native(), name.toStdString());
+    ScriptedModalHost host;
+    form_->OpenPictureLater(text);
+    QTRY_VERIFY(form_->Button2->isEnabled());
+    QCOMPARE(framesSeen(host), QStringList());
+    // The output beside it keeps the bytes of its folder.
+    const QString output = dir_->filePath("out.grb");
+    form_->Edit1->setText(output);
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button2->click();
+    QCOMPARE(framesSeen(host), QStringList{plainBox()});
+    QCOMPARE(readAll(output), kRedAndBlueProgram);
 }
 
 QTEST_MAIN(TestCommands)

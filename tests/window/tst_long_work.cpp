@@ -21,6 +21,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
+
+#include <sys/stat.h>
 
 #include "Unit1.h"
 #include "mono_bmp.h"
@@ -101,6 +104,8 @@ class TestLongWork : public QObject {
     void cancelLeavesTheFileAndTheWindowAsTheyWere_data();
     void cancelLeavesTheFileAndTheWindowAsTheyWere();
     void noDialogWithinTheDelay();
+    void aFifoWaitsForItsReaderUnderTheProgressDialog();
+    void cancelStopsTheWaitForAFifosReader();
     void everythingComesBackBeforeAnyBox_data();
     void everythingComesBackBeforeAnyBox();
     void windowRepaintsWhileItRuns();
@@ -275,6 +280,65 @@ void TestLongWork::progressDialogAfterTheDelay() {
     QCOMPARE(cursor, int(Qt::BusyCursor));
     // The dialog goes with the conversion.
     QCOMPARE(progressDialog(), nullptr);
+}
+
+// A FIFO without a reader yet: the window waits for one under its progress dialog, as busy
+// and as alive as during a long conversion, and the reader gets the whole file.
+void TestLongWork::aFifoWaitsForItsReaderUnderTheProgressDialog() {
+    openPicture(write("small.bmp", stripes(64, 64)));
+    const QString fifo = dir_->filePath("fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    form_->Edit1->setText(fifo);
+    form_->ProgressDelay = 0ms;
+    QByteArray got;
+    std::thread reader;
+    ScriptedModalHost host;
+    convertWhile(
+        [&] {
+            if (!progressDialog())
+                return false;
+            // The dialog is up while nobody reads: now a reader comes.
+            reader = std::thread([&] {
+                QFile in(fifo);
+                if (in.open(QIODevice::ReadOnly))
+                    got = in.readAll();
+            });
+            return true;
+        },
+        {testing::pressKey(Qt::Key_Return)}, host);
+    if (reader.joinable())
+        reader.join();
+    QCOMPARE(host.seen().size(), std::size_t(1));
+    QCOMPARE(host.seen().front().text, QStringLiteral("変換完了！"));
+    QVERIFY(got.startsWith("G71*G90*D10*G01*"));
+    QVERIFY(got.endsWith("X0Y0D02M02*\r\n"));
+    QVERIFY(!form_->Converting());
+}
+
+// Cancel in the dialog stops the wait: no box, nothing written, the FIFO as it was.
+void TestLongWork::cancelStopsTheWaitForAFifosReader() {
+    openPicture(write("small.bmp", stripes(64, 64)));
+    const QString fifo = dir_->filePath("fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    form_->Edit1->setText(fifo);
+    form_->ProgressDelay = 0ms;
+    ScriptedModalHost host;
+    bool cancelled = false;
+    convertWhile(
+        [&] {
+            platform::TProgressDialog* dialog = progressDialog();
+            if (!dialog)
+                return false;
+            dialog->cancelButton()->click();
+            cancelled = true;
+            return true;
+        },
+        {}, host);
+    QVERIFY(cancelled);
+    QCOMPARE(host.seen().size(), std::size_t(0));
+    QVERIFY(!form_->Converting());
+    QVERIFY(form_->Button2->isEnabled());
+    QVERIFY(QFileInfo(fifo).exists());
 }
 
 void TestLongWork::cancelLeavesTheFileAndTheWindowAsTheyWere_data() {

@@ -27,7 +27,7 @@ struct TMainFormProbe {
         return form.CoordinateText(n);
     }
     static bool writeGerberFile(TMainForm& form, const QString& fileName) {
-        return form.WriteGerberFile(fileName, platform::Replacing::allowed);
+        return form.WriteGerberFile(fileName, platform::Replacing::allowed).written;
     }
     static void chainRowsTabOrder(TMainForm& form) { form.chainRowsTabOrder(form.CheckBox4); }
 };

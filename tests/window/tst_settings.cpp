@@ -20,6 +20,7 @@
 #include "file_names.h"
 #include "mono_bmp.h"
 #include "platform/core/errors.h"
+#include "platform/core/ini_file.h"
 #include "platform/qt/application.h"
 #include "scoped_environment.h"
 #include "scripted_modal_host.h"
@@ -69,6 +70,8 @@ class TestSettings : public QObject {
     void windowPlace_data();
     void geometryBeyondTheWindowSystem_data();
     void geometryBeyondTheWindowSystem();
+    void aFileLargerThanASettingsFileIsLeftAlone();
+    void aFolderRemovedMeanwhileIsNotMadeAgain();
     void windowPlace();
     void closeStoresTheSevenKeysThenTheForm();
     void outputFormRead_data();
@@ -273,8 +276,13 @@ void TestSettings::windowPlace_data() {
                               << QRect(40, 30, 700, 400) << QSize();
     QTest::newRow("size only: centred from it")
         << QByteArray("Width=701\nHeight=401\n") << QRect() << QSize(701, 401);
-    QTest::newRow("off the screen, kept")
-        << QByteArray("Top=-3000\nLeft=5000\n") << QRect(5000, -3000, 585, 578) << QSize();
+    QTest::newRow("partly off the screen, kept")
+        << QByteArray("Top=-300\nLeft=-400\n") << QRect(-400, -300, 585, 578) << QSize();
+    // Nothing of the window on any screen: it would run unseen.
+    QTest::newRow("far off every screen: centred")
+        << QByteArray("Top=-3000\nLeft=5000\n") << QRect() << QSize(585, 578);
+    QTest::newRow("no size: the default size")
+        << QByteArray("Width=0\nHeight=-5\n") << QRect() << QSize(585, 578);
     QTest::newRow("not numbers: the defaults")
         << QByteArray("Width=wide\nHeight=\nTop=1e3\nLeft=--1\n") << QRect() << QSize(585, 578);
     QTest::newRow("hexadecimal") << QByteArray("Width=0x258\nHeight=$190\nTop=x10\nLeft=-0x10\n")
@@ -300,30 +308,75 @@ void TestSettings::windowPlace() {
 
 void TestSettings::geometryBeyondTheWindowSystem_data() {
     QTest::addColumn<QByteArray>("window");  // the lines of the MainForm section
-    QTest::addColumn<QPoint>("topLeft");     // where it stands: within 16 bits
-    QTest::newRow("no height, far below") << QByteArray("Height=-2147483648\nTop=2147483647\n")
-                                          << QPoint(centred(QSize(585, 1)).left(), 32767);
+    QTest::addColumn<QSize>("size");         // the size it gets; it is always centred
+    QTest::newRow("no height, far below")
+        << QByteArray("Height=-2147483648\nTop=2147483647\n") << QSize(585, 578);
     QTest::newRow("the extremes")
         << QByteArray("Width=2147483647\nHeight=0\nTop=-2147483648\nLeft=2147483647\n")
-        << QPoint(32767, -32768);
-    QTest::newRow("just within, kept")
-        << QByteArray("Width=1\nHeight=1\nTop=-32768\nLeft=32767\n") << QPoint(32767, -32768);
+        << QSize(32767, 578);
+    QTest::newRow("just within, far off")
+        << QByteArray("Width=1\nHeight=1\nTop=-32768\nLeft=32767\n") << QSize();
 }
 
 // A place and size that X11 cannot hold are brought within its 16 bits and a positive size:
 // the window is shown and can be closed, whatever the file says.
 void TestSettings::geometryBeyondTheWindowSystem() {
     QFETCH(QByteArray, window);
-    QFETCH(QPoint, topLeft);
+    QFETCH(QSize, size);
     writeSettings("[MainForm]\r\n" + window);
     TMainForm form(pathOf(settingsPath()));
-    QCOMPARE(form.outerBounds().topLeft(), topLeft);
+    if (size.isValid())
+        QCOMPARE(form.outerBounds().size(), size);
+    QCOMPARE(form.outerBounds().topLeft(), centred(form.outerBounds().size()).topLeft());
     QVERIFY(form.width() >= 1 && form.width() <= 32767);
     QVERIFY(form.height() >= 1 && form.height() <= 32767);
     form.show();
     QVERIFY(form.isVisible());
     QVERIFY(closeWindow(form));
     QVERIFY(!form.isVisible());
+    // What is written back is where the window was, never the values that hid it.
+    const QByteArray stored = readAll(settingsPath());
+    const QRect bounds = form.outerBounds();
+    QVERIFY2(stored.contains("Top=" + QByteArray::number(bounds.top()) + "\r\n"), stored);
+    QVERIFY2(stored.contains("Left=" + QByteArray::number(bounds.left()) + "\r\n"), stored);
+    QVERIFY2(!stored.contains("Height=0\r\n") && !stored.contains("Height=-"), stored);
+}
+
+// A settings file larger than 1 MiB is something else: the window starts with the defaults,
+// says so once, and closing leaves the file as it was.
+void TestSettings::aFileLargerThanASettingsFileIsLeftAlone() {
+    QByteArray large = "[DATA]\r\nPPM=5\r\n";
+    large += QByteArray(int(platform::kLargestSettingsFile) + 1 - large.size(), ';');
+    writeSettings(large);
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    {
+        const auto form = startWindow();
+        QTRY_COMPARE(host.seen().size(), std::size_t(1));
+        QCOMPARE(form->SpinEdit2->Text(), QStringLiteral("254"));
+        QVERIFY(host.seen().front().text.contains(QStringLiteral("1 MiB")));
+        QVERIFY(closeWindow(*form));
+    }
+    QCOMPARE(host.seen().size(), std::size_t(1));
+    QCOMPARE(host.unanswered(), 0);
+    QVERIFY(readAll(settingsPath()) == large);
+}
+
+// The settings' folder, there at start, removed while the window ran: closing says that the
+// settings could not be kept, and does not make the folder again.
+void TestSettings::aFolderRemovedMeanwhileIsNotMadeAgain() {
+    const QString folder = dir_->filePath(QStringLiteral("settings"));
+    QVERIFY(QDir().mkdir(folder));
+    TMainForm form(pathOf(folder + QStringLiteral("/Plotwick.ini")));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(QDir(folder).removeRecursively());
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    QVERIFY(closeWindow(form));
+    QCOMPARE(host.seen().size(), std::size_t(1));
+    QVERIFY2(host.seen().front().text.contains(folder), qPrintable(host.seen().front().text));
+    QVERIFY(!QFileInfo::exists(folder));
 }
 
 void TestSettings::closeStoresTheSevenKeysThenTheForm() {
@@ -847,7 +900,11 @@ void TestSettings::unwritableFileIsReportedOnceAndTheWindowCloses() {
     QCOMPARE(box.caption, platform::applicationTitle());
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QStringList{"OK"});
-    QCOMPARE(box.text, QDir::toNativeSeparators(settings) + QStringLiteral(" に書き込めません."));
+    // The box's own text, and the system's reason on a second line.
+    const QStringList lines = box.text.split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QDir::toNativeSeparators(settings) + QStringLiteral(" に書き込めません"));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("作成できません (")), qPrintable(lines[1]));
     QCOMPARE(host.unanswered(), 0);
     // What stood in the way is as it was.
     if (folderAsFile)

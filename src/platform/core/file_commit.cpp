@@ -28,8 +28,7 @@ constexpr std::size_t kTemporaryNameOverhead = 22;
 // with it too, so that nothing is ever committed after a lost write.
 class HandleOutput final : public TextOutput {
   public:
-    HandleOutput(seam::WriteHandle& handle, std::string name)
-        : handle_(handle), name_(std::move(name)) {
+    HandleOutput(seam::Handle& handle, std::string name) : handle_(handle), name_(std::move(name)) {
         buffer_.reserve(kBufferSize);
     }
 
@@ -39,8 +38,7 @@ class HandleOutput final : public TextOutput {
         if (buffer_.size() + text.size() > kBufferSize)
             flush();
         if (text.size() >= kBufferSize) {
-            if (const std::error_code error = seam::writeAll(handle_, text.data(), text.size()))
-                fail(error);
+            hand(text.data(), text.size());
             return;
         }
         buffer_.insert(buffer_.end(), text.begin(), text.end());
@@ -52,29 +50,49 @@ class HandleOutput final : public TextOutput {
             fail(error_);
         if (buffer_.empty())
             return;
-        const std::error_code error = seam::writeAll(handle_, buffer_.data(), buffer_.size());
+        std::uint64_t wrote = 0;
+        const std::error_code error =
+            seam::writeAll(handle_, buffer_.data(), buffer_.size(), wrote);
+        written_ += wrote;
         buffer_.clear();
         if (error)
             fail(error);
     }
 
     const std::error_code& error() const { return error_; }
-    const std::string& name() const { return name_; }
+    // The bytes the system took, up to the first failure.
+    std::uint64_t written() const { return written_; }
+
+  private:
+    void hand(const char* data, std::size_t size) {
+        std::uint64_t wrote = 0;
+        const std::error_code error = seam::writeAll(handle_, data, size, wrote);
+        written_ += wrote;
+        if (error)
+            fail(error);
+    }
 
     [[noreturn]] void fail(const std::error_code& error) {
         error_ = error;
         throw EInOutError(messages::writeFailed(name_, messages::systemReason(error)));
     }
 
-  private:
-    seam::WriteHandle& handle_;
+    seam::Handle& handle_;
     std::string name_;
     std::vector<char> buffer_;
     std::error_code error_;
+    std::uint64_t written_ = 0;
 };
 
 Failed failure(const std::string& name, const std::error_code& error) {
-    return Failed{messages::writeFailed(name, messages::systemReason(error)), error};
+    return Failed{messages::writeFailed(name, messages::systemReason(error)), error,
+                  Failed::Stage::writing, 0};
+}
+
+// The new file was whole, and only its final step failed.
+Failed placingFailure(const std::string& name, const std::error_code& error) {
+    return Failed{messages::placingFailed(name, messages::systemReason(error)), error,
+                  Failed::Stage::placing, 0};
 }
 
 // Runs the writer into `output` and flushes it. Returns the failure of the output itself;
@@ -86,7 +104,7 @@ std::optional<Failed> fill(HandleOutput& output, const Writer& writer) {
     } catch (const EInOutError& e) {
         if (!output.error())
             throw;  // not this output's: let whoever raised it have it
-        return Failed{e.what(), output.error()};
+        return Failed{e.what(), output.error(), Failed::Stage::writing, output.written()};
     }
     return std::nullopt;
 }
@@ -108,16 +126,40 @@ std::string temporaryStem(const std::filesystem::path& target) {
 // A fresh hidden name beside `target`, so that the final rename never crosses file systems.
 std::filesystem::path temporaryName(const std::filesystem::path& target) {
     thread_local std::mt19937_64 names{std::random_device{}()};
-    std::array<char, 17> suffix{};
     const std::uint64_t random = names();
+    std::string name = ".";
+    name += temporaryStem(target);
+    name += '.';
     for (std::size_t i = 0; i < 16; ++i)
-        suffix[i] = "0123456789abcdef"[(random >> (4 * i)) & 0xF];
+        name += "0123456789abcdef"[(random >> (4 * i)) & 0xF];
+    name += ".tmp";
     std::filesystem::path temporary = target;
-    temporary.replace_filename("." + temporaryStem(target) + "." + suffix.data() + ".tmp");
+    temporary.replace_filename(name);
     return temporary;
 }
 
 constexpr int kNameAttempts = 16;
+
+// Gives a new file a fresh temporary name beside `target` through `make`, which fails with
+// std::errc::file_exists when the name is taken. The name is guarded before the file has it,
+// so that no moment is left in which a signal would leave it behind.
+template <typename Make>
+std::error_code underFreshName(const std::filesystem::path& target, std::filesystem::path& named,
+                               const Make& make) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        std::filesystem::path name = temporaryName(target);
+        seam::guardTemporary(name);
+        const std::error_code error = make(name);
+        if (!error) {
+            named = std::move(name);
+            return {};
+        }
+        seam::releaseTemporary();
+        if (error != std::errc::file_exists)
+            return error;
+    }
+    return std::make_error_code(std::errc::file_exists);
+}
 
 // The new file beside the target: unnamed where the file system allows, named otherwise.
 // Destroyed before it is put in place, it leaves nothing behind.
@@ -135,24 +177,12 @@ class Temporary {
         const std::error_code unnamed = seam::createUnnamed(folder, handle_);
         if (unnamed != std::errc::operation_not_supported)
             return unnamed;
-        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-            std::filesystem::path name = temporaryName(target);
-            // Guarded before it exists, so that no moment is left in which a signal would
-            // leave it behind.
-            seam::guardTemporary(name);
-            const std::error_code error = seam::createExclusive(name, handle_);
-            if (!error) {
-                name_ = std::move(name);
-                return {};
-            }
-            seam::releaseTemporary();
-            if (error != std::errc::file_exists)
-                return error;
-        }
-        return std::make_error_code(std::errc::file_exists);
+        return underFreshName(target, name_, [this](const std::filesystem::path& name) {
+            return seam::createExclusive(name, handle_);
+        });
     }
 
-    seam::WriteHandle& handle() { return handle_; }
+    seam::Handle& handle() { return handle_; }
 
     // Flushes the file to the disk, closes it and puts it under the target's name. Returns
     // a refusal or a failure; the target is then as it was.
@@ -165,8 +195,12 @@ class Temporary {
         if (unnamed && replacing == Replacing::refused)
             return linkUnnamedAsTarget(target, shownName);
         if (unnamed) {
-            if (const std::error_code error = nameTheUnnamed(target))
-                return failure(shownName, error);
+            const std::error_code error =
+                underFreshName(target, name_, [this](const std::filesystem::path& name) {
+                    return seam::nameUnnamed(handle_, name);
+                });
+            if (error)
+                return placingFailure(shownName, error);
         }
         if (const std::error_code error = seam::close(handle_))
             return failure(shownName, error);
@@ -192,25 +226,8 @@ class Temporary {
         return std::nullopt;
     }
 
-    // Links the unnamed file under a temporary name, guarded as a named temporary is.
-    std::error_code nameTheUnnamed(const std::filesystem::path& target) {
-        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-            std::filesystem::path name = temporaryName(target);
-            seam::guardTemporary(name);
-            const std::error_code error = seam::nameUnnamed(handle_, name);
-            if (!error) {
-                name_ = std::move(name);
-                return {};
-            }
-            seam::releaseTemporary();
-            if (error != std::errc::file_exists)
-                return error;
-        }
-        return std::make_error_code(std::errc::file_exists);
-    }
-
     // What a failed final step means: a name taken meanwhile, or (without replacing) a file
-    // system that cannot refuse to replace, or a failure.
+    // system that cannot refuse to replace, or a failure to place a file written whole.
     static std::variant<Refused, Failed> refusalOrFailure(const std::error_code& error,
                                                           Replacing replacing,
                                                           const std::string& shownName) {
@@ -219,7 +236,7 @@ class Temporary {
         if (replacing == Replacing::refused && (error == std::errc::operation_not_permitted ||
                                                 error == std::errc::operation_not_supported))
             return Refused{Refused::Kind::noAtomicPlace, error};
-        return failure(shownName, error);
+        return placingFailure(shownName, error);
     }
 
     void forget() {
@@ -228,40 +245,71 @@ class Temporary {
     }
 
     void drop() {
-        handle_ = seam::WriteHandle();
+        handle_ = seam::Handle();
         if (!name_.empty()) {
             seam::removeQuietly(name_);
             forget();
         }
     }
 
-    seam::WriteHandle handle_;
+    seam::Handle handle_;
     std::filesystem::path name_;  // empty while unnamed, and once in place
 };
 
-CommitResult writeInPlace(const seam::TargetInfo& info, const std::string& shownName,
+// A FIFO, a device or one of our descriptors, written as it is: what fails midway has
+// reached it in part, and the message says how far.
+CommitResult writeInPlace(seam::Handle& handle, const std::string& shownName,
                           const Writer& writer) {
-    seam::WriteHandle handle;
-    if (const std::error_code error = seam::openInPlace(info.path, handle))
-        return Refused{Refused::Kind::cannotOpen, error};
     HandleOutput output(handle, shownName);
-    if (auto failed = fill(output, writer))
-        return *failed;
-    if (const std::error_code error = seam::close(handle))
-        return failure(shownName, error);
-    return Written{};
+    std::optional<Failed> failed = fill(output, writer);
+    if (!failed) {
+        if (const std::error_code error = seam::close(handle))
+            failed = Failed{{}, error, Failed::Stage::inPlace, output.written()};
+        else
+            return Written{};
+    }
+    failed->stage = Failed::Stage::inPlace;
+    failed->message =
+        messages::writtenInPart(shownName, failed->written, messages::systemReason(failed->error));
+    return *failed;
+}
+
+CommitResult openAndWriteInPlace(const seam::TargetInfo& info, const std::string& shownName,
+                                 const Writer& writer, const KeepWaiting& keepWaiting) {
+    seam::Handle handle;
+    const std::error_code error = info.kind == seam::TargetKind::descriptor
+                                      ? seam::duplicateDescriptor(info.descriptor, handle)
+                                      : seam::openInPlace(info.path, handle, keepWaiting);
+    if (error == std::errc::operation_canceled)
+        return Refused{Refused::Kind::waitStopped, error};
+    if (error)
+        return Refused{Refused::Kind::cannotOpen, error};
+    return writeInPlace(handle, shownName, writer);
+}
+
+Refused nameTooLong() {
+    return Refused{Refused::Kind::nameTooLong, std::make_error_code(std::errc::filename_too_long)};
 }
 
 }  // namespace
 
+std::size_t countCodePoints(std::string_view utf8) {
+    std::size_t count = 0;
+    for (const char c : utf8)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
 CommitResult commitFile(const std::filesystem::path& target, Replacing replacing,
-                        const Writer& writer) {
+                        const Writer& writer, const KeepWaiting& keepWaiting) {
     const std::string shownName = utf8FromPath(target);
+    if (countCodePoints(shownName) > kLongestOutputPath)
+        return Refused{Refused::Kind::pathTooLong,
+                       std::make_error_code(std::errc::filename_too_long)};
     // A name no folder can hold: finding that out only at the final rename would report a
     // failed write instead.
     if (target.filename().native().size() > kLongestEntryName)
-        return Refused{Refused::Kind::nameTooLong,
-                       std::make_error_code(std::errc::filename_too_long)};
+        return nameTooLong();
     const seam::TargetInfo info = seam::inspectTarget(target);
     switch (info.kind) {
         case seam::TargetKind::unreachable:
@@ -269,15 +317,15 @@ CommitResult commitFile(const std::filesystem::path& target, Replacing replacing
         case seam::TargetKind::directory:
             return Refused{Refused::Kind::folder, info.error};
         case seam::TargetKind::special:
-            return writeInPlace(info, shownName, writer);
+        case seam::TargetKind::descriptor:
+            return openAndWriteInPlace(info, shownName, writer, keepWaiting);
         case seam::TargetKind::missing:
         case seam::TargetKind::regular:
             break;
     }
     // The same for the name a link leads to.
     if (info.path.filename().native().size() > kLongestEntryName)
-        return Refused{Refused::Kind::nameTooLong,
-                       std::make_error_code(std::errc::filename_too_long)};
+        return nameTooLong();
     const bool exists = info.kind == seam::TargetKind::regular;
     if (exists && replacing == Replacing::refused)
         return Refused{Refused::Kind::exists, std::make_error_code(std::errc::file_exists)};
@@ -286,9 +334,14 @@ CommitResult commitFile(const std::filesystem::path& target, Replacing replacing
 
     Temporary temporary;
     if (const std::error_code error = temporary.create(info.path))
-        return Refused{Refused::Kind::noTemporary, error};
-    if (exists)
-        seam::copyModeAndOwner(info.path, temporary.handle());
+        return Refused{Refused::Kind::noTemporary, error, exists};
+    Written written;
+    if (exists) {
+        const seam::OwnerKept kept =
+            seam::copyOwnerModeAndAttributes(info.path, temporary.handle());
+        if (!kept.owner)
+            written.formerOwner = seam::userName(kept.oldOwner);
+    }
     HandleOutput output(temporary.handle(), shownName);
     if (auto failed = fill(output, writer))
         return *failed;
@@ -299,35 +352,35 @@ CommitResult commitFile(const std::filesystem::path& target, Replacing replacing
     }
     seam::flushFolder(info.path.has_parent_path() ? info.path.parent_path()
                                                   : std::filesystem::path("."));
-    return Written{};
+    return written;
 }
 
 CommitResult streamToStandardOutput(const Writer& writer) {
     const std::string shownName = messages::standardOutputName();
-    seam::WriteHandle handle;
+    seam::Handle handle;
     if (const std::error_code error = seam::standardOutput(handle))
         return Refused{Refused::Kind::cannotOpen, error};
-    HandleOutput output(handle, shownName);
-    if (auto failed = fill(output, writer))
-        return *failed;
-    if (const std::error_code error = seam::close(handle))
-        return failure(shownName, error);
-    return Written{};
+    return writeInPlace(handle, shownName, writer);
 }
 
 std::string describeRefusal(const Refused& refused) {
     const std::string reason = messages::systemReason(refused.error);
     switch (refused.kind) {
+        case Refused::Kind::pathTooLong:
+            return messages::cannotBeCreated(messages::nameLongerThan(kLongestOutputPath));
         case Refused::Kind::exists:
             return messages::outputExistsNotReplaced();
         case Refused::Kind::appeared:
             return messages::outputAppeared();
         case Refused::Kind::noTemporary:
-            return messages::noTemporaryBeside(reason);
+            return refused.existing ? messages::noTemporaryBeside(reason)
+                                    : messages::noNewFileInFolder(reason);
         case Refused::Kind::notWritable:
             return messages::cannotBeReplaced(reason);
         case Refused::Kind::noAtomicPlace:
             return messages::cannotPlaceWithoutReplacing(reason);
+        case Refused::Kind::waitStopped:
+            return messages::waitForReaderStopped();
         case Refused::Kind::unreachable:
         case Refused::Kind::folder:
         case Refused::Kind::nameTooLong:
@@ -335,6 +388,11 @@ std::string describeRefusal(const Refused& refused) {
             break;
     }
     return messages::cannotBeCreated(reason);
+}
+
+std::string describeOwnerChange(const Written& written) {
+    return written.formerOwner.empty() ? std::string()
+                                       : messages::ownerChanged(written.formerOwner);
 }
 
 void reportBrokenPipesAsErrors() {

@@ -11,45 +11,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 namespace plotwick::platform::seam {
 
-// An open file for writing; closed quietly when destroyed without close().
-class WriteHandle {
+// An open file, for reading, writing or both; closed quietly when destroyed without close().
+class Handle {
   public:
-    WriteHandle() = default;
-    explicit WriteHandle(std::intptr_t native) : native_(native) {}
-    WriteHandle(WriteHandle&& other) noexcept : native_(other.release()) {}
-    WriteHandle& operator=(WriteHandle&& other) noexcept;
-    WriteHandle(const WriteHandle&) = delete;
-    WriteHandle& operator=(const WriteHandle&) = delete;
-    ~WriteHandle();
-
-    bool isOpen() const { return native_ != kClosed; }
-    std::intptr_t native() const { return native_; }
-    std::intptr_t release() {
-        const std::intptr_t native = native_;
-        native_ = kClosed;
-        return native;
-    }
-
-  private:
-    static constexpr std::intptr_t kClosed = -1;
-    std::intptr_t native_ = kClosed;
-};
-
-// An open file for reading; closed when destroyed.
-class ReadHandle {
-  public:
-    ReadHandle() = default;
-    explicit ReadHandle(std::intptr_t native) : native_(native) {}
-    ReadHandle(ReadHandle&& other) noexcept : native_(other.release()) {}
-    ReadHandle& operator=(ReadHandle&& other) noexcept;
-    ReadHandle(const ReadHandle&) = delete;
-    ReadHandle& operator=(const ReadHandle&) = delete;
-    ~ReadHandle();
+    Handle() = default;
+    explicit Handle(std::intptr_t native) : native_(native) {}
+    Handle(Handle&& other) noexcept : native_(other.release()) {}
+    Handle& operator=(Handle&& other) noexcept;
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle();
 
     bool isOpen() const { return native_ != kClosed; }
     std::intptr_t native() const { return native_; }
@@ -79,19 +57,19 @@ struct ReadableFile {
 // what is read is what was looked at. Never waits: a FIFO without a writer opens at once (and
 // is then refused by the caller). Windows: CreateFileW with GENERIC_READ and every share mode,
 // then GetFileType and GetFileInformationByHandle.
-std::error_code openForReading(const std::filesystem::path& path, ReadHandle& handle,
+std::error_code openForReading(const std::filesystem::path& path, Handle& handle,
                                ReadableFile& file);
 
 // Reads up to `size` bytes at `offset` into `data`, retrying interrupted and partial reads;
 // `got` is what was read, less than `size` only where the file ends. Windows: ReadFile with
 // the offset in an OVERLAPPED structure.
-std::error_code readAt(const ReadHandle& handle, std::uint64_t offset, void* data, std::size_t size,
+std::error_code readAt(const Handle& handle, std::uint64_t offset, void* data, std::size_t size,
                        std::size_t& got);
 
 // Tells the system that [offset, offset + size) will be read soon, so that it fetches the
 // bytes while the caller works on others. Advice only. Windows: nothing (the cache manager
 // reads ahead by itself); PrefetchVirtualMemory has no file form.
-void adviseWillRead(const ReadHandle& handle, std::uint64_t offset, std::uint64_t size);
+void adviseWillRead(const Handle& handle, std::uint64_t offset, std::uint64_t size);
 
 // The memory of the machine in bytes, or 0 when it cannot be told. Windows:
 // GlobalMemoryStatusEx's ullTotalPhys.
@@ -101,7 +79,8 @@ enum class TargetKind {
     missing,      // nothing there, in a folder that exists
     regular,      // a regular file
     directory,    // a folder
-    special,      // a FIFO, a device, an open descriptor's name: written as it is, never replaced
+    special,      // a FIFO, a device, a socket: written as it is, never replaced
+    descriptor,   // the name of one of our open descriptors: written through that descriptor
     unreachable,  // a missing folder, a file where a folder should be, a loop of links ...
 };
 
@@ -114,11 +93,15 @@ struct TargetInfo {
     bool writable = false;
     // Why the target is unreachable or not writable.
     std::error_code error;
+    // For a descriptor's name, the descriptor it names.
+    int descriptor = -1;
 };
 
-// What `target` names, after following the symbolic links at its end. The name of an open
-// descriptor (/dev/stdout, /dev/fd/N, /proc/self/fd/N) is special whatever it leads to: it
-// is a link to something that may have no name at all (a pipe), so it is opened as it is.
+// What `target` names, after following the symbolic links at its end. The name of one of
+// this process's open descriptors (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N) is
+// a descriptor whatever it leads to: that descriptor is already open where the caller wants
+// the text (at its position, appending or not, maybe a pipe or a socket with no name at all),
+// so it is written through, never opened again.
 // Windows: GetFileAttributesW, and CreateFileW with FILE_FLAG_OPEN_REPARSE_POINT for links.
 TargetInfo inspectTarget(const std::filesystem::path& target);
 
@@ -127,41 +110,85 @@ TargetInfo inspectTarget(const std::filesystem::path& target);
 // program ends in between, even by SIGKILL. Fails with std::errc::operation_not_supported
 // where the file system has no unnamed files.
 // Windows: none; the named temporary below serves.
-std::error_code createUnnamed(const std::filesystem::path& folder, WriteHandle& handle);
+std::error_code createUnnamed(const std::filesystem::path& folder, Handle& handle);
 
 // Gives the unnamed file open in `handle` the name `path`, which must not exist (linkat
 // through /proc/self/fd with AT_SYMLINK_FOLLOW; a link never replaces a name).
 // Windows: SetFileInformationByHandle with FileRenameInfo, ReplaceIfExists false.
-std::error_code nameUnnamed(WriteHandle& handle, const std::filesystem::path& path);
+std::error_code nameUnnamed(Handle& handle, const std::filesystem::path& path);
 
 // Creates `path`, which must not exist, for writing, with the mode a plain creation gives
 // (0666 less the umask). Returns the error (std::errc::file_exists when it exists).
 // Windows: CreateFileW with CREATE_NEW.
-std::error_code createExclusive(const std::filesystem::path& path, WriteHandle& handle);
+std::error_code createExclusive(const std::filesystem::path& path, Handle& handle);
 
-// Gives the file open in `handle` the permission bits (and, where allowed, the owner) of the
-// existing file `model`, so that a replacement looks like the file it replaces. Best effort.
+// What of the old file's owner a replacement kept.
+struct OwnerKept {
+    bool owner = true;           // the same user owns the new file
+    std::uint32_t oldOwner = 0;  // who owned the old one
+};
+
+// Gives the file open in `handle` the owner, group, permission bits and extended attributes
+// (POSIX ACLs among them) of the existing file `model`, so that a replacement looks like the
+// file it replaces. What cannot be kept as a whole is kept in part: the group alone where the
+// runner may not give the file away but belongs to the group. Owner and group go first, since
+// changing them clears the set-id bits that the mode then restores. Best effort otherwise.
 // Windows: GetFileSecurityW and SetFileSecurityW.
-void copyModeAndOwner(const std::filesystem::path& model, WriteHandle& handle);
+OwnerKept copyOwnerModeAndAttributes(const std::filesystem::path& model, Handle& handle);
 
-// Opens a special target for writing as it is: a regular file behind a descriptor's name is
-// emptied, a FIFO or a device is opened without waiting (a FIFO without a reader fails at
-// once with ENXIO instead of hanging).
-// Windows: CreateFileW with OPEN_EXISTING.
-std::error_code openInPlace(const std::filesystem::path& path, WriteHandle& handle);
+// The login name of a user, or the number where the user database has none.
+// Windows: LookupAccountSidW.
+std::string userName(std::uint32_t user);
+
+// Asked about 25 times a second while a FIFO has no reader: false stops the wait.
+using KeepWaiting = std::function<bool()>;
+
+// Opens a special target for writing as it is. A FIFO without a reader yet is waited for, as
+// a shell's redirection waits, until one comes or `keepWaiting` says to stop
+// (std::errc::operation_canceled); the wait is a sleep between tries, so a signal ends it
+// like any other moment. A device is opened as it is.
+// Windows: CreateFileW with OPEN_EXISTING; a named pipe waits in WaitNamedPipeW.
+std::error_code openInPlace(const std::filesystem::path& path, Handle& handle,
+                            const KeepWaiting& keepWaiting);
+
+// A new handle on our open descriptor `descriptor`, at its position and with its flags
+// (appending or not). EBADF when it is not open for writing.
+// Windows: DuplicateHandle.
+std::error_code duplicateDescriptor(int descriptor, Handle& handle);
 
 // A handle on the process's standard output, which closing does not close.
 // Windows: DuplicateHandle of GetStdHandle(STD_OUTPUT_HANDLE).
-std::error_code standardOutput(WriteHandle& handle);
+std::error_code standardOutput(Handle& handle);
 
-// Writes all `size` bytes, retrying interrupted and partial writes.
+// Writes all `size` bytes, retrying interrupted and partial writes; `written` is how many
+// reached the file, all of them or those before the failure.
 // Windows: WriteFile.
-std::error_code writeAll(WriteHandle& handle, const char* data, std::size_t size);
+std::error_code writeAll(Handle& handle, const char* data, std::size_t size,
+                         std::uint64_t& written);
+
+// A scratch file for reading and writing in `folder`: unnamed where the file system allows,
+// else created under a fresh name and unlinked at once. It vanishes when closed, however the
+// program ends. Windows: CreateFileW with FILE_FLAG_DELETE_ON_CLOSE.
+std::error_code createScratch(const std::filesystem::path& folder, Handle& handle);
+
+// Where scratch files go: TMPDIR when it is set, else /tmp. Windows: GetTempPathW.
+std::filesystem::path scratchFolder();
+
+// The folder TMPDIR names; empty when it is not set. Windows: GetEnvironmentVariableW.
+std::filesystem::path scratchFolderOfEnvironment();
+
+// Whether `folder` takes a file without a name (O_TMPFILE), which vanishes however the program
+// ends. Makes one and closes it at once. Windows: false.
+bool takesUnnamedFiles(const std::filesystem::path& folder);
+
+// Writes `size` bytes at `offset`, retrying interrupted and partial writes.
+// Windows: WriteFile with the offset in an OVERLAPPED structure.
+std::error_code writeAt(Handle& handle, std::uint64_t offset, const void* data, std::size_t size);
 
 // Makes what was written to `handle` durable: it is on the disk when this returns, so that
 // a power cut after the rename finds the new file whole.
 // Windows: FlushFileBuffers.
-std::error_code flushToDisk(WriteHandle& handle);
+std::error_code flushToDisk(Handle& handle);
 
 // Makes the folder's entries durable, after a rename into it. Best effort: a file system that
 // cannot flush a folder has done what it can.
@@ -170,7 +197,7 @@ void flushFolder(const std::filesystem::path& folder);
 
 // Closes the handle, reporting a failed close (a deferred write error).
 // Windows: CloseHandle.
-std::error_code close(WriteHandle& handle);
+std::error_code close(Handle& handle);
 
 // Renames `from` over `to`, replacing it at once.
 // Windows: MoveFileExW with MOVEFILE_REPLACE_EXISTING.
@@ -188,13 +215,35 @@ std::error_code renameNoReplace(const std::filesystem::path& from, const std::fi
 // Windows: DeleteFileW.
 void removeQuietly(const std::filesystem::path& path);
 
-// While a named temporary exists, SIGINT, SIGTERM and SIGHUP remove it before they end the
-// program as they would have. guardTemporary stores the path (one at a time) and installs
-// the handlers on first use, leaving alone a signal that the process ignores;
-// releaseTemporary forgets it.
+// While a named temporary exists, every signal that ends the program and can be caught
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXFSZ, SIGXCPU, SIGVTALRM,
+// SIGPROF) removes it before it ends the program as it would have, and so does exit() (what
+// a library does when the display connection goes away). guardTemporary stores the path (one
+// at a time) and installs the handlers on first use, leaving alone a signal that the process
+// ignores or handles itself; releaseTemporary forgets it.
 // Windows: SetConsoleCtrlHandler for Ctrl+C, Ctrl+Break and the console's close.
 void guardTemporary(const std::filesystem::path& path);
 void releaseTemporary();
+
+// While set, the same endings first write `text` (at most 63 bytes) to standard error: the
+// wipe of a progress line, so that the shell's prompt starts on a clean line. Empty clears.
+void setEndingText(std::string_view text);
+
+// The same for standard output.
+void writeStandardOutput(std::string_view text);
+
+// The character encoding of the user's locale (LC_ALL, LC_CTYPE, LANG), as the system names
+// it ("UTF-8", "EUC-JP", "ANSI_X3.4-1968"). Windows: GetConsoleOutputCP.
+std::string localeEncoding();
+
+// `utf8` in the encoding `encoding`: each character the encoding lacks becomes "?", and
+// bytes that are no UTF-8 (a file's name in the locale's own encoding) pass as they are.
+// Windows: WideCharToMultiByte.
+std::string fromUtf8(std::string_view utf8, const std::string& encoding);
+
+// Writes `text` to standard error with one system call where the system takes it whole, so
+// that the lines of programs running side by side do not interleave. Windows: WriteFile.
+void writeStandardError(std::string_view text);
 
 // A write into a pipe whose reader has gone fails with EPIPE instead of ending the program
 // without a word (SIGPIPE is ignored from here on).
@@ -221,26 +270,5 @@ void adviseLargePages(void* data, std::size_t size);
 // Whether the process's standard error goes to a terminal that a person reads, rather than to
 // a file or a pipe.
 bool standardErrorIsTerminal();
-
-// Failures that tests inject below the portable code, as a full disk or a read-only folder
-// would cause them. The default is no fault at all.
-struct FaultInjection {
-    // After this many more bytes every write fails with "no space left on device".
-    std::optional<std::uint64_t> writableBytes;
-    bool failClose = false;
-    bool failReplace = false;
-    bool failFlush = false;
-    // Every creation of a new file fails with this error: EACCES as in a folder that takes
-    // no new file, ENOSPC as on a file system without a free inode.
-    std::optional<std::errc> creationError;
-    // As on a file system without unnamed files, or without a rename that refuses to
-    // replace, or without hard links either.
-    bool noUnnamedFiles = false;
-    bool noRenameNoReplace = false;
-    bool noHardLinks = false;
-    // flushToDisk and flushFolder do nothing: the benchmark measures what they cost.
-    bool skipDiskFlush = false;
-};
-void setFaultInjectionForTesting(const FaultInjection& faults);
 
 }  // namespace plotwick::platform::seam

@@ -80,7 +80,10 @@ Lines splitLines(std::string text) {
 
 // The whole file, or std::nullopt when it cannot be read. A missing file is empty. Only a
 // regular file is read: a folder reads as nothing, and a FIFO could make the program wait.
-std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
+// A file larger than kLargestSettingsFile is no settings file: `tooLarge` says so, and it
+// reads as nothing.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, bool& tooLarge) {
+    tooLarge = false;
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (status.type() == std::filesystem::file_type::not_found) {
@@ -89,13 +92,26 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
     if (error || status.type() != std::filesystem::file_type::regular) {
         return std::nullopt;
     }
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > kLargestSettingsFile) {
+        tooLarge = true;
+        return std::nullopt;
+    }
     try {
         std::ifstream in(path, std::ios::binary);
         if (!in) {
             return std::nullopt;
         }
-        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::string text;
+        // One byte past the limit is enough to tell a file that grew meanwhile.
+        text.resize(kLargestSettingsFile + 1);
+        in.read(text.data(), std::streamsize(text.size()));
         if (in.bad()) {
+            return std::nullopt;
+        }
+        text.resize(std::size_t(in.gcount()));
+        if (text.size() > kLargestSettingsFile) {
+            tooLarge = true;
             return std::nullopt;
         }
         return text;
@@ -243,7 +259,15 @@ TIniFile::TIniFile(std::filesystem::path fileName) : fileName_(std::move(fileNam
 std::optional<std::string> TIniFile::currentText() const {
     if (pending_)
         return *pending_;
-    return readWholeFile(fileName_);
+    // Read once: every later read gives what the file held then.
+    if (!read_)
+        read_ = readWholeFile(fileName_, tooLarge_);
+    return *read_;
+}
+
+bool TIniFile::NotASettingsFile() const {
+    currentText();
+    return tooLarge_;
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
@@ -261,20 +285,31 @@ std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view ke
     return parseInteger32(text).value_or(defaultValue);
 }
 
-std::string TIniFile::failureMessage() const {
+std::string TIniFile::failureMessage(std::string_view reason) const {
     std::error_code noFolder;
     const std::filesystem::path fullPath = std::filesystem::absolute(fileName_, noFolder);
-    return messages::settingsNotWritable((noFolder ? fileName_ : fullPath).string());
+    std::string message = messages::settingsNotWritable((noFolder ? fileName_ : fullPath).string());
+    if (!reason.empty()) {
+        message += '\n';
+        message += reason;
+    }
+    return message;
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value)) {
-        throw EIniFileException(failureMessage());
+        throw EIniFileException(failureMessage(messages::valueHoldsLineBreak()));
     }
     // A file that exists but cannot be read would lose its other lines: refuse it.
     std::optional<std::string> text = currentText();
     if (!text) {
-        throw EIniFileException(failureMessage());
+        std::error_code error;
+        const std::string reason = tooLarge_ ? messages::settingsFileTooLarge()
+                                   : std::filesystem::is_directory(fileName_, error)
+                                       ? messages::cannotBeCreated(messages::systemReason(
+                                             std::make_error_code(std::errc::is_a_directory)))
+                                       : messages::settingsFileUnreadable();
+        throw EIniFileException(failureMessage(reason));
     }
     Lines file = splitLines(std::move(*text));
     std::vector<std::string>& lines = file.lines;
@@ -305,8 +340,11 @@ void TIniFile::UpdateFile() {
     const std::string& text = *pending_;
     const CommitResult result =
         commitFile(fileName_, Replacing::allowed, [&text](TextOutput& out) { out.write(text); });
-    if (!std::holds_alternative<Written>(result))
-        throw EIniFileException(failureMessage());
+    if (const auto* refused = std::get_if<Refused>(&result))
+        throw EIniFileException(failureMessage(describeRefusal(*refused)));
+    if (const auto* failed = std::get_if<Failed>(&result))
+        throw EIniFileException(failureMessage(messages::systemReason(failed->error)));
+    read_ = std::move(pending_);
     pending_.reset();
 }
 

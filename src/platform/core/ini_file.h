@@ -13,6 +13,10 @@
 
 namespace plotwick::platform {
 
+// A settings file holds a few dozen short lines; a file larger than this is something else
+// the user put there, never read as settings and never written over.
+inline constexpr std::uintmax_t kLargestSettingsFile = std::uintmax_t(1) << 20;
+
 // The settings file of the program at `executable`: the same folder and base name with the
 // last extension replaced by ".ini"; a name without extension gets ".ini" appended.
 std::filesystem::path settingsFilePath(const std::filesystem::path& executable);
@@ -28,8 +32,13 @@ std::string profileString(std::string_view fileText, std::string_view section, s
 class TIniFile {
   public:
     // Nothing is read or created here: a missing file reads as empty and is created by the
-    // first write.
+    // first write. The file is read once, at the first read or write; later reads give what
+    // it held then, with the writes since.
     explicit TIniFile(std::filesystem::path fileName);
+
+    // Whether the file is larger than kLargestSettingsFile: it then reads as empty (every
+    // read gives its default), and writes refuse it.
+    bool NotASettingsFile() const;
 
     const std::filesystem::path& FileName() const { return fileName_; }
 
@@ -51,9 +60,9 @@ class TIniFile {
     // the file; every other line stays as it was. A value that begins or ends with a blank or
     // a quote is written inside one pair of double quotes, so that it reads back as written.
     // Nothing reaches the file before UpdateFile. Throws EIniFileException
-    // "<full path> に書き込めません" for an existing file that cannot be read (its other lines
-    // would be lost), and for a value (or a name) that holds a line break, which no line can
-    // hold.
+    // "<full path> に書き込めません" with the reason on a second line for an existing file that
+    // cannot be read (its other lines would be lost) or is no settings file, and for a value
+    // (or a name) that holds a line break, which no line can hold.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
     // Writes the value in plain decimal, with a leading "-" for negatives.
@@ -61,17 +70,21 @@ class TIniFile {
 
     // Commits what the writes changed, in one go through a new file that replaces the old
     // one (keeping its mode) only when whole. Nothing to do without writes. Throws
-    // EIniFileException "<full path> に書き込めません" when the file cannot be written; it is
-    // then as it was, and the writes stay for another attempt.
+    // EIniFileException "<full path> に書き込めません", with the system's reason on a second
+    // line, when the file cannot be written; it is then as it was, and the writes stay for
+    // another attempt.
     void UpdateFile();
 
   private:
     // The text the writes left, or the file's; std::nullopt when it cannot be read.
     std::optional<std::string> currentText() const;
-    std::string failureMessage() const;
+    std::string failureMessage(std::string_view reason) const;
 
     std::filesystem::path fileName_;
     std::optional<std::string> pending_;  // the file's text after the writes not yet stored
+    // What the file held when it was read, once read; nullopt inside when it could not be.
+    mutable std::optional<std::optional<std::string>> read_;
+    mutable bool tooLarge_ = false;
 };
 
 }  // namespace plotwick::platform

@@ -24,6 +24,11 @@ std::string n(std::uint64_t value) {
     return std::to_string(value);
 }
 
+// A count with its English noun: "1 byte", "2 bytes".
+std::string count(std::uint64_t value, std::string_view one, std::string_view many) {
+    return n(value) + " " + std::string(value == 1 ? one : many);
+}
+
 std::string quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
 }
@@ -63,47 +68,77 @@ Language languageOfEnvironment() {
 
 // ---- The system's reasons -------------------------------------------------------------
 
+namespace {
+
+struct Reason {
+    int error;
+    std::string_view japanese;
+    std::string_view english;
+};
+
+// Every reason that opening, reading, writing, flushing, renaming, linking, giving a file
+// its owner and its extended attributes can give on Linux, and the wait for a FIFO's reader.
+constexpr Reason kReasons[] = {
+    {ENOSPC, "ディスクに空きがありません", "no space is left on the device"},
+    {EDQUOT, "ディスクの使用量の上限を超えました", "the disk quota is exceeded"},
+    {EACCES, "アクセスが許可されていません", "permission is denied"},
+    {EPERM, "この操作は許可されていません", "the operation is not permitted"},
+    {EROFS, "読み取り専用のファイルシステムです", "the file system is read-only"},
+    {ENAMETOOLONG, "名前が長すぎます", "the name is too long"},
+    {ELOOP, "シンボリックリンクが多すぎるか、ループしています",
+     "there are too many symbolic links, or they form a loop"},
+    {ENOENT, "そのファイルまたはフォルダーはありません", "no such file or folder"},
+    {ENOTDIR, "パスの途中にフォルダーではないものがあります", "a part of the path is not a folder"},
+    {EISDIR, "フォルダーです", "it is a folder"},
+    {ENXIO, "読み手のいないパイプか、存在しない装置です",
+     "a pipe without a reader, or a device that is not there"},
+    {EEXIST, "その名前のファイルがすでにあります", "a file of that name already exists"},
+    {EPIPE, "パイプの読み手がいなくなりました", "the reader of the pipe has gone"},
+    {EIO, "入出力エラーです", "an input/output error occurred"},
+    {EFBIG, "ファイルが大きすぎます", "the file is too large"},
+    {EMFILE, "このプログラムが開いているファイルが多すぎます",
+     "this program has too many files open"},
+    {ENFILE, "システム全体で開いているファイルが多すぎます", "the system has too many files open"},
+    {EBUSY, "装置またはリソースが使用中です", "the device or resource is busy"},
+    {EXDEV, "別のファイルシステムをまたいで移動やリンクはできません",
+     "it cannot be moved or linked across file systems"},
+    {ETXTBSY, "実行中のプログラムのファイルです", "it is the file of a running program"},
+    {EAGAIN, "今は書き込めません。後でもう一度試してください",
+     "it cannot take the data now; try again later"},
+    {EBADF, "書き込みのために開かれていない記述子です", "the descriptor is not open for writing"},
+    {EDESTADDRREQ, "送り先の決まっていないソケットです", "the socket has no address to send to"},
+    {EFAULT, "不正なアドレスです", "a bad address was given"},
+    {EINTR, "シグナルで中断されました", "it was interrupted by a signal"},
+    {EINVAL, "この操作には使えないファイルか、不正な引数です",
+     "the file cannot be used this way, or an argument is invalid"},
+    {EMLINK, "リンクの数が多すぎます", "there are too many links"},
+    {ENODEV, "その装置はありません", "there is no such device"},
+    {ENOMEM, "メモリーが足りません", "there is not enough memory"},
+    {ENOTEMPTY, "フォルダーが空ではありません", "the folder is not empty"},
+    {EOPNOTSUPP, "このファイルシステムではできない操作です",
+     "the file system does not support the operation"},
+    {EOVERFLOW, "ファイルが大きすぎて扱えません", "the file is too large to be handled"},
+    {ENODATA, "その属性はありません", "there is no such attribute"},
+    {ERANGE, "属性の値が大きすぎます", "the attribute's value is too large"},
+    {E2BIG, "属性が大きすぎます", "the attribute is too large"},
+    {ECONNRESET, "接続が相手に切られました", "the connection was reset by its other end"},
+    {ENOTCONN, "ソケットがつながっていません", "the socket is not connected"},
+    {ECANCELED, "待つのをやめました", "the wait was stopped"},
+};
+
+}  // namespace
+
 std::string systemReason(const std::error_code& error) {
     const bool errnoValue =
         error.category() == std::generic_category() || error.category() == std::system_category();
     if (errnoValue) {
-        switch (error.value()) {
-            case ENOSPC:
-                return pick("ディスクに空きがありません", "no space is left on the device");
-            case EDQUOT:
-                return pick("ディスクの使用量の上限を超えました", "the disk quota is exceeded");
-            case EACCES:
-                return pick("アクセスが許可されていません", "permission is denied");
-            case EPERM:
-                return pick("この操作は許可されていません", "the operation is not permitted");
-            case EROFS:
-                return pick("読み取り専用のファイルシステムです", "the file system is read-only");
-            case ENAMETOOLONG:
-                return pick("名前が長すぎます", "the name is too long");
-            case ELOOP:
-                return pick("シンボリックリンクが多すぎるか、ループしています",
-                            "there are too many symbolic links, or they form a loop");
-            case ENOENT:
-                return pick("そのファイルまたはフォルダーはありません", "no such file or folder");
-            case ENOTDIR:
-                return pick("パスの途中にフォルダーではないものがあります",
-                            "a part of the path is not a folder");
-            case EISDIR:
-                return pick("フォルダーです", "it is a folder");
-            case ENXIO:
-                return pick("読み手のいないパイプか、存在しない装置です",
-                            "a pipe without a reader, or a device that is not there");
-            case EEXIST:
-                return pick("その名前のファイルがすでにあります",
-                            "a file of that name already exists");
-            case EPIPE:
-                return pick("パイプの読み手がいなくなりました", "the reader of the pipe has gone");
-            case EIO:
-                return pick("入出力エラーです", "an input/output error occurred");
-            default:
-                break;
+        for (const Reason& reason : kReasons) {
+            if (reason.error == error.value())
+                return pick(reason.japanese, reason.english);
         }
-        return std::strerror(error.value());
+        return pick(join({"システムのエラー ", n(std::uint64_t(error.value())), " (",
+                          std::strerror(error.value()), ")"}),
+                    std::strerror(error.value()));
     }
     return error.message();
 }
@@ -149,6 +184,36 @@ std::string settingsNotWritable(std::string_view file) {
     return pick(join({file, " に書き込めません"}), join({"cannot write to ", file}));
 }
 
+std::string settingsFileTooLarge() {
+    return pick("1 MiB を超えるため、設定ファイルではありません",
+                "it is larger than 1 MiB, so it is no settings file");
+}
+
+std::string settingsFileUnreadable() {
+    return pick("読み込めないため、ほかの行が失われます",
+                "it cannot be read, and its other lines would be lost");
+}
+
+std::string valueHoldsLineBreak() {
+    return pick("値に改行が含まれています", "a value holds a line break");
+}
+
+std::string settingsIgnored(std::string_view file) {
+    return pick(join({file,
+                      " は 1 MiB を超えるため設定ファイルとして読みません。既定の設定で始め、"
+                      "終了時にもこのファイルには書き込みません"}),
+                join({file,
+                      " is larger than 1 MiB, so it is not read as the settings file; the "
+                      "window starts with the defaults and will not write over it"}));
+}
+
+std::string settingsFolderGone(std::string_view folder) {
+    return pick(
+        join({"設定を保存できませんでした: フォルダー ", folder, " は実行中に削除されました"}),
+        join({"the settings could not be kept: the folder ", folder,
+              " was removed while the program ran"}));
+}
+
 std::string cannotBeCreated(std::string_view reason) {
     return pick(join({"作成できません (", reason, ")"}),
                 join({"cannot be created (", reason, ")"}));
@@ -181,6 +246,57 @@ std::string outputAppeared() {
 std::string outputExistsNotReplaced() {
     return pick("すでに存在し、置き換えは求められていません",
                 "exists, and replacing it was not asked for");
+}
+
+std::string placingFailed(std::string_view file, std::string_view reason) {
+    return pick(join({file, " の新しい内容は最後まで書けましたが、その名前に置けませんでした (",
+                      reason, ")"}),
+                join({"the new content of ", file,
+                      " was written whole, but could not be put under its name (", reason, ")"}));
+}
+
+std::string writtenInPart(std::string_view file, std::uint64_t bytes, std::string_view reason) {
+    if (bytes == 0)
+        return pick(
+            join({file, " への書き込みに失敗しました (", reason, ")。何も書き込まれていません"}),
+            join({"writing to ", file, " failed (", reason, "); nothing was written"}));
+    return pick(
+        join({file, " への書き込みは最初の ", n(bytes), " バイトで止まりました (", reason, ")"}),
+        join({"writing to ", file, " stopped after the first ", count(bytes, "byte", "bytes"), " (",
+              reason, ")"}));
+}
+
+std::string partWritten(std::uint64_t bytes, std::string_view reason) {
+    if (bytes == 0)
+        return pick(join({"書き込みに失敗しました (", reason, ")。何も書き込まれていません"}),
+                    join({"writing failed (", reason, "); nothing was written"}));
+    return pick(
+        join({"最初の ", n(bytes), " バイトを書いたところで失敗しました (", reason, ")"}),
+        join({"failed after the first ", count(bytes, "byte", "bytes"), " (", reason, ")"}));
+}
+
+std::string placingFailedShort(std::string_view reason) {
+    return pick(
+        join({"新しい内容は最後まで書けましたが、その名前に置けませんでした (", reason, ")"}),
+        join({"the new content was written whole, but could not be put under the name (", reason,
+              ")"}));
+}
+
+std::string noNewFileInFolder(std::string_view reason) {
+    return pick(join({"そのフォルダーに新しいファイルを作れません (", reason, ")"}),
+                join({"no new file can be made in its folder (", reason, ")"}));
+}
+
+std::string waitForReaderStopped() {
+    return pick("読み手を待つのをやめました。何も書き込んでいません",
+                "the wait for a reader was stopped; nothing was written");
+}
+
+std::string ownerChanged(std::string_view formerOwner) {
+    return pick(
+        join({"置き換えたファイルの所有者は ", formerOwner,
+              " でしたが、新しいファイルはあなたの所有です"}),
+        join({"the replaced file belonged to ", formerOwner, "; the new file belongs to you"}));
 }
 
 std::string writingFailed(std::string_view reason) {
@@ -234,14 +350,14 @@ std::string fileCannotBeRead(std::string_view reason) {
 std::string pixelsExceedMemory(std::uint64_t bytes, std::uint64_t memory) {
     return pick("画素に " + n(bytes) + " バイトのメモリーが必要ですが、このコンピューターには " +
                     n(memory) + " バイトしかありません",
-                "its pixels need " + n(bytes) + " bytes of memory, more than the " + n(memory) +
-                    " bytes this computer has");
+                "its pixels need " + count(bytes, "byte", "bytes") + " of memory, more than the " +
+                    count(memory, "byte", "bytes") + " this computer has");
 }
 
 std::string fileShrankWhileRead(std::uint64_t sizeWhenOpened) {
-    return pick(
-        "読み込みの途中でファイルが元の " + n(sizeWhenOpened) + " バイトより短くなりました",
-        "the file became shorter than its " + n(sizeWhenOpened) + " bytes while it was read");
+    return pick("読み込みの途中でファイルが元の " + n(sizeWhenOpened) + " バイトより短くなりました",
+                "the file became shorter than its " + count(sizeWhenOpened, "byte", "bytes") +
+                    " while it was read");
 }
 
 std::string bmpBitmapArray() {
@@ -256,21 +372,23 @@ std::string bmpNotBmp() {
 }
 
 std::string bmpEndsInFileHeader(std::uint64_t fileSize) {
-    return pick("BMP ヘッダーの途中でファイルが終わっています (全体で " + n(fileSize) + " バイト)",
-                "the file ends inside its BMP header (" + n(fileSize) + " bytes in all)");
+    return pick(
+        "BMP ヘッダーの途中でファイルが終わっています (全体で " + n(fileSize) + " バイト)",
+        "the file ends inside its BMP header (" + count(fileSize, "byte", "bytes") + " in all)");
 }
 
 std::string bmpUnknownHeaderSize(std::uint64_t headerSize) {
     return pick(
         "ヘッダーの大きさ " + n(headerSize) + " バイトはどの版の BMP ヘッダーでもありません",
-        "its header size of " + n(headerSize) + " bytes is none of the BMP header versions");
+        "its header size of " + count(headerSize, "byte", "bytes") +
+            " is none of the BMP header versions");
 }
 
 std::string bmpEndsInHeader(std::uint64_t headerSize, std::uint64_t fileSize) {
     return pick(n(headerSize) + " バイトの BMP ヘッダーの途中でファイルが終わっています (全体で " +
                     n(fileSize) + " バイト)",
-                "the file ends inside its " + n(headerSize) + "-byte BMP header (" + n(fileSize) +
-                    " bytes in all)");
+                "the file ends inside its " + n(headerSize) + "-byte BMP header (" +
+                    count(fileSize, "byte", "bytes") + " in all)");
 }
 
 std::string bmpBadPlanes(std::uint64_t planes) {
@@ -286,14 +404,14 @@ std::string bmpUnknownCompression(std::uint64_t code) {
 
 std::string bmpUnknownDepth(std::uint64_t bitCount) {
     return pick("1 画素 " + n(bitCount) + " ビットという深さは BMP にありません",
-                "its depth of " + n(bitCount) + " bits per pixel is not a BMP depth");
+                "its depth of " + count(bitCount, "bit", "bits") + " per pixel is not a BMP depth");
 }
 
 std::string bmpDepthWithCompression(std::uint64_t bitCount, std::string_view compression) {
     return pick(
         join({"1 画素 ", n(bitCount), " ビットの画像は圧縮方式 ", compression, " を使えません"}),
-        join({"a picture of ", n(bitCount), " bits per pixel cannot use the compression ",
-              compression}));
+        join({"a picture of ", count(bitCount, "bit", "bits"),
+              " per pixel cannot use the compression ", compression}));
 }
 
 std::string bmpWidthNotPositive(std::int64_t width) {
@@ -332,7 +450,7 @@ std::string bmpPixelsPastEnd(std::uint64_t pixelOffset, std::uint64_t fileSize) 
     return pick("画素データの開始位置 " + n(pixelOffset) + " バイト目がファイルの終わり (" +
                     n(fileSize) + " バイト) より後ろです",
                 "its pixel data is said to start at byte " + n(pixelOffset) +
-                    ", past the end of the file (" + n(fileSize) + " bytes)");
+                    ", past the end of the file (" + count(fileSize, "byte", "bytes") + ")");
 }
 
 std::string bmpPixelsInsideHeader(std::uint64_t pixelOffset) {
@@ -343,7 +461,8 @@ std::string bmpPixelsInsideHeader(std::uint64_t pixelOffset) {
 
 std::string bmpPalettePastEnd(std::uint64_t entries) {
     return pick(n(entries) + " 項目のカラーテーブルがファイルの終わりを越えています",
-                "its colour table of " + n(entries) + " entries runs past the end of the file");
+                "its colour table of " + count(entries, "entry", "entries") +
+                    " runs past the end of the file");
 }
 
 std::string bmpEndsInPixels(std::uint64_t rows, std::uint64_t stride, std::uint64_t needed,
@@ -351,9 +470,10 @@ std::string bmpEndsInPixels(std::uint64_t rows, std::uint64_t stride, std::uint6
     return pick("画素の途中でファイルが終わっています: " + n(stride) + " バイトの行 " + n(rows) +
                     " 行には " + n(needed) + " バイト必要ですが、ヘッダーの後には " + n(available) +
                     " バイトしかありません",
-                "the file ends before its pixels do: " + n(rows) + " rows of " + n(stride) +
-                    " bytes need " + n(needed) + " bytes, but only " + n(available) +
-                    " follow the header");
+                "the file ends before its pixels do: " + count(rows, "row", "rows") + " of " +
+                    count(stride, "byte", "bytes") + (rows == 1 ? " needs " : " need ") +
+                    count(needed, "byte", "bytes") + ", but only " + n(available) +
+                    (available == 1 ? " follows the header" : " follow the header"));
 }
 
 std::string bmpNoPixelData() {
@@ -626,13 +746,15 @@ std::string metafileFilter() {
     return "メタファイル (*.wmf)";
 }
 
-std::string temporaryFileCannotBeCreated() {
-    return pick("一時ファイルを作成できません", "no temporary file can be made");
+std::string temporaryFileCannotBeCreatedIn(std::string_view folder, std::string_view reason) {
+    return pick(join({folder, " に一時ファイルを作成できません (", reason, ")"}),
+                join({"no temporary file can be made in ", folder, " (", reason, ")"}));
 }
 
-std::string temporaryFileCannotBeUsed() {
-    return pick("一時ファイルに書き込めません (ディスクの空きが足りない可能性があります)",
-                "the temporary file cannot be written (the disk may be full)");
+std::string temporaryFileCannotBeUsedIn(std::string_view folder, std::string_view reason) {
+    return pick(
+        join({folder, " の一時ファイルを読み書きできません (", reason, ")"}),
+        join({"the temporary file in ", folder, " cannot be written or read (", reason, ")"}));
 }
 
 // ---- About a picture ---------------------------------------------------------------------
@@ -771,8 +893,9 @@ std::string reportLinesPass() {
 }
 
 std::string reportThinLines(std::string_view thinnest, std::uint64_t pixels) {
-    return pick(join({"線 ", thinnest, " mm (細すぎ ", n(pixels), " ピクセル)"}),
-                join({"thinnest line ", thinnest, " mm, ", n(pixels), " pixels too thin"}));
+    return pick(
+        join({"線 ", thinnest, " mm (細すぎ ", n(pixels), " ピクセル)"}),
+        join({"thinnest line ", thinnest, " mm, ", count(pixels, "pixel", "pixels"), " too thin"}));
 }
 
 std::string reportGapsPass() {
@@ -781,7 +904,8 @@ std::string reportGapsPass() {
 
 std::string reportNarrowGaps(std::string_view narrowest, std::uint64_t pixels) {
     return pick(join({"隙間 ", narrowest, " mm (狭すぎ ", n(pixels), " ピクセル)"}),
-                join({"narrowest gap ", narrowest, " mm, ", n(pixels), " pixels too narrow"}));
+                join({"narrowest gap ", narrowest, " mm, ", count(pixels, "pixel", "pixels"),
+                      " too narrow"}));
 }
 
 std::string reportNotChecked() {
@@ -913,9 +1037,12 @@ std::string helpText() {
         "  --version        版を表示して終了する\n"
         "\n"
         "OUTPUT の既定は INPUT の拡張子を \".grb\" (--format x では \".gbr\") にしたものです。\n"
-        "OUTPUT が - のときは標準出力に書き出します。FIFO や /dev/stdout はそのまま書きます。\n"
+        "OUTPUT が - のときは標準出力に書き出します。/dev/stdout、/dev/fd/N などの開いている\n"
+        "記述子の名前は、その記述子の今の位置に (追記で開かれていれば後ろに) 書きます。FIFO は\n"
+        "読み手が現れるまで待ちます。OUTPUT のパスは 259 文字までです。\n"
         "既存の OUTPUT は新しいファイルをすべて書き終えてから置き換えます。失敗したときは\n"
         "元のままです。-f がなければ、その間に現れた同じ名前のファイルも置き換えません。\n"
+        "-- の後の語はすべてファイル名です (- で始まる名前も)。\n"
         "\n"
         "終了ステータス: ファイルをすべて書き込めたとき (--info では表示できたとき) は 0、\n"
         "変換に失敗したとき (画像が読めないとき) は 1、従えないコマンドラインのときは 2。\n",
@@ -973,10 +1100,14 @@ std::string helpText() {
         "  --version        show the version and exit\n"
         "\n"
         "OUTPUT defaults to INPUT with the extension \".grb\" (\".gbr\" for --format x).\n"
-        "An OUTPUT of - writes to standard output; a FIFO or /dev/stdout is written as it is.\n"
+        "An OUTPUT of - writes to standard output. The name of an open descriptor\n"
+        "(/dev/stdout, /dev/fd/N, ...) is written through it at its position (after what is\n"
+        "there, when it was opened for appending). A FIFO waits for its reader. The OUTPUT\n"
+        "path may be at most 259 characters long.\n"
         "An existing OUTPUT is replaced only once the new file is written whole; on any\n"
         "failure it stays as it was. Without -f, a file of that name that appears meanwhile\n"
         "is not replaced either.\n"
+        "After --, every word is a file name, even one that starts with -.\n"
         "\n"
         "Exit status: 0 when the file was written whole (or the report printed), 1 when\n"
         "the conversion failed (or the picture cannot be read), 2 for a command line that\n"
@@ -1118,6 +1249,10 @@ std::string outputIsInput() {
 std::string outputExists() {
     return pick("すでに存在します。上書きするには -f を指定してください",
                 "exists; give -f to overwrite it");
+}
+
+std::string noFileMade(std::string_view why) {
+    return pick(join({why, "。ファイルは作っていません"}), join({why, "; no file was made"}));
 }
 
 std::string outputNotReplaced(std::string_view why) {

@@ -55,13 +55,21 @@ std::string pitchNotExactForRegions(std::string_view pitchText);
 // ---- Output and settings files ---------------------------------------------------------
 
 // The unnamed temporary file a conversion keeps deeper levels of regions in.
-std::string temporaryFileCannotBeCreated();
-std::string temporaryFileCannotBeUsed();
+std::string temporaryFileCannotBeCreatedIn(std::string_view folder, std::string_view reason);
+std::string temporaryFileCannotBeUsedIn(std::string_view folder, std::string_view reason);
 
 // A write to an output, or its close, failed after it was opened.
 std::string writeFailed(std::string_view file, std::string_view reason);
 // The settings file cannot be written; `file` is its full path.
 std::string settingsNotWritable(std::string_view file);
+// The reasons on the second line of settingsNotWritable.
+std::string settingsFileTooLarge();
+std::string settingsFileUnreadable();
+std::string valueHoldsLineBreak();
+// The window's settings file is larger than 1 MiB: not read, not written over.
+std::string settingsIgnored(std::string_view file);
+// The settings folder that was there at start is gone at close.
+std::string settingsFolderGone(std::string_view folder);
 
 // What the commit of a file refused, each with the system's reason; each follows the
 // file's name.
@@ -73,6 +81,17 @@ std::string outputAppeared();
 std::string outputExistsNotReplaced();
 // A write that failed, following the file's name.
 std::string writingFailed(std::string_view reason);
+// The new file was whole, but its final rename failed.
+std::string placingFailed(std::string_view file, std::string_view reason);
+std::string placingFailedShort(std::string_view reason);
+// A FIFO, a device or a descriptor took the first `bytes` bytes, then failed.
+std::string writtenInPart(std::string_view file, std::uint64_t bytes, std::string_view reason);
+std::string partWritten(std::uint64_t bytes, std::string_view reason);
+// A new name whose folder takes no new file.
+std::string noNewFileInFolder(std::string_view reason);
+std::string waitForReaderStopped();
+// After a file's name: the replaced file was another user's, the new one is the runner's.
+std::string ownerChanged(std::string_view formerOwner);
 // Standard output where a file's name would stand.
 std::string standardOutputName();
 
@@ -337,6 +356,8 @@ std::string notAMonoBmp(std::string_view format);
 std::string outputIsInput();
 std::string outputExists();
 std::string outputNotReplaced(std::string_view why);
+// The same where no file of the name was there: nothing was made.
+std::string noFileMade(std::string_view why);
 std::string nameLongerThan(std::size_t characters);
 
 // The line on a terminal while a conversion takes long, after "plotwick-convert: ": the share

@@ -9,7 +9,7 @@
 namespace plotwick::platform {
 
 std::variant<PictureFile, std::string> PictureFile::open(const std::filesystem::path& path) {
-    seam::ReadHandle handle;
+    seam::Handle handle;
     seam::ReadableFile file;
     if (const std::error_code error = seam::openForReading(path, handle, file))
         return messages::fileCannotBeOpened(messages::systemReason(error));

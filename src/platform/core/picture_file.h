@@ -37,10 +37,10 @@ class PictureFile {
     void adviseWillRead(std::uint64_t offset, std::uint64_t count) const;
 
   private:
-    PictureFile(seam::ReadHandle handle, std::uint64_t size)
+    PictureFile(seam::Handle handle, std::uint64_t size)
         : handle_(std::move(handle)), size_(size) {}
 
-    seam::ReadHandle handle_;
+    seam::Handle handle_;
     std::uint64_t size_ = 0;
 };
 

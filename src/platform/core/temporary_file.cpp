@@ -2,54 +2,52 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/messages.h"
+#include "platform/core/path_text.h"
 
 namespace plotwick::platform {
 
-namespace {
-
-// std::fseek takes a long, which is 32 bits on some systems; the spools of a large picture
-// exceed 2 GB, so the position goes in steps that a long always holds.
-bool seekTo(std::FILE* file, std::uint64_t offset) {
-    constexpr std::uint64_t kStep = 1u << 30;
-    if (std::fseek(file, 0, SEEK_SET) != 0)
-        return false;
-    while (offset > 0) {
-        const std::uint64_t step = offset < kStep ? offset : kStep;
-        if (std::fseek(file, long(step), SEEK_CUR) != 0)
-            return false;
-        offset -= step;
-    }
-    return true;
+std::filesystem::path spoolFolderFor(const std::filesystem::path& output) {
+    if (std::filesystem::path chosen = seam::scratchFolderOfEnvironment(); !chosen.empty())
+        return chosen;
+    // Only a file that is replaced, or a new one, has a folder of its own: a FIFO's, a
+    // device's or a descriptor's (/dev) is no place for a spool.
+    const seam::TargetInfo target = seam::inspectTarget(output);
+    if (target.kind != seam::TargetKind::regular && target.kind != seam::TargetKind::missing)
+        return seam::scratchFolder();
+    const std::filesystem::path folder =
+        target.path.has_parent_path() ? target.path.parent_path() : std::filesystem::path(".");
+    return seam::takesUnnamedFiles(folder) ? folder : seam::scratchFolder();
 }
 
-}  // namespace
+TemporaryFile::TemporaryFile() : TemporaryFile(seam::scratchFolder()) {}
 
-TemporaryFile::TemporaryFile() : file_(std::tmpfile()) {
-    if (!file_)
-        throw EInOutError(messages::temporaryFileCannotBeCreated());
+TemporaryFile::TemporaryFile(const std::filesystem::path& folder) : folder_(folder) {
+    if (const std::error_code error = seam::createScratch(folder_, handle_))
+        throw EInOutError(messages::temporaryFileCannotBeCreatedIn(utf8FromPath(folder_),
+                                                                   messages::systemReason(error)));
 }
 
 std::uint64_t TemporaryFile::append(std::string_view bytes) {
-    if (!atEnd_) {
-        if (std::fseek(file_.get(), 0, SEEK_END) != 0)
-            throw EInOutError(messages::temporaryFileCannotBeUsed());
-        atEnd_ = true;
-    }
     const std::uint64_t offset = size_;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size())
-        throw EInOutError(messages::temporaryFileCannotBeUsed());
+    if (const std::error_code error = seam::writeAt(handle_, offset, bytes.data(), bytes.size()))
+        throw EInOutError(messages::temporaryFileCannotBeUsedIn(utf8FromPath(folder_),
+                                                                messages::systemReason(error)));
     size_ += bytes.size();
     return offset;
 }
 
 void TemporaryFile::readAt(std::uint64_t offset, std::size_t length, std::string& out) {
-    atEnd_ = false;
-    if (std::fflush(file_.get()) != 0 || !seekTo(file_.get(), offset))
-        throw EInOutError(messages::temporaryFileCannotBeUsed());
     const std::size_t start = out.size();
     out.resize(start + length);
-    if (std::fread(out.data() + start, 1, length, file_.get()) != length)
-        throw EInOutError(messages::temporaryFileCannotBeUsed());
+    std::size_t got = 0;
+    std::error_code error = seam::readAt(handle_, offset, out.data() + start, length, got);
+    if (!error && got != length)
+        error = std::make_error_code(std::errc::io_error);  // shorter than what was appended
+    if (error) {
+        out.resize(start);
+        throw EInOutError(messages::temporaryFileCannotBeUsedIn(utf8FromPath(folder_),
+                                                                messages::systemReason(error)));
+    }
 }
 
 }  // namespace plotwick::platform

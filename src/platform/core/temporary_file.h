@@ -1,22 +1,32 @@
 #pragma once
 
-// Storage beyond memory for a conversion: an unnamed temporary file that the engine fills and
-// reads back. It has no name in any folder, so it vanishes however the program stops, and it
-// never takes the place of a file the user can see.
+// Storage beyond memory for a conversion: a temporary file without a name that the engine
+// fills and reads back. It has no name in any folder once made, so it vanishes however the
+// program stops, and it never takes the place of a file the user can see.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "platform/core/file_system_seam.h"
+
 namespace plotwick::platform {
+
+// Where a conversion writing `output` keeps its spool: the folder TMPDIR names when it is set,
+// else the output's own folder when it takes a file without a name (the disk the user chose
+// for the result, which a large spool should not fill elsewhere), else /tmp (standard output,
+// a descriptor's name, a folder without unnamed files).
+std::filesystem::path spoolFolderFor(const std::filesystem::path& output);
 
 class TemporaryFile {
   public:
-    // Opens a new unnamed temporary file. Throws EInOutError when the system gives none.
+    // Opens a new temporary file where scratch files go (TMPDIR, else /tmp). Throws
+    // EInOutError, naming the folder, when the system gives none.
     TemporaryFile();
+    // The same in `folder`.
+    explicit TemporaryFile(const std::filesystem::path& folder);
 
     // Appends `bytes` at the end and returns the offset where they start. Throws EInOutError
     // when the file cannot take them (a full disk).
@@ -27,12 +37,9 @@ class TemporaryFile {
     void readAt(std::uint64_t offset, std::size_t length, std::string& out);
 
   private:
-    struct Closer {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-    std::unique_ptr<std::FILE, Closer> file_;
+    seam::Handle handle_;
+    std::filesystem::path folder_;
     std::uint64_t size_ = 0;
-    bool atEnd_ = true;  // whether the file position is at the end, where append() writes
 };
 
 }  // namespace plotwick::platform

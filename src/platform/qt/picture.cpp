@@ -19,6 +19,7 @@
 #include "platform/core/file_bytes.h"
 #include "platform/core/messages.h"
 #include "platform/core/metafile_header.h"
+#include "platform/qt/file_name_text.h"
 #include "platform/qt/message_text.h"
 
 namespace plotwick::platform {
@@ -104,7 +105,7 @@ QString displayName(const QString& fileName) {
 }
 
 std::filesystem::path toPath(const QString& fileName) {
-    return std::filesystem::path(fileName.toStdU16String());
+    return pathOfFileName(fileName);
 }
 
 std::vector<std::uint8_t> bytesOrRefuse(const QString& fileName) {
