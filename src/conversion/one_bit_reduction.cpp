@@ -1,0 +1,255 @@
+#include "conversion/one_bit_reduction.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "conversion/halftone_cell.h"
+#include "conversion/otsu_threshold.h"
+
+namespace plotwick::conversion {
+
+namespace {
+
+constexpr platform::Colour kBlack = 0x000000;
+
+// The one-bit picture being made, row by row: packed rows as a BMP stores them (each padded to
+// a whole number of 32-bit words), the leftmost pixel in a byte's highest bit, 1 for dark.
+class OneBitCanvas {
+  public:
+    OneBitCanvas(std::int32_t width, std::int32_t height)
+        : width_(width),
+          height_(height),
+          stride_((std::size_t(width) + 31) / 32 * 4),
+          storage_(platform::ByteBuffer::uninitialised(stride_ * std::size_t(height))) {}
+
+    std::size_t stride() const { return stride_; }
+    std::uint8_t* row(std::int32_t y) { return storage_.data() + std::size_t(y) * stride_; }
+
+    platform::MonoBitmap finish() {
+        return platform::MonoBitmap(width_, height_, {platform::kWhite, kBlack},
+                                    std::move(storage_), 0, stride_, false);
+    }
+
+  private:
+    std::int32_t width_;
+    std::int32_t height_;
+    std::size_t stride_;
+    platform::ByteBuffer storage_;
+};
+
+// Row x of `out` is dark where grey[x] < limits[x % 8]; every byte of the row's stride is
+// written, the padding 0.
+void packBelow(std::span<const std::uint8_t> grey, const std::array<std::uint8_t, 8>& limits,
+               std::uint8_t* out, std::size_t stride) {
+    const std::size_t width = grey.size();
+    const std::size_t whole = width / 8;
+    const std::uint8_t* g = grey.data();
+    for (std::size_t b = 0; b < whole; ++b, g += 8) {
+        unsigned byte = 0;
+        for (int i = 0; i < 8; ++i)
+            byte |= unsigned(g[i] < limits[std::size_t(i)]) << (7 - i);
+        out[b] = std::uint8_t(byte);
+    }
+    std::size_t used = whole;
+    if (width % 8 != 0) {
+        unsigned byte = 0;
+        for (std::size_t i = 0; i < width % 8; ++i)
+            byte |= unsigned(g[i] < limits[i]) << (7 - i);
+        out[used++] = std::uint8_t(byte);
+    }
+    std::memset(out + used, 0, stride - used);
+}
+
+// The standard 8 x 8 Bayer matrix: each 2 x 2 block of [0 2; 3 1] scaled by 4 and added to
+// the matrix of half the size.
+constexpr std::array<std::array<std::uint8_t, 8>, 8> kBayer = {{
+    {0, 32, 8, 40, 2, 34, 10, 42},
+    {48, 16, 56, 24, 50, 18, 58, 26},
+    {12, 44, 4, 36, 14, 46, 6, 38},
+    {60, 28, 52, 20, 62, 30, 54, 22},
+    {3, 35, 11, 43, 1, 33, 9, 41},
+    {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37},
+    {63, 31, 55, 23, 61, 29, 53, 21},
+}};
+
+// Tells `progress` of each row read, over all the passes the reduction makes.
+class RowCounter {
+  public:
+    RowCounter(ConversionProgress* progress, std::int32_t height, int passes)
+        : progress_(progress),
+          rows_(std::int32_t(std::min<std::int64_t>(std::int64_t(height) * passes,
+                                                    std::numeric_limits<std::int32_t>::max()))) {}
+
+    void next() {
+        if (progress_ && !progress_->rowsRead(std::min(done_, rows_ - 1), rows_))
+            throw ConversionCancelled();
+        ++done_;
+    }
+
+  private:
+    ConversionProgress* progress_;
+    std::int32_t rows_;
+    std::int32_t done_ = 0;
+};
+
+// A GreyRows that tells a RowCounter of each row it hands out.
+class CountedRows final : public platform::GreyRows {
+  public:
+    CountedRows(platform::GreyRows& rows, RowCounter& counter) : rows_(rows), counter_(counter) {}
+    const platform::PictureFacts& facts() const override { return rows_.facts(); }
+    void nextRowDown(std::span<std::uint8_t> grey) override {
+        counter_.next();
+        rows_.nextRowDown(grey);
+    }
+    void rewind() override { rows_.rewind(); }
+
+  private:
+    platform::GreyRows& rows_;
+    RowCounter& counter_;
+};
+
+platform::MonoBitmap byLimits(platform::GreyRows& picture, bool ordered, std::uint8_t threshold) {
+    const platform::PictureFacts& facts = picture.facts();
+    OneBitCanvas canvas(facts.width, facts.height);
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(facts.width));
+    std::array<std::uint8_t, 8> limits;
+    limits.fill(threshold);
+    for (std::int32_t y = 0; y < facts.height; ++y) {
+        picture.nextRowDown(grey);
+        if (ordered) {
+            for (std::size_t i = 0; i < limits.size(); ++i)
+                limits[i] = std::uint8_t(4 * kBayer[std::size_t(y % 8)][i] + 2);
+        }
+        packBelow(grey, limits, canvas.row(y), canvas.stride());
+    }
+    return canvas.finish();
+}
+
+platform::MonoBitmap byDiffusion(platform::GreyRows& picture) {
+    const platform::PictureFacts& facts = picture.facts();
+    const std::ptrdiff_t width = facts.width;
+    OneBitCanvas canvas(facts.width, facts.height);
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(width));
+    // Errors times their weights, summed, for this row and the next; index x + 1 holds pixel
+    // x, so that the error going past either edge lands in a slot nobody reads.
+    std::vector<std::int32_t> here(std::size_t(width) + 2, 0);
+    std::vector<std::int32_t> below(std::size_t(width) + 2, 0);
+    for (std::int32_t y = 0; y < facts.height; ++y) {
+        picture.nextRowDown(grey);
+        std::uint8_t* out = canvas.row(y);
+        std::memset(out, 0, canvas.stride());
+        const std::ptrdiff_t step = y % 2 == 0 ? 1 : -1;
+        std::ptrdiff_t x = step == 1 ? 0 : width - 1;
+        for (std::ptrdiff_t n = 0; n < width; ++n, x += step) {
+            const std::int32_t diffused = (here[std::size_t(x + 1)] + 8) >> 4;
+            const std::int32_t value = std::clamp(grey[std::size_t(x)] + diffused, 0, 255);
+            const bool dark = value < 128;
+            const std::int32_t error = value - (dark ? 0 : 255);
+            if (dark)
+                out[std::size_t(x) / 8] |= std::uint8_t(0x80u >> (x % 8));
+            here[std::size_t(x + 1 + step)] += 7 * error;
+            below[std::size_t(x + 1 - step)] += 3 * error;
+            below[std::size_t(x + 1)] += 5 * error;
+            below[std::size_t(x + 1 + step)] += error;
+        }
+        here.swap(below);
+        std::fill(below.begin(), below.end(), 0);
+    }
+    return canvas.finish();
+}
+
+// Sets the bits of columns [from, to) of a packed row.
+void setDark(std::uint8_t* row, std::int64_t from, std::int64_t to) {
+    while (from < to && from % 8 != 0) {
+        row[from / 8] |= std::uint8_t(0x80u >> (from % 8));
+        ++from;
+    }
+    while (to - from >= 8) {
+        row[from / 8] = 0xFF;
+        from += 8;
+    }
+    for (; from < to; ++from)
+        row[from / 8] |= std::uint8_t(0x80u >> (from % 8));
+}
+
+// One band of cells at a time: the grey levels of its rows summed per cell, then its rows
+// drawn. The state is one sum per cell of the band.
+platform::MonoBitmap byHalftone(platform::GreyRows& picture, std::int32_t minimumSide) {
+    const platform::PictureFacts& facts = picture.facts();
+    const std::int64_t width = facts.width;
+    const std::int64_t cell = halftoneCellSide(minimumSide);
+    const std::size_t columns = std::size_t((width + cell - 1) / cell);
+    OneBitCanvas canvas(facts.width, facts.height);
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(width));
+    std::vector<std::uint64_t> sums(columns);
+    std::vector<CellChoice> choices(columns);
+    for (std::int64_t top = 0; top < facts.height; top += cell) {
+        const std::int32_t bandHeight =
+            std::int32_t(std::min<std::int64_t>(cell, facts.height - top));
+        std::fill(sums.begin(), sums.end(), 0);
+        for (std::int32_t r = 0; r < bandHeight; ++r) {
+            picture.nextRowDown(grey);
+            for (std::size_t c = 0; c < columns; ++c) {
+                const std::int64_t from = std::int64_t(c) * cell;
+                const std::int64_t to = std::min(from + cell, width);
+                std::uint64_t sum = 0;
+                for (std::int64_t x = from; x < to; ++x)
+                    sum += grey[std::size_t(x)];
+                sums[c] += sum;
+            }
+        }
+        for (std::size_t c = 0; c < columns; ++c) {
+            const std::int64_t from = std::int64_t(c) * cell;
+            const std::int32_t cellWidth = std::int32_t(std::min(cell, width - from));
+            choices[c] = chooseCell(cellWidth, bandHeight, minimumSide, sums[c]);
+        }
+        for (std::int32_t r = 0; r < bandHeight; ++r) {
+            std::uint8_t* out = canvas.row(std::int32_t(top) + r);
+            std::memset(out, 0, canvas.stride());
+            for (std::size_t c = 0; c < columns; ++c) {
+                const std::int64_t from = std::int64_t(c) * cell;
+                const std::int32_t cellWidth = std::int32_t(std::min(cell, width - from));
+                const RowSpans spans = darkSpansOfRow(choices[c], cellWidth, bandHeight, r);
+                for (int i = 0; i < spans.count; ++i)
+                    setDark(out, from + spans.spans[i].from, from + spans.spans[i].to);
+            }
+        }
+    }
+    return canvas.finish();
+}
+
+}  // namespace
+
+ReducedPicture reduceToOneBit(platform::GreyRows& picture, const Reduction& reduction,
+                              ConversionProgress* progress) {
+    const platform::PictureFacts& facts = picture.facts();
+    const bool automatic =
+        !facts.oneBit && reduction.method == ReductionMethod::threshold && !reduction.threshold;
+    RowCounter counter(progress, facts.height, automatic ? 2 : 1);
+    CountedRows rows(picture, counter);
+    // A one-bit picture's rows are 0 where it is dark and 255 elsewhere.
+    constexpr std::uint8_t kOneBitThreshold = 255;
+    if (facts.oneBit)
+        return {byLimits(rows, false, kOneBitThreshold), kOneBitThreshold};
+    switch (reduction.method) {
+        case ReductionMethod::threshold: {
+            const std::uint8_t t =
+                automatic ? otsuThreshold(greyHistogram(rows)) : *reduction.threshold;
+            return {byLimits(rows, false, t), t};
+        }
+        case ReductionMethod::ordered:
+            return {byLimits(rows, true, 0), std::nullopt};
+        case ReductionMethod::diffusion:
+            return {byDiffusion(rows), std::nullopt};
+        case ReductionMethod::halftone:
+            return {byHalftone(rows, reduction.minimumSide), std::nullopt};
+    }
+    return {};
+}
+
+}  // namespace plotwick::conversion
