@@ -127,6 +127,49 @@ TEST(CommandLineRequests, InfoTakesThePitchAndTheMinimum) {
     }
 }
 
+// Every option that takes a value takes it in each spelling alike: as the next argument,
+// joined to a short option or after '=' to a long one. A switch takes nothing joined to it.
+TEST(CommandLineRequests, EveryOptionValueIsReadOneWay) {
+    struct Case {
+        std::vector<std::vector<std::string_view>> spellings;
+    };
+    const std::vector<Case> cases = {
+        {{{"-a", "12"}, {"-a12"}}},
+        {{{"-p", "05"}, {"-p05"}}},
+        {{{"--format", "x"}, {"--format=x"}}},
+        {{{"--format", "x", "--layer", "copper"}, {"--format=x", "--layer=copper"}}},
+        {{{"--format", "x", "--side", "bottom"}, {"--format=x", "--side=bottom"}}},
+        {{{"--format", "x", "--copper-layers", "4"}, {"--format=x", "--copper-layers=4"}}},
+    };
+    const auto summary = [](const CommandLine& line) {
+        const auto* request = std::get_if<ConvertRequest>(&line);
+        if (request == nullptr)
+            return std::string("not a conversion");
+        return std::to_string(request->aperture) + " " + request->pitchDigits + " " +
+               std::to_string(int(request->form)) + " " + std::to_string(int(request->x.layer)) +
+               " " + std::to_string(int(request->x.side)) + " " +
+               std::to_string(request->x.copperLayers);
+    };
+    const std::string defaults = summary(parse({"in.bmp"}));
+    for (const Case& c : cases) {
+        std::vector<std::string> seen;
+        for (std::vector<std::string_view> args : c.spellings) {
+            args.push_back("in.bmp");
+            seen.push_back(summary(parse(args)));
+        }
+        EXPECT_NE(seen[0], defaults) << c.spellings[0][0];
+        EXPECT_NE(seen[0], "not a conversion") << c.spellings[0][0];
+        for (const std::string& other : seen)
+            EXPECT_EQ(other, seen[0]) << c.spellings[0][0];
+    }
+    for (const std::string_view joinedSwitch : {"-fx", "--x2=1", "--info=yes", "--formatx"}) {
+        const CommandLine line = parse({joinedSwitch, "in.bmp"});
+        const auto* error = std::get_if<UsageError>(&line);
+        ASSERT_NE(error, nullptr) << joinedSwitch;
+        EXPECT_NE(error->message.find("unknown option"), std::string::npos) << joinedSwitch;
+    }
+}
+
 TEST(CommandLineRequests, HelpAndVersionWinOverTheRest) {
     EXPECT_TRUE(std::holds_alternative<HelpRequest>(parse({"-x", "--help"})));
     EXPECT_TRUE(std::holds_alternative<VersionRequest>(parse({"in.bmp", "--version"})));
