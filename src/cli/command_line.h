@@ -11,6 +11,7 @@
 #include <string_view>
 #include <variant>
 
+#include "conversion/one_bit_reduction.h"
 #include "conversion/output_form.h"
 #include "conversion/x_choices.h"
 
@@ -27,6 +28,11 @@ struct ConvertRequest {
     // --layer, --side, --mirror / --no-mirror, --negative, --x2, --copper-layers: the RS-274X
     // form's choices. Mirroring follows the side unless one of the two mirror options is given.
     conversion::XChoices x;
+    // --threshold N|auto and --dither none|ordered|diffusion|halftone: how a picture that is
+    // not one-bit is made one-bit (the halftone's minimum side is found from --min and the
+    // pitch when the picture is read); ignored for a one-bit picture.
+    conversion::Reduction reduction;
+    double minimumMillimetres = 0.15;  // --min, for the halftone
     std::string input;
     std::string output;  // empty: the input with the form's extension, ".grb" or ".gbr"
 };
@@ -35,6 +41,7 @@ struct ConvertRequest {
 struct InfoRequest {
     std::string pitchDigits = "254";
     double minimumMillimetres = 0.15;  // --min
+    conversion::Reduction reduction;   // the reduction the report names
     std::string input;
 };
 
@@ -57,7 +64,8 @@ using CommandLine =
 // take --layer legend|copper|soldermask|other, --side top|bottom and --copper-layers 1..99
 // (also as --option=value); any of them with --format d is a UsageError. --info asks for the
 // report instead, of one picture; --min, the minimum width in millimetres (above 0), goes only
-// with it. --help or --version anywhere wins over the rest.
+// with it or with --dither halftone. --threshold takes 1..255 or auto, --dither none, ordered,
+// diffusion or halftone; --threshold with a --dither other than none is a UsageError. --help or --version anywhere wins over the rest.
 CommandLine parseCommandLine(std::span<const std::string_view> args);
 
 // The text --help prints.

@@ -730,6 +730,8 @@ std::string pictureReport(const PictureFigures& f) {
     } else {
         text += pick("解像度: なし\n", "resolution: none\n");
     }
+    if (!f.reduction.empty())
+        text += pick("1 ビット化: ", "one bit: ") + f.reduction + "\n";
     if (!f.check)
         return text + pick("最小幅: 1 ビット非圧縮の BMP ではないため検査できません\n",
                            "minimum: not checked, the picture is not a one-bit uncompressed BMP\n");
@@ -809,7 +811,8 @@ std::string unusableMinimum(std::string_view value) {
 }
 
 std::string minimumWithoutInfo() {
-    return pick("オプション --min は --info と一緒に使います", "option --min goes with --info");
+    return pick("オプション --min は --info か --dither halftone と一緒に使います",
+                "option --min goes with --info or --dither halftone");
 }
 
 std::string infoTakesNoOutput() {
@@ -847,9 +850,18 @@ std::string helpText() {
         "  --copper-layers N\n"
         "                   基板の銅箔の層数、1 から 99 (既定は 2)。裏面の銅箔は N 層目です\n"
         "\n"
+        "1 ビットでない画像の白黒への変え方 (1 ビットの画像では無視します):\n"
+        "  --threshold N|auto\n"
+        "                   明るさ N (1 から 255) 未満の画素を黒にする。auto (既定) は\n"
+        "                   大津の方法で画像から N を決める\n"
+        "  --dither D       none (しきい値、既定)、ordered (8 × 8 の規則ディザ)、diffusion\n"
+        "                   (誤差拡散)、halftone (セルごとの網点。すべての点と隙間が --min\n"
+        "                   以上)。--threshold は none のときだけ使えます\n"
+        "\n"
         "  --info           何も書かずに、画像の画素数とピッチでの大きさ (mm)、解像度、\n"
         "                   すべての線と隙間が最小幅以上かを表示する\n"
-        "  --min MM         --info で使う、基板メーカーの線と隙間の最小幅 (mm、既定は 0.15)\n"
+        "  --min MM         --info と網点で使う、基板メーカーの線と隙間の最小幅 (mm、既定は\n"
+        "                   0.15)\n"
         "  -h, --help       この説明を表示して終了する\n"
         "  --version        版を表示して終了する\n"
         "\n"
@@ -892,11 +904,20 @@ std::string helpText() {
         "                   the board's copper layers, 1 to 99 (default 2): bottom copper is\n"
         "                   layer N\n"
         "\n"
+        "Making a picture that is not one-bit one-bit (ignored for a one-bit picture):\n"
+        "  --threshold N|auto\n"
+        "                   pixels of grey below N (1 to 255) become dark; auto (the\n"
+        "                   default) finds N from the picture by Otsu's method\n"
+        "  --dither D       none (the threshold, the default), ordered (8 x 8 ordered\n"
+        "                   dither), diffusion (error diffusion) or halftone (one dot per\n"
+        "                   cell, every dot and gap at least --min); --threshold goes with\n"
+        "                   none only\n"
+        "\n"
         "  --info           write nothing; print the picture's size in pixels and in\n"
         "                   millimetres at the pitch, its resolution, and whether every\n"
         "                   line and gap is at least the minimum width\n"
         "  --min MM         the board house's minimum width of a line or gap, in\n"
-        "                   millimetres, for --info (default 0.15)\n"
+        "                   millimetres, for --info and the halftone (default 0.15)\n"
         "  -h, --help       show this help and exit\n"
         "  --version        show the version and exit\n"
         "\n"
@@ -940,6 +961,91 @@ std::string nameLongerThan(std::size_t characters) {
 std::string conversionProgress(int percent) {
     return pick("変換中 " + n(std::uint64_t(percent)) + " %",
                 "converting, " + n(std::uint64_t(percent)) + " %");
+}
+
+// ---- Making a picture one-bit ---------------------------------------------------------
+
+std::string reductionReport(ReductionKind kind, int threshold, std::int32_t cellPixels,
+                            std::int32_t minimumPixels) {
+    const std::string t = n(std::uint64_t(threshold));
+    switch (kind) {
+        case ReductionKind::storedOneBit:
+            return pick("1 ビットの画像なのでそのまま使います",
+                        "the picture is stored one-bit and is taken as it is");
+        case ReductionKind::threshold:
+            return pick("しきい値 " + t + " (明るさ " + t + " 未満が黒)",
+                        "threshold " + t + " (grey below " + t + " is dark)");
+        case ReductionKind::automaticThreshold:
+            return pick("しきい値 " + t + " (大津の方法で自動、明るさ " + t + " 未満が黒)",
+                        "threshold " + t + ", found automatically by Otsu's method (grey below " +
+                            t + " is dark)");
+        case ReductionKind::ordered:
+            return pick("規則ディザ (8 × 8 のベイヤー行列)", "ordered dither (8 x 8 Bayer matrix)");
+        case ReductionKind::diffusion:
+            return pick("誤差拡散 (Floyd-Steinberg)", "error diffusion (Floyd-Steinberg)");
+        case ReductionKind::halftone:
+            return pick("基板用の網点 (" + n(std::uint64_t(cellPixels)) + " ピクセル角のセル、最小幅 " +
+                            n(std::uint64_t(minimumPixels)) + " ピクセル)",
+                        "board halftone (cells of " + n(std::uint64_t(cellPixels)) +
+                            " pixels, minimum " + n(std::uint64_t(minimumPixels)) + " pixels)");
+    }
+    return {};
+}
+
+std::string unusableThreshold(std::string_view value) {
+    return pick("しきい値は 1 から 255 までの整数か auto です (" + quoted(value) + " ではありません)",
+                "the threshold must be a whole number from 1 to 255 or auto, not " +
+                    quoted(value));
+}
+
+std::string unknownDither(std::string_view value) {
+    return pick("ディザは none、ordered、diffusion、halftone のいずれかです (" + quoted(value) +
+                    " ではありません)",
+                "the dither must be none, ordered, diffusion or halftone, not " + quoted(value));
+}
+
+std::string thresholdWithDither(std::string_view dither) {
+    return pick(join({"--threshold は --dither none のときだけ使えます (--dither ", dither, ")"}),
+                join({"--threshold goes only with --dither none, not with --dither ", dither}));
+}
+
+std::string reductionLabel() {
+    return "1ビット化";
+}
+std::string reductionAutomatic() {
+    return "しきい値(自動)";
+}
+std::string reductionThreshold() {
+    return "しきい値";
+}
+std::string reductionOrdered() {
+    return "規則ディザ";
+}
+std::string reductionDiffusion() {
+    return "誤差拡散";
+}
+std::string reductionHalftone() {
+    return "基板用網点";
+}
+std::string reductionTip() {
+    return "1ビットでない画像を白黒にする方法。網点は最小幅を守ります";
+}
+std::string thresholdTip() {
+    return "しきい値: この明るさ (1-255) 未満の画素が黒になります";
+}
+std::string showOriginalCheckBox() {
+    return "元画像";
+}
+std::string showOriginalTip() {
+    return "変換する白黒画像の代わりに元の画像を表示します";
+}
+
+std::string reducedStatus(std::string_view format, std::string_view how) {
+    return join({format, " 画像を 1 ビットにして表示しています: ", how});
+}
+
+std::string storedOneBitStatus(std::string_view format) {
+    return join({format, " の 1 ビット画像です"});
 }
 
 }  // namespace plotwick::messages
