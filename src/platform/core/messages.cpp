@@ -425,6 +425,72 @@ std::string pictureCannotBeLoaded(std::string_view file, std::string_view reason
                 join({"Cannot load \"", file, "\": ", reason}));
 }
 
+// ---- Pictures of every format, read as grey rows ----------------------------------------
+
+std::string pictureKindUnknown() {
+    return pick(
+        "読み込める画像の形式 (PNG, JPEG, TIFF, GIF, WebP, PBM/PGM/PPM, BMP, SVG) の"
+        "どれでもありません",
+        "it is none of the picture formats that can be read (PNG, JPEG, TIFF, GIF, "
+        "WebP, PBM/PGM/PPM, BMP, SVG)");
+}
+
+std::string pictureTruncated(std::string_view format) {
+    return pick(join({format, " のデータの途中でファイルが終わっています"}),
+                join({"the file ends inside its ", format, " data"}));
+}
+
+std::string pictureDamaged(std::string_view format, std::string_view detail) {
+    const std::string after = detail.empty() ? std::string() : join({" (", detail, ")"});
+    return pick(join({format, " のデータが壊れています", after}),
+                join({"its ", format, " data is damaged", after}));
+}
+
+std::string pictureSizeUnusable(std::string_view format, std::uint64_t width,
+                                std::uint64_t height) {
+    return pick(join({format, " のヘッダーの大きさ ", n(width), "×", n(height),
+                      " 画素は読み込める画像の大きさではありません"}),
+                join({"its ", format, " header gives a size of ", n(width), "×", n(height),
+                      " pixels, which no picture that can be read has"}));
+}
+
+std::string pictureNeedsTooMuchMemory(std::string_view format, std::uint64_t width,
+                                      std::uint64_t height, std::uint64_t bytes,
+                                      std::uint64_t limit) {
+    return pick(
+        join({format, " の画像 ", n(width), "×", n(height), " 画素には ", n(bytes),
+              " バイトのメモリーが必要ですが、使えるのは ", n(limit), " バイトです"}),
+        join({"its ", format, " picture of ", n(width), "×", n(height), " pixels needs ", n(bytes),
+              " bytes of memory, more than the ", n(limit), " bytes that may be used"}));
+}
+
+std::string pictureKindUnsupported(std::string_view format, std::string_view what) {
+    return pick(join({format, " の画像ですが、", what, " は読み込めません"}),
+                join({"it is a ", format, " picture, but ", what, " cannot be read"}));
+}
+
+std::string svgSizeInPercent() {
+    return pick("SVG の幅または高さが % で書かれていて、基板の上の大きさが決まりません",
+                "its SVG width or height is given in %, which sets no size on the board");
+}
+
+std::string svgSizeInFontUnits() {
+    return pick(
+        "SVG の幅または高さが文字の大きさの単位 (em, ex) で書かれていて、大きさが決まりません",
+        "its SVG width or height is given in a unit of the font (em, ex), which sets no "
+        "size on the board");
+}
+
+std::string svgHasNoSize() {
+    return pick("SVG に幅と高さも viewBox もなく、大きさが決まりません",
+                "its SVG has neither a width and height nor a viewBox, so it has no size");
+}
+
+std::string svgPitchUnusable() {
+    return pick("SVG を描くピッチが 0 より大きい長さではありません",
+                "the pitch to draw its SVG at is not a length above 0");
+}
+
 // ---- The window ------------------------------------------------------------------------
 // The window speaks Japanese only, so these have no English.
 

@@ -133,6 +133,31 @@ std::string unknownPictureExtension(std::string_view extension);
 // The error a picture that cannot be loaded raises: the file's name and why.
 std::string pictureCannotBeLoaded(std::string_view file, std::string_view reason);
 
+// ---- Pictures of every format, read as grey rows ----------------------------------------
+// Each follows the file's name as a clause; `format` is the format's name ("PNG", "JPEG" ...).
+
+// The file's first bytes are those of no format that can be read.
+std::string pictureKindUnknown();
+// The file ends inside the picture's data.
+std::string pictureTruncated(std::string_view format);
+// The picture's header or data breaks the format's rules; `detail` is the decoding library's
+// own words (English, as the library gives them), left out when empty.
+std::string pictureDamaged(std::string_view format, std::string_view detail);
+// A header whose size in pixels is 0 or larger than any picture can be.
+std::string pictureSizeUnusable(std::string_view format, std::uint64_t width, std::uint64_t height);
+// A picture whose one-bit form and decoding need more memory than may be used.
+std::string pictureNeedsTooMuchMemory(std::string_view format, std::uint64_t width,
+                                      std::uint64_t height, std::uint64_t bytes,
+                                      std::uint64_t limit);
+// A kind of picture within a format that cannot be read: `what` says which.
+std::string pictureKindUnsupported(std::string_view format, std::string_view what);
+// An SVG whose size cannot be measured: in %, in a unit that depends on a font, or none.
+std::string svgSizeInPercent();
+std::string svgSizeInFontUnits();
+std::string svgHasNoSize();
+// The pitch an SVG is drawn at is not a length above 0.
+std::string svgPitchUnusable();
+
 // ---- The window (always Japanese) ------------------------------------------------------
 
 // Message boxes: captions and buttons.

@@ -18,8 +18,7 @@ namespace plotwick::platform {
 // header, or a picture whose one-bit form (width x height / 8 bytes) or decoder state would
 // not fit `memoryLimitBytes`, before any large allocation.
 std::unique_ptr<GreyRows> openGreyRows(const std::filesystem::path& path,
-                                       double svgPitchMillimetres,
-                                       std::uint64_t memoryLimitBytes);
+                                       double svgPitchMillimetres, std::uint64_t memoryLimitBytes);
 
 // The facts alone, reading only the header (for the window's free-memory check and --info).
 // Throws as openGreyRows() does for an unknown format or a damaged header.
