@@ -277,7 +277,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
         return usageError(messages::unusablePitch(request.pitchDigits, *problem));
 
     // A threshold belongs to the threshold alone; the dither may be named after it.
-    if (reading.thresholdGiven && request.reduction.method != conversion::ReductionMethod::threshold)
+    if (reading.thresholdGiven &&
+        request.reduction.method != conversion::ReductionMethod::threshold)
         return usageError(messages::thresholdWithDither(reading.dither));
     const bool halftone = request.reduction.method == conversion::ReductionMethod::halftone;
     if (reading.minimum && !reading.info && !halftone)

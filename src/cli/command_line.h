@@ -65,7 +65,8 @@ using CommandLine =
 // (also as --option=value); any of them with --format d is a UsageError. --info asks for the
 // report instead, of one picture; --min, the minimum width in millimetres (above 0), goes only
 // with it or with --dither halftone. --threshold takes 1..255 or auto, --dither none, ordered,
-// diffusion or halftone; --threshold with a --dither other than none is a UsageError. --help or --version anywhere wins over the rest.
+// diffusion or halftone; --threshold with a --dither other than none is a UsageError. --help or
+// --version anywhere wins over the rest.
 CommandLine parseCommandLine(std::span<const std::string_view> args);
 
 // The text --help prints.

@@ -1,5 +1,7 @@
 #include "cli/convert_command.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -9,16 +11,20 @@
 
 #include "cli/progress_line.h"
 #include "conversion/gerber_writer.h"
+#include "conversion/halftone_cell.h"
 #include "conversion/minimum_width.h"
+#include "conversion/one_bit_reduction.h"
 #include "conversion/output_form.h"
 #include "conversion/progress.h"
 #include "platform/core/bmp_file_rows.h"
 #include "platform/core/creation_date.h"
 #include "platform/core/errors.h"
 #include "platform/core/file_commit.h"
+#include "platform/core/file_system_seam.h"
 #include "platform/core/messages.h"
 #include "platform/core/number_text.h"
 #include "platform/core/path_text.h"
+#include "platform/decode/open_picture.h"
 
 #ifndef PLOTWICK_VERSION
 #define PLOTWICK_VERSION "unknown"
@@ -76,6 +82,75 @@ void writeJob(conversion::OutputForm form, const conversion::GerberJob& job,
     conversion::writeGerberIn(form, out, watchedJob);
 }
 
+// The pitch in millimetres of digits the command line has checked.
+double pitchOf(const std::string& pitchDigits) {
+    return double(platform::parseExtended("0." + pitchDigits).value_or(0));
+}
+
+// The reduction `asked` with the halftone's side at the pitch.
+conversion::Reduction reductionAt(conversion::Reduction asked, double minimumMillimetres,
+                                  double pitch) {
+    asked.minimumSide = conversion::minimumSquareSide(minimumMillimetres, pitch)
+                            .value_or(std::numeric_limits<std::int32_t>::max());
+    return asked;
+}
+
+// A picture that is not a one-bit BMP: read through its format's decoder, as grey rows, and
+// made one-bit in memory, the only copy of it kept. The converter may take all of the
+// machine's memory; a picture whose one-bit form does not fit is refused before it is read.
+struct ReducedInput {
+    platform::PictureFacts facts;
+    conversion::ReducedPicture reduced;
+};
+
+ReducedInput reduceInput(const std::string& input, const conversion::Reduction& reduction,
+                         double pitch, conversion::ConversionProgress* progress) {
+    std::unique_ptr<platform::GreyRows> rows =
+        platform::openGreyRows(pathFromUtf8(input), pitch, platform::seam::physicalMemoryBytes());
+    ReducedInput result{rows->facts(), {}};
+    result.reduced = conversion::reduceToOneBit(*rows, reduction, progress);
+    return result;
+}
+
+// Whether the file at `path` is for today's BMP road: it is a BMP (of any kind) or cannot be
+// read at all, which that road reports as it always has.
+bool takenAsBmp(const platform::BmpRowsResult& read) {
+    const auto* error = std::get_if<platform::BmpError>(&read);
+    return error == nullptr || error->tag != "not-bmp";
+}
+
+// A resolution in pixels per inch as the report takes it, in pixels per metre; 0 for none.
+std::uint32_t pixelsPerMetre(double dpi) {
+    constexpr double kMetresPerInch = 0.0254;
+    if (!(dpi > 0) || !std::isfinite(dpi))
+        return 0;
+    return std::uint32_t(std::min(std::round(dpi / kMetresPerInch), 4294967295.0));
+}
+
+// The report's line of how the picture was made one-bit.
+std::string reductionLine(const platform::PictureFacts& facts,
+                          const conversion::Reduction& reduction,
+                          const conversion::ReducedPicture& reduced) {
+    using Kind = messages::ReductionKind;
+    const int threshold = reduced.threshold.value_or(0);
+    if (facts.oneBit)
+        return messages::reductionReport(Kind::storedOneBit, 0, 0, 0);
+    switch (reduction.method) {
+        case conversion::ReductionMethod::threshold:
+            return messages::reductionReport(
+                reduction.threshold ? Kind::threshold : Kind::automaticThreshold, threshold, 0, 0);
+        case conversion::ReductionMethod::ordered:
+            return messages::reductionReport(Kind::ordered, 0, 0, 0);
+        case conversion::ReductionMethod::diffusion:
+            return messages::reductionReport(Kind::diffusion, 0, 0, 0);
+        case conversion::ReductionMethod::halftone:
+            return messages::reductionReport(Kind::halftone, 0,
+                                             conversion::halftoneCellSide(reduction.minimumSide),
+                                             reduction.minimumSide);
+    }
+    return {};
+}
+
 }  // namespace
 
 int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressDelay progress) {
@@ -84,14 +159,36 @@ int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressD
         request.output.empty() ? defaultOutputFor(request.input, request.form) : request.output;
     const std::string shownOutput = toStandardOutput ? messages::standardOutputName() : output;
 
-    // The headers are read and checked here, the rows only while the conversion takes them.
+    // A one-bit BMP's headers are read and checked here, its rows only while the conversion
+    // takes them; any other picture is read and made one-bit first.
     platform::BmpRowsResult read = platform::openBmpRows(pathFromUtf8(request.input));
-    if (const auto* error = std::get_if<platform::BmpError>(&read))
-        return fail(errors, request.input, error->message);
-    const platform::BmpRowsFile& picture = std::get<platform::BmpRowsFile>(read);
-    if (!picture.rows)
+    std::optional<ReducedInput> reducedInput;
+    std::optional<platform::MonoBitmapRows> reducedRows;
+    platform::PictureRows* rows = nullptr;
+    const auto* bmp = std::get_if<platform::BmpRowsFile>(&read);
+    if (!bmp && takenAsBmp(read))
+        return fail(errors, request.input, std::get<platform::BmpError>(read).message);
+    if (bmp && !bmp->rows)
         return fail(errors, request.input,
-                    messages::notAMonoBmp(platform::describeFormat(picture.format)));
+                    messages::notAMonoBmp(platform::describeFormat(bmp->format)));
+    if (bmp && bmp->rows) {
+        rows = bmp->rows.get();
+    } else {
+        const double pitch = pitchOf(request.pitchDigits);
+        try {
+            std::optional<ProgressLine> line;
+            if (progress && !toStandardOutput)
+                line.emplace(errors, *progress);
+            reducedInput = reduceInput(
+                request.input, reductionAt(request.reduction, request.minimumMillimetres, pitch),
+                pitch, line ? &*line : nullptr);
+        } catch (const platform::EInvalidGraphic& e) {
+            return fail(errors, request.input, e.what());
+        } catch (const std::bad_alloc&) {
+            return fail(errors, request.input, messages::fileNoMemory());
+        }
+        rows = &reducedRows.emplace(reducedInput->reduced.picture);
+    }
 
     const fs::path outputPath = pathFromUtf8(output);
     if (!toStandardOutput) {
@@ -108,9 +205,12 @@ int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressD
     // The extended form's comment names the picture without its folder.
     const std::string pictureName = utf8FromPath(pathFromUtf8(request.input).filename());
     const conversion::GerberJob job{
-        *picture.rows,       request.aperture,
-        request.pitchDigits, pictureName,
-        request.x,           {"plotwick-convert", PLOTWICK_VERSION, platform::creationDateNow()}};
+        *rows,
+        request.aperture,
+        request.pitchDigits,
+        pictureName,
+        request.x,
+        {"plotwick-convert", PLOTWICK_VERSION, platform::creationDateNow()}};
     // Gerber text on standard output may share the terminal: no line goes between it.
     const ProgressDelay shownProgress = toStandardOutput ? std::nullopt : progress;
     const platform::Writer writer = [&](platform::TextOutput& out) {
@@ -138,33 +238,57 @@ int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressD
 }
 
 int runInfo(const InfoRequest& request, std::ostream& out, std::ostream& errors) {
-    const platform::BmpReadResult read = platform::loadBmpFile(pathFromUtf8(request.input));
-    if (const auto* error = std::get_if<platform::BmpError>(&read))
-        return fail(errors, request.input, error->message);
-    const platform::BmpPicture& picture = std::get<platform::BmpPicture>(read);
-
     messages::PictureFigures figures;
     figures.fileName = request.input;
-    figures.width = picture.format.width;
-    figures.height = picture.format.height;
     figures.pitchText = "0." + request.pitchDigits;
     // The command line has made sure that the pitch is a number above 0.
-    figures.pitch = double(platform::parseExtended(figures.pitchText).value_or(0));
-    figures.xPixelsPerMetre = picture.format.xPixelsPerMetre;
-    figures.yPixelsPerMetre = picture.format.yPixelsPerMetre;
-    if (picture.mono) {
-        const std::int32_t side =
-            conversion::minimumSquareSide(request.minimumMillimetres, figures.pitch)
-                .value_or(std::numeric_limits<std::int32_t>::max());
-        const conversion::MinimumWidthCheck check =
-            conversion::checkMinimumWidth(*picture.mono, side);
-        figures.check = messages::CheckFigures{request.minimumMillimetres,
-                                               check.side,
-                                               check.thinPixels,
-                                               check.narrowPixels,
-                                               check.thinnestLine * figures.pitch,
-                                               check.narrowestGap * figures.pitch};
+    figures.pitch = pitchOf(request.pitchDigits);
+    const std::int32_t side =
+        conversion::minimumSquareSide(request.minimumMillimetres, figures.pitch)
+            .value_or(std::numeric_limits<std::int32_t>::max());
+    const auto checkOf = [&](const platform::MonoBitmap& picture) {
+        const conversion::MinimumWidthCheck check = conversion::checkMinimumWidth(picture, side);
+        return messages::CheckFigures{request.minimumMillimetres,
+                                      check.side,
+                                      check.thinPixels,
+                                      check.narrowPixels,
+                                      check.thinnestLine * figures.pitch,
+                                      check.narrowestGap * figures.pitch};
+    };
+
+    const platform::BmpReadResult read = platform::loadBmpFile(pathFromUtf8(request.input));
+    const auto* error = std::get_if<platform::BmpError>(&read);
+    if (error && error->tag != "not-bmp")
+        return fail(errors, request.input, error->message);
+    const auto* picture = std::get_if<platform::BmpPicture>(&read);
+    if (picture) {
+        figures.width = picture->format.width;
+        figures.height = picture->format.height;
+        figures.xPixelsPerMetre = picture->format.xPixelsPerMetre;
+        figures.yPixelsPerMetre = picture->format.yPixelsPerMetre;
+        if (picture->mono)
+            figures.check = checkOf(*picture->mono);
+        out << messages::pictureReport(figures);
+        return kExitWritten;
     }
+
+    // Any other picture is reported as it would be converted: made one-bit first.
+    const conversion::Reduction reduction =
+        reductionAt(request.reduction, request.minimumMillimetres, figures.pitch);
+    std::optional<ReducedInput> input;
+    try {
+        input = reduceInput(request.input, reduction, figures.pitch, nullptr);
+    } catch (const platform::EInvalidGraphic& e) {
+        return fail(errors, request.input, e.what());
+    } catch (const std::bad_alloc&) {
+        return fail(errors, request.input, messages::fileNoMemory());
+    }
+    figures.width = input->facts.width;
+    figures.height = input->facts.height;
+    figures.xPixelsPerMetre = pixelsPerMetre(input->facts.xDpi);
+    figures.yPixelsPerMetre = pixelsPerMetre(input->facts.yDpi);
+    figures.reduction = reductionLine(input->facts, reduction, input->reduced);
+    figures.check = checkOf(input->reduced.picture);
     out << messages::pictureReport(figures);
     return kExitWritten;
 }

@@ -1050,8 +1050,9 @@ std::string reductionReport(ReductionKind kind, int threshold, std::int32_t cell
         case ReductionKind::diffusion:
             return pick("誤差拡散 (Floyd-Steinberg)", "error diffusion (Floyd-Steinberg)");
         case ReductionKind::halftone:
-            return pick("基板用の網点 (" + n(std::uint64_t(cellPixels)) + " ピクセル角のセル、最小幅 " +
-                            n(std::uint64_t(minimumPixels)) + " ピクセル)",
+            return pick("基板用の網点 (" + n(std::uint64_t(cellPixels)) +
+                            " ピクセル角のセル、最小幅 " + n(std::uint64_t(minimumPixels)) +
+                            " ピクセル)",
                         "board halftone (cells of " + n(std::uint64_t(cellPixels)) +
                             " pixels, minimum " + n(std::uint64_t(minimumPixels)) + " pixels)");
     }
@@ -1059,9 +1060,9 @@ std::string reductionReport(ReductionKind kind, int threshold, std::int32_t cell
 }
 
 std::string unusableThreshold(std::string_view value) {
-    return pick("しきい値は 1 から 255 までの整数か auto です (" + quoted(value) + " ではありません)",
-                "the threshold must be a whole number from 1 to 255 or auto, not " +
-                    quoted(value));
+    return pick(
+        "しきい値は 1 から 255 までの整数か auto です (" + quoted(value) + " ではありません)",
+        "the threshold must be a whole number from 1 to 255 or auto, not " + quoted(value));
 }
 
 std::string unknownDither(std::string_view value) {

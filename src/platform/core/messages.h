@@ -301,8 +301,14 @@ std::string nameLongerThan(std::size_t characters);
 // ---- Making a picture one-bit ---------------------------------------------------------
 
 // How a picture is made one-bit, as --info says it after "one bit: ".
-enum class ReductionKind { storedOneBit, threshold, automaticThreshold, ordered, diffusion,
-                           halftone };
+enum class ReductionKind {
+    storedOneBit,
+    threshold,
+    automaticThreshold,
+    ordered,
+    diffusion,
+    halftone
+};
 // `threshold` for the two thresholds; `cellPixels` and `minimumPixels` for the halftone.
 std::string reductionReport(ReductionKind kind, int threshold, std::int32_t cellPixels,
                             std::int32_t minimumPixels);
