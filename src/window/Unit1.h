@@ -22,6 +22,7 @@
 #include "platform/qt/form.h"
 #include "platform/qt/image.h"
 #include "platform/qt/spin_edit.h"
+#include "platform/qt/status_bar.h"
 
 class QCloseEvent;
 class QDragEnterEvent;
@@ -91,6 +92,19 @@ class TMainForm : public platform::TForm {
     platform::TPopupMenu* PopupMenu1;
     QAction* MenuItem1;  // the pitch from the picture's resolution
     QAction* MenuItem2;  // the board house's minimum width
+
+    // The rows below Panel1, top to bottom, each over the window's full width with its
+    // controls placed from its top-left corner (window_layout.h gives their heights): the
+    // one-bit reduction of a picture that is not one-bit, then the board's placement and
+    // house. Their controls follow the RS-274X row in the tab order, in screen order.
+    platform::TPanel* Panel2;
+    platform::TPanel* Panel3;
+    // At the window's bottom edge: what the window last has to say (ShowStatus) at its left.
+    platform::TStatusBar* StatusBar1;
+
+    // Shows `text` in the status bar in place of what it said before, in the warning colour
+    // when `warning`; the whole text is in its tip where the bar is too short for it.
+    void ShowStatus(const QString& text, bool warning = false);
 
   public slots:
     // Open: the open-picture dialog, then the chosen picture into Image1 (OpenPicture).
@@ -243,6 +257,9 @@ class TMainForm : public platform::TForm {
     // The RS-274X choices, left to right.
     std::array<QWidget*, 5> rowControls() const;
     void alignToClient();
+    // Panel2's and Panel3's controls that take the focus, after `previous` in the tab order,
+    // row by row and left to right as they stand.
+    void chainRowsTabOrder(QWidget* previous);
     void connectHandlers();
 };
 

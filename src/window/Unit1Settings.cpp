@@ -15,6 +15,7 @@
 #include "platform/core/number_text.h"
 #include "platform/core/settings_location.h"
 #include "window_geometry.h"
+#include "window_layout.h"
 
 namespace plotwick {
 
@@ -156,10 +157,10 @@ void TMainForm::FormCreate() {
     const platform::TIniFile settings(settingsFile_);
     // Whatever the file says, the window gets a place and a size the window system can hold,
     // so that it is always shown and can be closed.
-    setOuterSize(
-        QSize(heldSize(settings.ReadInteger(kWindow, "Width", 585)), outerBounds().height()));
-    setOuterSize(
-        QSize(outerBounds().width(), heldSize(settings.ReadInteger(kWindow, "Height", 500))));
+    setOuterSize(QSize(heldSize(settings.ReadInteger(kWindow, "Width", kDesignOuterSize.width())),
+                       outerBounds().height()));
+    setOuterSize(QSize(outerBounds().width(), heldSize(settings.ReadInteger(
+                                                  kWindow, "Height", kDesignOuterSize.height()))));
 
     // Centred by default, from the size just applied; "/" truncates toward zero as the
     // settings' rule asks. A place off the screen is kept as it stands.

@@ -133,7 +133,7 @@ void TestSettings::writeSettings(const QByteArray& text) {
 void TestSettings::firstRunWithoutAFile() {
     const auto form = startWindow();
     QCOMPARE(form->SettingsFileName(), pathOf(settingsPath()));
-    QCOMPARE(form->outerBounds(), centred(QSize(585, 500)));
+    QCOMPARE(form->outerBounds(), centred(QSize(585, 578)));
     QCOMPARE(form->SpinEdit1->Text(), QStringLiteral("10"));
     QCOMPARE(form->SpinEdit2->Text(), QStringLiteral("254"));
     QCOMPARE(form->Edit1->text(), defaultOutputFileName());
@@ -269,9 +269,9 @@ void TestSettings::windowPlace_data() {
     QTest::newRow("size only: centred from it")
         << QByteArray("Width=701\nHeight=401\n") << QRect() << QSize(701, 401);
     QTest::newRow("off the screen, kept")
-        << QByteArray("Top=-3000\nLeft=5000\n") << QRect(5000, -3000, 585, 500) << QSize();
+        << QByteArray("Top=-3000\nLeft=5000\n") << QRect(5000, -3000, 585, 578) << QSize();
     QTest::newRow("not numbers: the defaults")
-        << QByteArray("Width=wide\nHeight=\nTop=1e3\nLeft=--1\n") << QRect() << QSize(585, 500);
+        << QByteArray("Width=wide\nHeight=\nTop=1e3\nLeft=--1\n") << QRect() << QSize(585, 578);
     QTest::newRow("hexadecimal") << QByteArray("Width=0x258\nHeight=$190\nTop=x10\nLeft=-0x10\n")
                                  << QRect(-16, 16, 600, 400) << QSize();
 }
@@ -706,7 +706,7 @@ void TestSettings::maximisedWindowComesBackNormalThere() {
     auto form = startWindow();
     form->showMaximized();
     QTRY_VERIFY(form->isMaximized());
-    QTRY_VERIFY(form->outerBounds().size() != QSize(585, 500));
+    QTRY_VERIFY(form->outerBounds().size() != QSize(585, 578));
     const QRect maximised = form->outerBounds();
     QVERIFY(closeWindow(*form));
     const QByteArray file = readAll(settingsPath());
