@@ -17,36 +17,42 @@ std::int32_t halftoneCellSide(std::int32_t minimumSide) {
     return std::int32_t(std::min<std::int64_t>(side, std::numeric_limits<std::int32_t>::max()));
 }
 
-CellChoice chooseCell(std::int32_t width, std::int32_t height, std::int32_t minimumSide,
-                      std::uint64_t greySum) {
+CellShapes::CellShapes(std::int32_t width, std::int32_t height, std::int32_t minimumSide)
+    : area_(std::int64_t(width) * height) {
     const std::int64_t k = std::max<std::int64_t>(minimumSide, 1);
     const std::int64_t s = std::min(width, height);
-    const std::int64_t area = std::int64_t(width) * height;
-    // Everything in 255ths of a pixel, so that the comparison is exact: the darkness wanted
-    // and, for each shape, its dark area.
-    const std::int64_t wanted = kFullTone * area - std::int64_t(greySum);
-    CellChoice best{CellShape::white, 0};
-    std::int64_t bestMiss = wanted < 0 ? -wanted : wanted;
-    const auto consider = [&](CellShape shape, std::int64_t side, std::int64_t darkArea) {
-        const std::int64_t miss = kFullTone * darkArea - wanted;
-        const std::int64_t size = miss < 0 ? -miss : miss;
-        const std::int64_t bestDark =
-            best.shape == CellShape::white  ? 0
-            : best.shape == CellShape::dot  ? std::int64_t(best.side) * best.side
-            : best.shape == CellShape::hole ? area - std::int64_t(best.side) * best.side
-                                            : area;
-        if (size < bestMiss || (size == bestMiss && darkArea < bestDark)) {
-            best = {shape, std::int32_t(side)};
-            bestMiss = size;
-        }
-    };
+    shapes_.push_back({0, {CellShape::white, 0}});
     for (std::int64_t side = k; side <= s - 2 * k; ++side) {
-        consider(CellShape::dot, side, side * side);
-        consider(CellShape::hole, side, area - side * side);
+        shapes_.push_back({side * side, {CellShape::dot, std::int32_t(side)}});
+        shapes_.push_back({area_ - side * side, {CellShape::hole, std::int32_t(side)}});
     }
     if (s >= k)
-        consider(CellShape::dark, 0, area);
-    return best;
+        shapes_.push_back({area_, {CellShape::dark, 0}});
+    // The lighter of two shapes of one dark area stays first.
+    std::stable_sort(shapes_.begin(), shapes_.end(),
+                     [](const Shape& a, const Shape& b) { return a.darkArea < b.darkArea; });
+}
+
+CellChoice CellShapes::nearest(std::uint64_t greySum) const {
+    // In 255ths of a pixel, so that the comparison is exact.
+    const std::int64_t wanted = kFullTone * area_ - std::int64_t(greySum);
+    // The first shape at least as dark as wanted, and the one before it.
+    const auto after = std::lower_bound(
+        shapes_.begin(), shapes_.end(), wanted,
+        [](const Shape& shape, std::int64_t w) { return kFullTone * shape.darkArea < w; });
+    if (after == shapes_.begin())
+        return after->choice;
+    const auto before = after - 1;
+    if (after == shapes_.end())
+        return before->choice;
+    const std::int64_t above = kFullTone * after->darkArea - wanted;
+    const std::int64_t below = wanted - kFullTone * before->darkArea;
+    return above < below ? after->choice : before->choice;
+}
+
+CellChoice chooseCell(std::int32_t width, std::int32_t height, std::int32_t minimumSide,
+                      std::uint64_t greySum) {
+    return CellShapes(width, height, minimumSide).nearest(greySum);
 }
 
 RowSpans darkSpansOfRow(const CellChoice& choice, std::int32_t width, std::int32_t height,

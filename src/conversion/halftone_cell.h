@@ -8,6 +8,7 @@
 // minimum-feature check finds nothing too thin and nothing too narrow, whatever the tones.
 
 #include <cstdint>
+#include <vector>
 
 namespace plotwick::conversion {
 
@@ -29,13 +30,29 @@ struct CellChoice {
     std::int32_t side = 0;  // of the dot or the hole; 0 for white and dark
 };
 
-// The shape of a cell `width` x `height` pixels (a whole cell, or one cut by the picture's
-// right or bottom edge) whose grey levels add up to `greySum`: of the shapes that keep every
-// dark and every white part at least k wide inside the cell, the one whose dark area comes
-// nearest to the cell's darkness (width x height - greySum / 255 pixels), the lighter one
-// on a tie. With s the smaller of the two sides, the shapes are: white; a dot or a hole of
-// side k .. s - 2k (so that the margin or the dark frame around it is k or more); dark, when
+// The shapes a cell `width` x `height` pixels (a whole cell, or one cut by the picture's right
+// or bottom edge) may take, and the choice among them from the cell's grey levels. With s the
+// smaller of the two sides and k the minimum, the shapes are: white; a dot or a hole of side
+// k .. s - 2k (so that the margin or the dark frame around it is k or more); dark, when
 // s >= k. A cell less than k on a side is white: the white around the picture joins it.
+class CellShapes {
+  public:
+    CellShapes(std::int32_t width, std::int32_t height, std::int32_t minimumSide);
+
+    // The shape whose dark area comes nearest to the darkness of a cell whose grey levels add
+    // up to `greySum` (width x height - greySum / 255 pixels), the lighter one on a tie.
+    CellChoice nearest(std::uint64_t greySum) const;
+
+  private:
+    struct Shape {
+        std::int64_t darkArea;
+        CellChoice choice;
+    };
+    std::int64_t area_;
+    std::vector<Shape> shapes_;  // by dark area, white first
+};
+
+// CellShapes(width, height, minimumSide).nearest(greySum).
 CellChoice chooseCell(std::int32_t width, std::int32_t height, std::int32_t minimumSide,
                       std::uint64_t greySum);
 

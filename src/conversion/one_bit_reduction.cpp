@@ -9,6 +9,11 @@
 
 #include "conversion/halftone_cell.h"
 #include "conversion/otsu_threshold.h"
+#include "platform/core/file_system_seam.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace plotwick::conversion {
 
@@ -24,7 +29,9 @@ class OneBitCanvas {
         : width_(width),
           height_(height),
           stride_((std::size_t(width) + 31) / 32 * 4),
-          storage_(platform::ByteBuffer::uninitialised(stride_ * std::size_t(height))) {}
+          storage_(platform::ByteBuffer::uninitialised(stride_ * std::size_t(height))) {
+        platform::seam::adviseLargePages(storage_.data(), storage_.size());
+    }
 
     std::size_t stride() const { return stride_; }
     std::uint8_t* row(std::int32_t y) { return storage_.data() + std::size_t(y) * stride_; }
@@ -41,14 +48,42 @@ class OneBitCanvas {
     platform::ByteBuffer storage_;
 };
 
-// Row x of `out` is dark where grey[x] < limits[x % 8]; every byte of the row's stride is
-// written, the padding 0.
+// Byte values with their bit order reversed.
+constexpr std::array<std::uint8_t, 256> kReversedBytes = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int value = 0; value < 256; ++value) {
+        int reversed = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            reversed |= ((value >> bit) & 1) << (7 - bit);
+        table[std::size_t(value)] = std::uint8_t(reversed);
+    }
+    return table;
+}();
+
+// Pixel x of row `out` is dark where grey[x] < limits[x % 8]; every byte of the row's stride
+// is written, the padding 0. Sixteen pixels at a time where the processor compares sixteen
+// bytes at once: a threshold must cost next to nothing beside decoding the picture.
 void packBelow(std::span<const std::uint8_t> grey, const std::array<std::uint8_t, 8>& limits,
                std::uint8_t* out, std::size_t stride) {
     const std::size_t width = grey.size();
     const std::size_t whole = width / 8;
     const std::uint8_t* g = grey.data();
-    for (std::size_t b = 0; b < whole; ++b, g += 8) {
+    std::size_t b = 0;
+#if defined(__SSE2__)
+    std::array<std::uint8_t, 16> twice;
+    std::copy(limits.begin(), limits.end(), twice.begin());
+    std::copy(limits.begin(), limits.end(), twice.begin() + 8);
+    const __m128i limit = _mm_loadu_si128(reinterpret_cast<const __m128i*>(twice.data()));
+    for (; b + 2 <= whole; b += 2, g += 16) {
+        const __m128i levels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g));
+        // All ones where grey >= limit: the larger of the two is the grey level itself.
+        const __m128i light = _mm_cmpeq_epi8(_mm_max_epu8(levels, limit), levels);
+        const unsigned dark = ~unsigned(_mm_movemask_epi8(light)) & 0xFFFF;  // bit i: pixel i
+        out[b] = kReversedBytes[dark & 0xFF];
+        out[b + 1] = kReversedBytes[dark >> 8];
+    }
+#endif
+    for (; b < whole; ++b, g += 8) {
         unsigned byte = 0;
         for (int i = 0; i < 8; ++i)
             byte |= unsigned(g[i] < limits[std::size_t(i)]) << (7 - i);
@@ -146,8 +181,17 @@ platform::MonoBitmap byDiffusion(platform::GreyRows& picture) {
         const std::ptrdiff_t step = y % 2 == 0 ? 1 : -1;
         std::ptrdiff_t x = step == 1 ? 0 : width - 1;
         for (std::ptrdiff_t n = 0; n < width; ++n, x += step) {
-            const std::int32_t diffused = (here[std::size_t(x + 1)] + 8) >> 4;
-            const std::int32_t value = std::clamp(grey[std::size_t(x)] + diffused, 0, 255);
+            const std::int32_t weighted = here[std::size_t(x + 1)];
+            const std::int32_t level = grey[std::size_t(x)];
+            // White that takes no darkness, and black that takes no light, stay as they are
+            // with no error to pass on: most of a drawing, and nothing to add.
+            if ((level == 255 && weighted >= -8) || (level == 0 && weighted <= 7)) {
+                if (level == 0)
+                    out[std::size_t(x) / 8] |= std::uint8_t(0x80u >> (x % 8));
+                continue;
+            }
+            const std::int32_t diffused = (weighted + 8) >> 4;
+            const std::int32_t value = std::clamp(level + diffused, 0, 255);
             const bool dark = value < 128;
             const std::int32_t error = value - (dark ? 0 : 255);
             if (dark)
@@ -178,42 +222,46 @@ void setDark(std::uint8_t* row, std::int64_t from, std::int64_t to) {
 }
 
 // One band of cells at a time: the grey levels of its rows summed per cell, then its rows
-// drawn. The state is one sum per cell of the band.
+// drawn. The state is one sum per cell of the band and one row of running sums.
 platform::MonoBitmap byHalftone(platform::GreyRows& picture, std::int32_t minimumSide) {
     const platform::PictureFacts& facts = picture.facts();
     const std::int64_t width = facts.width;
     const std::int64_t cell = halftoneCellSide(minimumSide);
     const std::size_t columns = std::size_t((width + cell - 1) / cell);
+    const std::int32_t lastWidth = std::int32_t(width - (std::int64_t(columns) - 1) * cell);
     OneBitCanvas canvas(facts.width, facts.height);
     std::vector<std::uint8_t> grey(static_cast<std::size_t>(width));
+    std::vector<std::uint64_t> running(static_cast<std::size_t>(width) + 1, 0);
     std::vector<std::uint64_t> sums(columns);
     std::vector<CellChoice> choices(columns);
     for (std::int64_t top = 0; top < facts.height; top += cell) {
         const std::int32_t bandHeight =
             std::int32_t(std::min<std::int64_t>(cell, facts.height - top));
+        // The shapes of a whole cell and of the last one of the band, which the right edge
+        // may cut.
+        const CellShapes whole(std::int32_t(cell), bandHeight, minimumSide);
+        const CellShapes last(lastWidth, bandHeight, minimumSide);
         std::fill(sums.begin(), sums.end(), 0);
         for (std::int32_t r = 0; r < bandHeight; ++r) {
             picture.nextRowDown(grey);
+            for (std::size_t x = 0; x < grey.size(); ++x)
+                running[x + 1] = running[x] + grey[x];
             for (std::size_t c = 0; c < columns; ++c) {
-                const std::int64_t from = std::int64_t(c) * cell;
-                const std::int64_t to = std::min(from + cell, width);
-                std::uint64_t sum = 0;
-                for (std::int64_t x = from; x < to; ++x)
-                    sum += grey[std::size_t(x)];
-                sums[c] += sum;
+                const std::size_t from = c * std::size_t(cell);
+                const std::size_t to = std::min(from + std::size_t(cell), grey.size());
+                sums[c] += running[to] - running[from];
             }
         }
-        for (std::size_t c = 0; c < columns; ++c) {
-            const std::int64_t from = std::int64_t(c) * cell;
-            const std::int32_t cellWidth = std::int32_t(std::min(cell, width - from));
-            choices[c] = chooseCell(cellWidth, bandHeight, minimumSide, sums[c]);
-        }
+        for (std::size_t c = 0; c < columns; ++c)
+            choices[c] = (c + 1 == columns ? last : whole).nearest(sums[c]);
         for (std::int32_t r = 0; r < bandHeight; ++r) {
             std::uint8_t* out = canvas.row(std::int32_t(top) + r);
             std::memset(out, 0, canvas.stride());
             for (std::size_t c = 0; c < columns; ++c) {
+                if (choices[c].shape == CellShape::white)
+                    continue;
                 const std::int64_t from = std::int64_t(c) * cell;
-                const std::int32_t cellWidth = std::int32_t(std::min(cell, width - from));
+                const std::int32_t cellWidth = c + 1 == columns ? lastWidth : std::int32_t(cell);
                 const RowSpans spans = darkSpansOfRow(choices[c], cellWidth, bandHeight, r);
                 for (int i = 0; i < spans.count; ++i)
                     setDark(out, from + spans.spans[i].from, from + spans.spans[i].to);

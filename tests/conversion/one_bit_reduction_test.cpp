@@ -245,6 +245,18 @@ TEST(OneBitReduction, DiffusionAgreesWithFloydSteinbergByHand) {
     }
     const Grey ramp = rampWithDisc(90, 61);
     EXPECT_EQ(reduced(ramp, {ReductionMethod::diffusion, std::nullopt, 1}), diffusionByHand(ramp));
+    // Black and white with patches of grey, whose error runs into the pure pixels around.
+    Grey drawing{75, 40, {}};
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 75; ++x) {
+            const bool patch = (x / 9 + y / 7) % 4 == 0;
+            drawing.levels.push_back(std::uint8_t(patch ? 30 + (x * 11 + y * 5) % 200
+                                                  : (x / 5 + y / 3) % 3 == 0 ? 0
+                                                                             : 255));
+        }
+    }
+    EXPECT_EQ(reduced(drawing, {ReductionMethod::diffusion, std::nullopt, 1}),
+              diffusionByHand(drawing));
 }
 
 TEST(OneBitReduction, DiffusionOfMidGreyIsHalfDarkAndWhiteAndBlackStayPure) {
