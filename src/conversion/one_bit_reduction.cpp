@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "conversion/grey_runs.h"
 #include "conversion/halftone_cell.h"
 #include "conversion/otsu_threshold.h"
 #include "platform/core/file_system_seam.h"
@@ -165,6 +166,20 @@ platform::MonoBitmap byLimits(platform::GreyRows& picture, bool ordered, std::ui
     return canvas.finish();
 }
 
+// Sets the bits of columns [from, to) of a packed row.
+void setDark(std::uint8_t* row, std::int64_t from, std::int64_t to) {
+    while (from < to && from % 8 != 0) {
+        row[from / 8] |= std::uint8_t(0x80u >> (from % 8));
+        ++from;
+    }
+    while (to - from >= 8) {
+        row[from / 8] = 0xFF;
+        from += 8;
+    }
+    for (; from < to; ++from)
+        row[from / 8] |= std::uint8_t(0x80u >> (from % 8));
+}
+
 platform::MonoBitmap byDiffusion(platform::GreyRows& picture) {
     const platform::PictureFacts& facts = picture.facts();
     const std::ptrdiff_t width = facts.width;
@@ -205,20 +220,6 @@ platform::MonoBitmap byDiffusion(platform::GreyRows& picture) {
         std::fill(below.begin(), below.end(), 0);
     }
     return canvas.finish();
-}
-
-// Sets the bits of columns [from, to) of a packed row.
-void setDark(std::uint8_t* row, std::int64_t from, std::int64_t to) {
-    while (from < to && from % 8 != 0) {
-        row[from / 8] |= std::uint8_t(0x80u >> (from % 8));
-        ++from;
-    }
-    while (to - from >= 8) {
-        row[from / 8] = 0xFF;
-        from += 8;
-    }
-    for (; from < to; ++from)
-        row[from / 8] |= std::uint8_t(0x80u >> (from % 8));
 }
 
 // One band of cells at a time: the grey levels of its rows summed per cell, then its rows
@@ -271,6 +272,27 @@ platform::MonoBitmap byHalftone(platform::GreyRows& picture, std::int32_t minimu
     return canvas.finish();
 }
 
+// The automatic threshold sees every level before it decides a pixel: the first pass counts
+// them and keeps the rows as runs while they fit in `budget`; the second takes the rows
+// kept, or reads the picture again.
+ReducedPicture byOtsusThreshold(platform::GreyRows& rows, RowCounter& counter, std::size_t budget) {
+    const platform::PictureFacts& facts = rows.facts();
+    GreyRuns kept(facts, budget);
+    GreyHistogram histogram{};
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(facts.width));
+    for (std::int32_t y = 0; y < facts.height; ++y) {
+        rows.nextRowDown(grey);
+        kept.keepRow(grey, histogram);
+    }
+    const std::uint8_t t = otsuThreshold(histogram);
+    if (kept.kept()) {
+        CountedRows replayed(kept, counter);
+        return {byLimits(replayed, false, t), t};
+    }
+    rows.rewind();
+    return {byLimits(rows, false, t), t};
+}
+
 }  // namespace
 
 ReducedPicture reduceToOneBit(platform::GreyRows& picture, const Reduction& reduction,
@@ -286,9 +308,9 @@ ReducedPicture reduceToOneBit(platform::GreyRows& picture, const Reduction& redu
         return {byLimits(rows, false, kOneBitThreshold), kOneBitThreshold};
     switch (reduction.method) {
         case ReductionMethod::threshold: {
-            const std::uint8_t t =
-                automatic ? otsuThreshold(greyHistogram(rows)) : *reduction.threshold;
-            return {byLimits(rows, false, t), t};
+            if (!automatic)
+                return {byLimits(rows, false, *reduction.threshold), *reduction.threshold};
+            return byOtsusThreshold(rows, counter, reduction.keptRunsBudget);
         }
         case ReductionMethod::ordered:
             return {byLimits(rows, true, 0), std::nullopt};

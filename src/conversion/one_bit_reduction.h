@@ -8,6 +8,7 @@
 // The result is a one-bit picture like a one-bit BMP's, which the writers take as they take a
 // BMP's: a one-bit file of any format gives the same output as the same picture as a BMP.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -30,6 +31,10 @@ struct Reduction {
     std::optional<std::uint8_t> threshold;
     // The halftone's k: the board house's minimum in pixels at the pitch, at least 1.
     std::int32_t minimumSide = 1;
+    // How many bytes of the automatic threshold's first pass may be kept, as runs of equal
+    // levels, for its second pass; a picture whose runs take more is read again. Well inside
+    // the 64 MiB a conversion may use beside its one-bit picture.
+    std::size_t keptRunsBudget = std::size_t(32) << 20;
 };
 
 struct ReducedPicture {

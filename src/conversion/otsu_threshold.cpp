@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <vector>
 
 namespace plotwick::conversion {
 
@@ -71,33 +70,6 @@ bool lessThan(const Variance& a, const Variance& b) {
 }
 
 }  // namespace
-
-GreyHistogram greyHistogram(platform::GreyRows& picture) {
-    GreyHistogram histogram{};
-    const platform::PictureFacts& facts = picture.facts();
-    std::vector<std::uint8_t> row(std::size_t(std::max(facts.width, 0)));
-    // Four tables counted in turn, then added: a run of equal levels would otherwise make
-    // every increment wait for the one before.
-    std::vector<GreyHistogram> partial(4, GreyHistogram{});
-    for (std::int32_t y = 0; y < facts.height; ++y) {
-        picture.nextRowDown(row);
-        std::size_t x = 0;
-        for (; x + 4 <= row.size(); x += 4) {
-            ++partial[0][row[x]];
-            ++partial[1][row[x + 1]];
-            ++partial[2][row[x + 2]];
-            ++partial[3][row[x + 3]];
-        }
-        for (; x < row.size(); ++x)
-            ++partial[0][row[x]];
-    }
-    for (const GreyHistogram& part : partial) {
-        for (std::size_t level = 0; level < histogram.size(); ++level)
-            histogram[level] += part[level];
-    }
-    picture.rewind();
-    return histogram;
-}
 
 std::uint8_t otsuThreshold(const GreyHistogram& histogram) {
     std::uint64_t total = 0;

@@ -5,16 +5,10 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/core/grey_rows.h"
-
 namespace plotwick::conversion {
 
 // How many pixels have each grey level 0 .. 255.
 using GreyHistogram = std::array<std::uint64_t, 256>;
-
-// The histogram of every row of `picture`, read from the top; the picture is rewound after,
-// ready for the pass that reduces it. Throws what the picture's rows throw.
-GreyHistogram greyHistogram(platform::GreyRows& picture);
 
 // The threshold t (1 .. 255) that maximises the variance between the classes {grey < t} and
 // {grey >= t}: with n0, s0 the count and sum of grey levels below t and N, S those of the

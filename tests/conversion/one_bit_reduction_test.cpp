@@ -251,7 +251,7 @@ TEST(OneBitReduction, DiffusionAgreesWithFloydSteinbergByHand) {
         for (int x = 0; x < 75; ++x) {
             const bool patch = (x / 9 + y / 7) % 4 == 0;
             drawing.levels.push_back(std::uint8_t(patch ? 30 + (x * 11 + y * 5) % 200
-                                                  : (x / 5 + y / 3) % 3 == 0 ? 0
+                                                  : (x / 13 + y / 3) % 3 == 0 ? 0
                                                                              : 255));
         }
     }
@@ -323,6 +323,46 @@ TEST(OtsuThreshold, AgreesWithTheTextbookFormulaOnPicturesWithAClearBest) {
         SCOPED_TRACE(round);
         GreyPicture picture = held(grey);
         const ReducedPicture result = reduceToOneBit(picture, {});
+        ASSERT_TRUE(result.threshold);
+        EXPECT_EQ(*result.threshold, otsuByHand(grey));
+        EXPECT_EQ(darkGridOf(result.picture), thresholdByHand(grey, otsuByHand(grey)));
+    }
+}
+
+// Counts how often the picture is read again.
+class Rewinds final : public platform::GreyRows {
+  public:
+    explicit Rewinds(GreyPicture& picture) : picture_(picture) {}
+    const PictureFacts& facts() const override { return picture_.facts(); }
+    void nextRowDown(std::span<std::uint8_t> grey) override { picture_.nextRowDown(grey); }
+    void rewind() override {
+        ++count;
+        picture_.rewind();
+    }
+    int count = 0;
+
+  private:
+    GreyPicture& picture_;
+};
+
+TEST(OtsuThreshold, TheFirstPassIsKeptWhenItFitsAndThePictureReadAgainWhenNot) {
+    // A drawing: long runs, a few hundred bytes of them; noise: a run per pixel.
+    Grey drawing{200, 50, {}};
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 200; ++x)
+            drawing.levels.push_back((x / 40 + y / 10) % 2 == 0 ? 20 : 220);
+    }
+    std::mt19937 random(28);
+    const Grey noise = randomGrey(200, 50, random);
+    for (const auto& [name, grey, rewinds] :
+         {std::tuple{"drawing", drawing, 0}, std::tuple{"noise", noise, 1}}) {
+        SCOPED_TRACE(name);
+        GreyPicture held = GreyPicture(PictureFacts{200, 50, 0, 0, false, "PNG"}, grey.levels);
+        Rewinds picture(held);
+        Reduction automatic;
+        automatic.keptRunsBudget = 4096;
+        const ReducedPicture result = reduceToOneBit(picture, automatic);
+        EXPECT_EQ(picture.count, rewinds);
         ASSERT_TRUE(result.threshold);
         EXPECT_EQ(*result.threshold, otsuByHand(grey));
         EXPECT_EQ(darkGridOf(result.picture), thresholdByHand(grey, otsuByHand(grey)));
