@@ -108,6 +108,7 @@ void TMainForm::createControls() {
     createReadout();
     Panel2 = named(new platform::TPanel(this), "Panel2");
     Panel3 = named(new platform::TPanel(this), "Panel3");
+    createReductionRow();
     StatusBar1 = named(new platform::TStatusBar(this), "StatusBar1");
 }
 
@@ -127,6 +128,7 @@ void TMainForm::placeControls() {
     // In the free band between the buttons and the file name, under the aperture.
     placeSizedToText(CheckBox1, QRect(16, 53, 130, 17));
     placeXChoices();
+    placeReductionRow();
 
     setTabOrder(SpinEdit1, Button1);
     setTabOrder(Button1, Button2);

@@ -46,9 +46,16 @@ void TMainForm::Button1Click() {
 }
 
 void TMainForm::OpenPicture(const QString& fileName) {
+    const QFileInfo opened(fileName);
+    if (OpenReducedPicture(fileName)) {
+        pictureFileName_ = opened.fileName();
+        pictureFolder_ = QDir::toNativeSeparators(opened.absolutePath());
+        updateActions();
+        return;
+    }
     platform::TPicture& picture = Image1->Picture();
     picture.LoadFromFile(fileName);
-    const QFileInfo opened(fileName);
+    grey_.reset();
     pictureFileName_ = opened.fileName();
     pictureFolder_ = QDir::toNativeSeparators(opened.absolutePath());
     // Asking for the bitmap discards an icon or a metafile, so the display goes blank.
@@ -65,6 +72,7 @@ void TMainForm::updateActions() {
     Panel1->setEnabled(idle);
     Button2->setEnabled(idle && std::as_const(*Image1).Picture().Bitmap().isMonochromeDib());
     enableXChoices();
+    enableReductionRow();
 }
 
 void TMainForm::Button2Click() {
