@@ -14,6 +14,9 @@ packages=(
     fonts-ipafont-gothic qt6-translations-l10n
     xvfb xauth xdotool openbox x11-utils imagemagick
     gerbv libpng-dev
+    # the decoding libraries of every picture format the converter and the window read
+    libjpeg62-turbo-dev libtiff-dev libwebp-dev libgif-dev librsvg2-dev libcairo2-dev
+    libnetpbm-dev
     # the Debian package (dpkg-shlibdeps, and file, through which CPack finds the programs
     # whose libraries it asks about), and the checks of the desktop entry and manual page
     dpkg-dev file desktop-file-utils man-db

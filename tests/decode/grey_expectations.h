@@ -20,6 +20,13 @@ struct Rgba {
     unsigned r = 0, g = 0, b = 0, a = 255;
 };
 
+// A spread of sample values in 0 .. 2^depth - 1, different for each pixel and channel.
+inline unsigned spreadSample(int x, int y, int channel, int depth) {
+    const std::uint32_t mixed = std::uint32_t(x) * 73856093u ^ std::uint32_t(y) * 19349663u ^
+                                std::uint32_t(channel + 1) * 83492791u;
+    return (mixed * 2654435761u >> 7) % (1u << depth);
+}
+
 inline unsigned from16(unsigned v) {
     // The nearest integer to v / 257, by the remainder: 257 is odd, so no tie.
     const unsigned whole = v / 257;

@@ -36,12 +36,7 @@ struct PngCase {
     bool transparency = false;  // a tRNS chunk: one colour, or the palette's alphas
 };
 
-// A spread of sample values in 0 .. 2^depth - 1, different for each pixel and channel.
-unsigned sampleAt(int x, int y, int channel, int depth) {
-    const std::uint32_t mixed = std::uint32_t(x * 73856093) ^ std::uint32_t(y * 19349663) ^
-                                std::uint32_t((channel + 1) * 83492791);
-    return (mixed * 2654435761u >> 7) % (1u << depth);
-}
+using testsupport::spreadSample;
 
 struct Written {
     std::vector<std::uint8_t> expected;
@@ -65,7 +60,7 @@ class PngWriter {
             for (int x = 0; x < width_; ++x) {
                 std::vector<unsigned> pixel;
                 for (int ch = 0; ch < channels; ++ch)
-                    pixel.push_back(sampleAt(x, y, ch, c_.depth));
+                    pixel.push_back(spreadSample(x, y, ch, c_.depth));
                 samples[std::size_t(y)].insert(samples[std::size_t(y)].end(), pixel.begin(),
                                                pixel.end());
                 const Rgba rgba = colourOf(pixel, max);
@@ -157,8 +152,8 @@ class PngWriter {
             return;
         const int entries = 1 << c_.depth;
         for (int i = 0; i < entries; ++i) {
-            png_color e{png_byte(sampleAt(i, 0, 0, 8)), png_byte(sampleAt(i, 0, 1, 8)),
-                        png_byte(sampleAt(i, 0, 2, 8))};
+            png_color e{png_byte(spreadSample(i, 0, 0, 8)), png_byte(spreadSample(i, 0, 1, 8)),
+                        png_byte(spreadSample(i, 0, 2, 8))};
             if (i == 1)
                 e = {255, 255, 255};
             if (i == 0)

@@ -464,6 +464,11 @@ std::string pictureNeedsTooMuchMemory(std::string_view format, std::uint64_t wid
               " bytes of memory, more than the ", n(limit), " bytes that may be used"}));
 }
 
+std::string bmpRefused(std::string_view reason) {
+    return pick(join({"BMP 画像として読めません: ", reason}),
+                join({"it cannot be read as a BMP picture: ", reason}));
+}
+
 std::string pictureKindUnsupported(std::string_view format, std::string_view what) {
     return pick(join({format, " の画像ですが、", what, " は読み込めません"}),
                 join({"it is a ", format, " picture, but ", what, " cannot be read"}));

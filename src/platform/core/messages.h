@@ -149,6 +149,8 @@ std::string pictureSizeUnusable(std::string_view format, std::uint64_t width, st
 std::string pictureNeedsTooMuchMemory(std::string_view format, std::uint64_t width,
                                       std::uint64_t height, std::uint64_t bytes,
                                       std::uint64_t limit);
+// What the BMP header checks found, which reads after the file's name: `reason` is theirs.
+std::string bmpRefused(std::string_view reason);
 // A kind of picture within a format that cannot be read: `what` says which.
 std::string pictureKindUnsupported(std::string_view format, std::string_view what);
 // An SVG whose size cannot be measured: in %, in a unit that depends on a font, or none.

@@ -30,8 +30,20 @@ std::size_t FileReader::read(std::span<std::uint8_t> into) {
     return done;
 }
 
+std::size_t FileReader::readAvailable(std::span<std::uint8_t> into) {
+    const bool endedBefore = endReached_;
+    const std::size_t got = read(into);
+    if (got > 0)
+        endReached_ = endedBefore;
+    return got;
+}
+
 void FileReader::seek(std::uint64_t offset) {
     position_ = std::min(offset, file_.size());
+}
+
+void FileReader::restart() {
+    seek(0);
     endReached_ = false;
     failure_.clear();
 }

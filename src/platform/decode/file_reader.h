@@ -25,8 +25,14 @@ class FileReader {
     // Up to into.size() bytes from the position on; fewer only at the end of the file or
     // after a failed read, which endReached() and failure() then tell.
     std::size_t read(std::span<std::uint8_t> into);
-    // Moves the position to `offset` (at most size()); forgets any end reached or failure.
+    // The same for a library that fills a buffer of its own with whatever the file still
+    // has: only a read that finds nothing left counts as reaching the end.
+    std::size_t readAvailable(std::span<std::uint8_t> into);
+    // Moves the position to `offset` (at most size()). An end reached or a failure is kept:
+    // a library may seek again before it reports what went wrong.
     void seek(std::uint64_t offset);
+    // Back to the first byte, for a second reading, with no end reached and no failure.
+    void restart();
 
     // A read asked for bytes past the end of the file.
     bool endReached() const { return endReached_; }

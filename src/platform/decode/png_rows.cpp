@@ -130,7 +130,7 @@ class PngRows final : public GreyRows {
         if (interlaced_ && rowsStarted_)
             return;  // the grey levels are kept whole
         lib_.reset();
-        context_.reader.seek(0);
+        context_.reader.restart();
         start();
     }
 
