@@ -168,9 +168,6 @@ int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressD
     const auto* bmp = std::get_if<platform::BmpRowsFile>(&read);
     if (!bmp && takenAsBmp(read))
         return fail(errors, request.input, std::get<platform::BmpError>(read).message);
-    if (bmp && !bmp->rows)
-        return fail(errors, request.input,
-                    messages::notAMonoBmp(platform::describeFormat(bmp->format)));
     if (bmp && bmp->rows) {
         rows = bmp->rows.get();
     } else {
@@ -261,13 +258,12 @@ int runInfo(const InfoRequest& request, std::ostream& out, std::ostream& errors)
     if (error && error->tag != "not-bmp")
         return fail(errors, request.input, error->message);
     const auto* picture = std::get_if<platform::BmpPicture>(&read);
-    if (picture) {
+    if (picture && picture->mono) {
         figures.width = picture->format.width;
         figures.height = picture->format.height;
         figures.xPixelsPerMetre = picture->format.xPixelsPerMetre;
         figures.yPixelsPerMetre = picture->format.yPixelsPerMetre;
-        if (picture->mono)
-            figures.check = checkOf(*picture->mono);
+        figures.check = checkOf(*picture->mono);
         out << messages::pictureReport(figures);
         return kExitWritten;
     }

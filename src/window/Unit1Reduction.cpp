@@ -206,12 +206,13 @@ bool TMainForm::OpenReducedPicture(const QString& fileName) {
     platform::PictureFacts facts;
     try {
         facts = platform::readPictureFacts(path, svgPitch);
-    } catch (const platform::EInvalidGraphic&) {
+    } catch (const platform::EInvalidGraphic& e) {
         // A file named as a BMP that the decoders cannot read is the BMP reader's to refuse,
         // in its own words.
         if (namedBmp)
             return false;
-        throw;
+        throw platform::EInvalidGraphic(
+            messages::pictureCannotBeLoaded(fileName.toStdString(), e.what()));
     }
     if (facts.format == "BMP" && facts.oneBit)
         return false;
@@ -231,6 +232,10 @@ bool TMainForm::OpenReducedPicture(const QString& fileName) {
         std::unique_ptr<platform::GreyRows> rows =
             platform::openGreyRows(path, svgPitch, available);
         grey = std::make_shared<platform::GreyPicture>(platform::GreyPicture::readWhole(*rows));
+    } catch (const platform::EInvalidGraphic& e) {
+        QApplication::restoreOverrideCursor();
+        throw platform::EInvalidGraphic(
+            messages::pictureCannotBeLoaded(fileName.toStdString(), e.what()));
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <tiffio.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -169,11 +170,125 @@ void writeBytes(const fs::path& path, const std::string& bytes) {
     std::fclose(file);
 }
 
+// A 24-bit BMP, written byte by byte: blue, green, red, each row padded to 4 bytes, bottom
+// row first.
+Pixels bmp24(const fs::path& path) {
+    Pixels p{kW, kH, {}};
+    const std::size_t stride = (std::size_t(kW) * 3 + 3) / 4 * 4;
+    std::vector<std::uint8_t> bytes(54 + stride * kH, 0);
+    const auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, std::uint32_t(bytes.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, kW);
+    put32(22, kH);
+    bytes[26] = 1;
+    bytes[28] = 24;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const Rgba c{level(x, y, 2), level(x, y, 0), level(x, y, 1), 255};
+            std::uint8_t* at = bytes.data() + 54 + std::size_t(kH - 1 - y) * stride + 3 * x;
+            at[0] = std::uint8_t(c.b);
+            at[1] = std::uint8_t(c.g);
+            at[2] = std::uint8_t(c.r);
+            p.at.push_back(c);
+        }
+    }
+    writeBytes(path, std::string(bytes.begin(), bytes.end()));
+    return p;
+}
+
+Pixels pgm(const fs::path& path) {
+    Pixels p{kW, kH, {}};
+    std::string bytes = "P5\n# grey\n" + std::to_string(kW) + " " + std::to_string(kH) + "\n255\n";
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const unsigned g = level(x, y, 2);
+            bytes += char(g);
+            p.at.push_back({g, g, g, 255});
+        }
+    }
+    writeBytes(path, bytes);
+    return p;
+}
+
+Pixels ppm(const fs::path& path) {
+    Pixels p{kW, kH, {}};
+    std::string bytes = "P6 " + std::to_string(kW) + " " + std::to_string(kH) + " 255\n";
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const Rgba c{level(x, y, 0), level(x, y, 1), level(x, y, 2), 255};
+            bytes += char(c.r);
+            bytes += char(c.g);
+            bytes += char(c.b);
+            p.at.push_back(c);
+        }
+    }
+    writeBytes(path, bytes);
+    return p;
+}
+
+Pixels pbm(const fs::path& path) {
+    Pixels p{kW, kH, {}};
+    std::string bytes = "P4\n" + std::to_string(kW) + " " + std::to_string(kH) + "\n";
+    for (int y = 0; y < kH; ++y) {
+        std::string row((kW + 7) / 8, '\0');
+        for (int x = 0; x < kW; ++x) {
+            const bool black = level(x, y, 1) % 2 == 0;  // 1 is black in a PBM
+            if (black)
+                row[std::size_t(x / 8)] = char(row[std::size_t(x / 8)] | (0x80 >> (x % 8)));
+            p.at.push_back(black ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255});
+        }
+        bytes += row;
+    }
+    writeBytes(path, bytes);
+    return p;
+}
+
+// A one-bit TIFF in CCITT group 4, the usual form of a scan, written with libtiff: white is 0.
+Pixels ccittTiff(const fs::path& path) {
+    Pixels p{kW, kH, {}};
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    EXPECT_NE(tiff, nullptr);
+    if (!tiff)
+        return p;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(kW));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(kH));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, std::uint32_t(kH));
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    for (int y = 0; y < kH; ++y) {
+        std::vector<std::uint8_t> row((kW + 7) / 8, 0);
+        for (int x = 0; x < kW; ++x) {
+            const bool black = (x / 3 + y / 2) % 3 == 0 || x == y;
+            if (black)
+                row[std::size_t(x / 8)] |= std::uint8_t(0x80 >> (x % 8));
+            p.at.push_back(black ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255});
+        }
+        TIFFWriteScanline(tiff, row.data(), std::uint32_t(y), 0);
+    }
+    TIFFClose(tiff);
+    return p;
+}
+
 const std::vector<Case> kCases = {
     {"grey PNG", "grey.png", false, greyPng},
     {"16-bit PNG", "grey16.png", false, grey16Png},
     {"transparent logo", "logo.png", false, transparentLogoPng},
     {"palette PNG", "palette.png", false, palette8Png},
+    {"24-bit BMP", "colour.bmp", false, bmp24},
+    {"PGM", "grey.pgm", false, pgm},
+    {"PPM", "colour.ppm", false, ppm},
+    {"PBM", "bits.pbm", true, pbm},
+    {"CCITT group 4 TIFF", "scan.tif", true, ccittTiff},
     {"one-bit grey PNG", "bits.png", true, [](const fs::path& f) { return oneBitPng(f, false); }},
     {"one-bit palette PNG", "bits-palette.png", true,
      [](const fs::path& f) { return oneBitPng(f, true); }},

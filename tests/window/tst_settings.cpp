@@ -1,10 +1,10 @@
 // The settings file as the main window keeps it: what a first run shows, what FormCreate
 // makes of each value, what closing the window stores (all seven keys, in their order, then
 // the output form, its RS-274X choices, the board house's minimum and the last picture's
-// folder), the pitch digits with their leading zeros, the output form, its choices and a file
-// written before they were kept, the minimum width, the folder where the open dialog starts,
-// the progress dialog's delay, a maximised window, the default output name, and a settings
-// file that cannot be written.
+// folder, then the one-bit reduction's method and threshold), the pitch digits with their leading
+// zeros, the output form, its choices and a file written before they were kept, the minimum width,
+// the folder where the open dialog starts, the progress dialog's delay, a maximised window, the
+// default output name, and a settings file that cannot be written.
 
 #include <sys/stat.h>
 
@@ -341,7 +341,8 @@ void TestSettings::closeStoresTheSevenKeysThenTheForm() {
                                                  "X2Side=top\r\nX2Mirror=0\r\n"
                                                  "X2Negative=0\r\nX2Attributes=0\r\n"
                                                  "MinWidth=0.15\r\n"
-                                                 "PictureFolder=\r\n"));
+                                                 "PictureFolder=\r\n"
+                                                 "Reduce=auto\r\nThreshold=128\r\n"));
 
     // The next run comes back as it was left.
     form = startWindow();
@@ -405,8 +406,8 @@ void TestSettings::minimumWidthComesBack() {
     form->setMinimumWidth(0.127);
     QVERIFY(closeWindow(*form));
     // Last, after the RS-274X choices.
-    QVERIFY(
-        readAll(settingsPath()).endsWith("X2Attributes=0\r\nMinWidth=0.127\r\nPictureFolder=\r\n"));
+    QVERIFY(readAll(settingsPath())
+                .contains("X2Attributes=0\r\nMinWidth=0.127\r\nPictureFolder=\r\nReduce="));
     form = startWindow();
     QCOMPARE(form->MinimumWidth(), 0.127);
 }
@@ -473,8 +474,8 @@ void TestSettings::pictureFolderComesBack() {
     QVERIFY(closeWindow(*form));
     // Last, after the keys before it.
     const QByteArray file = readAll(settingsPath());
-    QVERIFY2(file.endsWith("\r\nX2Attributes=0\r\nMinWidth=0.15\r\nPictureFolder=" +
-                           pictures.toUtf8() + "\r\n"),
+    QVERIFY2(file.contains("\r\nX2Attributes=0\r\nMinWidth=0.15\r\nPictureFolder=" +
+                           pictures.toUtf8() + "\r\nReduce="),
              file.constData());
 
     // The next run's open dialog starts there.
@@ -638,8 +639,8 @@ void TestSettings::xChoicesComeBack() {
     QVERIFY(closeWindow(*form));
     const QByteArray file = readAll(settingsPath());
     // After the output form's lines: the board house's minimum, then the last picture's folder.
-    QVERIFY2(file.endsWith("GBR_SAVE=/boards/c.gbr\r\n" + stored + "MinWidth=0.15\r\n" +
-                           "PictureFolder=\r\n"),
+    QVERIFY2(file.contains("GBR_SAVE=/boards/c.gbr\r\n" + stored + "MinWidth=0.15\r\n" +
+                           "PictureFolder=\r\nReduce="),
              file.constData());
 
     form = startWindow();
