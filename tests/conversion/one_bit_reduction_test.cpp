@@ -252,7 +252,7 @@ TEST(OneBitReduction, DiffusionAgreesWithFloydSteinbergByHand) {
             const bool patch = (x / 9 + y / 7) % 4 == 0;
             drawing.levels.push_back(std::uint8_t(patch ? 30 + (x * 11 + y * 5) % 200
                                                   : (x / 13 + y / 3) % 3 == 0 ? 0
-                                                                             : 255));
+                                                                              : 255));
         }
     }
     EXPECT_EQ(reduced(drawing, {ReductionMethod::diffusion, std::nullopt, 1}),
