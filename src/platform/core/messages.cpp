@@ -1059,7 +1059,8 @@ std::string reductionReport(ReductionKind kind, int threshold, std::int32_t cell
                             " ピクセル角のセル、最小幅 " + n(std::uint64_t(minimumPixels)) +
                             " ピクセル)",
                         "board halftone (cells of " + n(std::uint64_t(cellPixels)) +
-                            " pixels, minimum " + n(std::uint64_t(minimumPixels)) + " pixels)");
+                            " pixels, minimum " + n(std::uint64_t(minimumPixels)) +
+                            (minimumPixels == 1 ? " pixel)" : " pixels)"));
     }
     return {};
 }
