@@ -180,6 +180,87 @@ void setDark(std::uint8_t* row, std::int64_t from, std::int64_t to) {
         row[from / 8] |= std::uint8_t(0x80u >> (from % 8));
 }
 
+// Whether the 16 pixels from `grey` are all white (`white`) or all black, and the weighted
+// errors the row above left them (from `here`) all too small to change that: -8 or more for
+// white, 7 or less for black. Such pixels stay as they are and pass no error on.
+bool sixteenPure(const std::uint8_t* grey, const std::int32_t* here, bool white) {
+#if defined(__SSE2__)
+    const __m128i levels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey));
+    const __m128i same = _mm_cmpeq_epi8(levels, _mm_set1_epi8(white ? char(0xFF) : char(0)));
+    if (_mm_movemask_epi8(same) != 0xFFFF)
+        return false;
+    for (int i = 0; i < 16; i += 4) {
+        const __m128i errors = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here + i));
+        const __m128i ok = white ? _mm_cmpgt_epi32(errors, _mm_set1_epi32(-9))
+                                 : _mm_cmplt_epi32(errors, _mm_set1_epi32(8));
+        if (_mm_movemask_epi8(ok) != 0xFFFF)
+            return false;
+    }
+    return true;
+#else
+    (void)grey;
+    (void)here;
+    (void)white;
+    return false;
+#endif
+}
+
+// One row of the error diffusion in the direction `Step` (1: left to right, -1: right to
+// left). `here` holds the weighted errors the row above left for this one, `below` receives
+// those for the next, pixel x at index x + 1 of each. Along the row the error goes in
+// registers rather than through memory, and each slot of `below` is written once, when its
+// three shares are in. Sixteen pure pixels that no error reaches go at once: most of a
+// drawing.
+template <int Step>
+void diffuseRow(const std::uint8_t* grey, std::ptrdiff_t width, const std::int32_t* here,
+                std::int32_t* below, std::uint8_t* out) {
+    constexpr std::ptrdiff_t kRun = 16;
+    std::int32_t ahead = 0;   // 7 x the last pixel's error, for this pixel
+    std::int32_t behind = 0;  // the share of the pixel below the last one, so far
+    std::int32_t under = 0;   // the share of the pixel below this one, so far
+    std::ptrdiff_t x = Step == 1 ? 0 : width - 1;
+    for (std::ptrdiff_t n = 0; n < width;) {
+        if (ahead == 0 && width - n >= kRun) {
+            const std::ptrdiff_t first = Step == 1 ? x : x - (kRun - 1);
+            const bool white = grey[x] == 255;
+            if (sixteenPure(grey + first, here + first + 1, white)) {
+                if (!white)
+                    setDark(out, first, first + kRun);
+                // Each pixel passes on nothing: the two shares pending land, then zeros.
+                below[x + 1 - Step] = behind;
+                below[x + 1] = under;
+                for (std::ptrdiff_t i = 1; i < kRun - 1; ++i)
+                    below[x + 1 + i * Step] = 0;
+                behind = under = 0;
+                x += kRun * Step;
+                n += kRun;
+                continue;
+            }
+        }
+        const std::int32_t weighted = here[x + 1] + ahead;
+        const std::int32_t level = grey[x];
+        std::int32_t error = 0;
+        bool dark = level == 0;
+        // White that takes no darkness, and black that takes no light, stay as they are with
+        // no error to pass on.
+        if (!((level == 255 && weighted >= -8) || (level == 0 && weighted <= 7))) {
+            const std::int32_t value = std::clamp(level + ((weighted + 8) >> 4), 0, 255);
+            dark = value < 128;
+            error = value - (dark ? 0 : 255);
+        }
+        if (dark)
+            out[x / 8] |= std::uint8_t(0x80u >> (x % 8));
+        ahead = 7 * error;
+        // The pixel below behind this one has all three of its shares now.
+        below[x + 1 - Step] = behind + 3 * error;
+        behind = under + 5 * error;
+        under = error;
+        x += Step;
+        ++n;
+    }
+    below[x + 1 - Step] = behind;  // the last pixel's own; its next one lies outside
+}
+
 platform::MonoBitmap byDiffusion(platform::GreyRows& picture) {
     const platform::PictureFacts& facts = picture.facts();
     const std::ptrdiff_t width = facts.width;
@@ -193,31 +274,11 @@ platform::MonoBitmap byDiffusion(platform::GreyRows& picture) {
         picture.nextRowDown(grey);
         std::uint8_t* out = canvas.row(y);
         std::memset(out, 0, canvas.stride());
-        const std::ptrdiff_t step = y % 2 == 0 ? 1 : -1;
-        std::ptrdiff_t x = step == 1 ? 0 : width - 1;
-        for (std::ptrdiff_t n = 0; n < width; ++n, x += step) {
-            const std::int32_t weighted = here[std::size_t(x + 1)];
-            const std::int32_t level = grey[std::size_t(x)];
-            // White that takes no darkness, and black that takes no light, stay as they are
-            // with no error to pass on: most of a drawing, and nothing to add.
-            if ((level == 255 && weighted >= -8) || (level == 0 && weighted <= 7)) {
-                if (level == 0)
-                    out[std::size_t(x) / 8] |= std::uint8_t(0x80u >> (x % 8));
-                continue;
-            }
-            const std::int32_t diffused = (weighted + 8) >> 4;
-            const std::int32_t value = std::clamp(level + diffused, 0, 255);
-            const bool dark = value < 128;
-            const std::int32_t error = value - (dark ? 0 : 255);
-            if (dark)
-                out[std::size_t(x) / 8] |= std::uint8_t(0x80u >> (x % 8));
-            here[std::size_t(x + 1 + step)] += 7 * error;
-            below[std::size_t(x + 1 - step)] += 3 * error;
-            below[std::size_t(x + 1)] += 5 * error;
-            below[std::size_t(x + 1 + step)] += error;
-        }
+        if (y % 2 == 0)
+            diffuseRow<1>(grey.data(), width, here.data(), below.data(), out);
+        else
+            diffuseRow<-1>(grey.data(), width, here.data(), below.data(), out);
         here.swap(below);
-        std::fill(below.begin(), below.end(), 0);
     }
     return canvas.finish();
 }
