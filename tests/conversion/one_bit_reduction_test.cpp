@@ -257,6 +257,16 @@ TEST(OneBitReduction, DiffusionAgreesWithFloydSteinbergByHand) {
     }
     EXPECT_EQ(reduced(drawing, {ReductionMethod::diffusion, std::nullopt, 1}),
               diffusionByHand(drawing));
+    // Long runs of black and of white, across which no error or some error runs.
+    Grey bands{150, 30, {}};
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 150; ++x)
+            bands.levels.push_back(std::uint8_t((x + 7 * y) % 97 < 3    ? 100
+                                                : (x / 40 + y / 10) % 2 ? 255
+                                                                        : 0));
+    }
+    EXPECT_EQ(reduced(bands, {ReductionMethod::diffusion, std::nullopt, 1}),
+              diffusionByHand(bands));
 }
 
 TEST(OneBitReduction, DiffusionOfMidGreyIsHalfDarkAndWhiteAndBlackStayPure) {
