@@ -16,7 +16,6 @@
 #include "conversion/one_bit_reduction.h"
 #include "conversion/output_form.h"
 #include "conversion/progress.h"
-#include "conversion/read_ahead_rows.h"
 #include "platform/core/bmp_file_rows.h"
 #include "platform/core/creation_date.h"
 #include "platform/core/errors.h"
@@ -109,9 +108,7 @@ ReducedInput reduceInput(const std::string& input, const conversion::Reduction& 
     std::unique_ptr<platform::GreyRows> rows =
         platform::openGreyRows(pathFromUtf8(input), pitch, platform::seam::physicalMemoryBytes());
     ReducedInput result{rows->facts(), {}};
-    // Decoded on a thread of its own while the rows before are reduced.
-    conversion::ReadAheadRows ahead(*rows);
-    result.reduced = conversion::reduceToOneBit(ahead, reduction, progress);
+    result.reduced = conversion::reduceToOneBit(*rows, reduction, progress);
     return result;
 }
 
