@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <limits>
 #include <string>
 #include <system_error>
 #include <type_traits>
@@ -15,6 +14,8 @@
 #include "conversion/minimum_width.h"
 #include "conversion/one_bit_reduction.h"
 #include "conversion/output_form.h"
+#include "conversion/picture_facts.h"
+#include "conversion/picture_report.h"
 #include "conversion/progress.h"
 #include "platform/core/bmp_file_rows.h"
 #include "platform/core/creation_date.h"
@@ -76,9 +77,9 @@ void writeJob(conversion::OutputForm form, const conversion::GerberJob& job,
         return;
     }
     ProgressLine line(errors, *progress);
-    conversion::ProgressRows watched(job.picture, line);
-    const conversion::GerberJob watchedJob{watched,         job.aperture, job.pitchFieldText,
-                                           job.pictureName, job.x,        job.provenance};
+    const conversion::GerberJob watchedJob{
+        job.picture,    job.aperture, job.pitchFieldText, job.pictureName, job.x,
+        job.provenance, &line};
     conversion::writeGerberIn(form, out, watchedJob);
 }
 
@@ -116,15 +117,27 @@ ReducedInput reduceInput(const std::string& input, const conversion::Reduction& 
 // read at all, which that road reports as it always has.
 bool takenAsBmp(const platform::BmpRowsResult& read) {
     const auto* error = std::get_if<platform::BmpError>(&read);
-    return error == nullptr || error->tag != "not-bmp";
+    return error == nullptr || error->tag != platform::BmpError::Tag::notBmp;
 }
 
-// A resolution in pixels per inch as the report takes it, in pixels per metre; 0 for none.
-std::uint32_t pixelsPerMetre(double dpi) {
+// A one-bit BMP's description of a picture of another kind, as the report takes it: its size
+// and the resolution its file states, in pixels per metre (0 for none).
+platform::BmpFormat oneBitFormatOf(const platform::PictureFacts& facts) {
     constexpr double kMetresPerInch = 0.0254;
-    if (!(dpi > 0) || !std::isfinite(dpi))
-        return 0;
-    return std::uint32_t(std::min(std::round(dpi / kMetresPerInch), 4294967295.0));
+    const auto perMetre = [](double dpi) -> std::uint32_t {
+        if (!(dpi > 0) || !std::isfinite(dpi))
+            return 0;
+        return std::uint32_t(std::min(std::round(dpi / kMetresPerInch), 4294967295.0));
+    };
+    platform::BmpFormat format;
+    format.width = facts.width;
+    format.height = facts.height;
+    format.bitCount = 1;
+    format.xPixelsPerMetre = perMetre(facts.xDpi);
+    format.yPixelsPerMetre = perMetre(facts.yDpi);
+    if (format.xPixelsPerMetre == 0 || format.yPixelsPerMetre == 0)
+        format.xPixelsPerMetre = format.yPixelsPerMetre = 0;
+    return format;
 }
 
 // The report's line of how the picture was made one-bit.
@@ -235,57 +248,37 @@ int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressD
 }
 
 int runInfo(const InfoRequest& request, std::ostream& out, std::ostream& errors) {
-    messages::PictureFigures figures;
-    figures.fileName = request.input;
-    figures.pitchText = "0." + request.pitchDigits;
-    // The command line has made sure that the pitch is a number above 0.
-    figures.pitch = pitchOf(request.pitchDigits);
-    const std::int32_t side =
-        conversion::minimumSquareSide(request.minimumMillimetres, figures.pitch)
-            .value_or(std::numeric_limits<std::int32_t>::max());
-    const auto checkOf = [&](const platform::MonoBitmap& picture) {
-        const conversion::MinimumWidthCheck check = conversion::checkMinimumWidth(picture, side);
-        return messages::CheckFigures{request.minimumMillimetres,
-                                      check.side,
-                                      check.thinPixels,
-                                      check.narrowPixels,
-                                      check.thinnestLine * figures.pitch,
-                                      check.narrowestGap * figures.pitch};
-    };
-
     const platform::BmpReadResult read = platform::loadBmpFile(pathFromUtf8(request.input));
     const auto* error = std::get_if<platform::BmpError>(&read);
-    if (error && error->tag != "not-bmp")
+    if (error && error->tag != platform::BmpError::Tag::notBmp)
         return fail(errors, request.input, error->message);
+    // The command line has made sure that the pitch is a number above 0.
     const auto* picture = std::get_if<platform::BmpPicture>(&read);
     if (picture && picture->mono) {
-        figures.width = picture->format.width;
-        figures.height = picture->format.height;
-        figures.xPixelsPerMetre = picture->format.xPixelsPerMetre;
-        figures.yPixelsPerMetre = picture->format.yPixelsPerMetre;
-        figures.check = checkOf(*picture->mono);
-        out << messages::pictureReport(figures);
+        out << conversion::pictureReport(
+            request.input,
+            conversion::pictureFacts(picture->format, &*picture->mono, request.pitchDigits,
+                                     request.minimumMillimetres));
         return kExitWritten;
     }
 
     // Any other picture is reported as it would be converted: made one-bit first.
+    const double pitch = pitchOf(request.pitchDigits);
     const conversion::Reduction reduction =
-        reductionAt(request.reduction, request.minimumMillimetres, figures.pitch);
+        reductionAt(request.reduction, request.minimumMillimetres, pitch);
     std::optional<ReducedInput> input;
     try {
-        input = reduceInput(request.input, reduction, figures.pitch, nullptr);
+        input = reduceInput(request.input, reduction, pitch, nullptr);
     } catch (const platform::EInvalidGraphic& e) {
         return fail(errors, request.input, e.what());
     } catch (const std::bad_alloc&) {
         return fail(errors, request.input, messages::fileNoMemory());
     }
-    figures.width = input->facts.width;
-    figures.height = input->facts.height;
-    figures.xPixelsPerMetre = pixelsPerMetre(input->facts.xDpi);
-    figures.yPixelsPerMetre = pixelsPerMetre(input->facts.yDpi);
-    figures.reduction = reductionLine(input->facts, reduction, input->reduced);
-    figures.check = checkOf(input->reduced.picture);
-    out << messages::pictureReport(figures);
+    out << conversion::pictureReport(
+        request.input,
+        conversion::pictureFacts(oneBitFormatOf(input->facts), &input->reduced.picture,
+                                 request.pitchDigits, request.minimumMillimetres),
+        reductionLine(input->facts, reduction, input->reduced));
     return kExitWritten;
 }
 

@@ -59,7 +59,7 @@ void TMainForm::OpenPicture(const QString& fileName) {
     pictureFileName_ = opened.fileName();
     pictureFolder_ = QDir::toNativeSeparators(opened.absolutePath());
     // Asking for the bitmap discards an icon or a metafile, so the display goes blank.
-    const bool oneBit = picture.Bitmap().isMonochromeDib();
+    const bool oneBit = picture.discardForBitmap().isMonochromeDib();
     updateActions();
     if (!oneBit)
         platform::ShowErrorBox(platform::qtText(messages::notMonochrome()));
@@ -70,7 +70,7 @@ void TMainForm::updateActions() {
     // The panel holds every control the user could change: none takes input while a
     // conversion runs, and each comes back in its own state afterwards.
     Panel1->setEnabled(idle);
-    Button2->setEnabled(idle && std::as_const(*Image1).Picture().Bitmap().isMonochromeDib());
+    Button2->setEnabled(idle && Image1->Picture().Bitmap().isMonochromeDib());
     enableXChoices();
     enableReductionRow();
 }

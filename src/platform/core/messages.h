@@ -215,27 +215,26 @@ std::string metafileFilter();
 
 // ---- About a picture: its size, resolution and the board house's minimum ---------------
 
-// What the board house's minimum found, in figures.
-struct CheckFigures {
-    double minimumMillimetres = 0.15;
-    std::int32_t side = 1;  // pixels
-    std::uint64_t thinPixels = 0;
-    std::uint64_t narrowPixels = 0;
-    double thinnestLineMillimetres = 0;  // meaningful when thinPixels != 0
-    double narrowestGapMillimetres = 0;  // meaningful when narrowPixels != 0
-};
-
-// The window's readout line, in parts.
-// "127×64 px = 32.3×16.3 mm"; without a pitch (one that is not a number above 0) "127×64 px".
-std::string sizeReadout(std::int32_t width, std::int32_t height, std::optional<double> pitch);
-// "300 dpi = 0.0847 mm"; when X and Y differ "300×600 dpi = 0.0847×0.0423 mm". Requires both
-// resolutions, in pixels per metre, above 0.
-std::string resolutionReadout(std::uint32_t xPixelsPerMetre, std::uint32_t yPixelsPerMetre);
-// "最小 0.15 mm: OK", or what is too thin or too narrow:
+// The words of the window's readout line; its layout is the readout's (figures come as texts,
+// counts as numbers). Pairs of X and Y figures: "127×64".
+std::string readoutPair(std::string_view x, std::string_view y);
+// "127×64 px" and "127×64 px = 32.3×16.3 mm".
+std::string readoutPixels(std::string_view pixels);
+std::string readoutPixelsAndMillimetres(std::string_view pixels, std::string_view millimetres);
+// "300 dpi = 0.0847 mm".
+std::string readoutResolution(std::string_view dotsPerInch, std::string_view millimetres);
+// "最小 0.15 mm: OK", or with what is too thin or too narrow:
 // "最小 0.15 mm: 線 0.0508 mm 細すぎ 1234 px、隙間 OK".
-std::string checkReadout(const CheckFigures& check);
-// The parts joined by two spaces, the empty ones left out.
-std::string joinReadout(std::initializer_list<std::string_view> parts);
+std::string readoutMinimumPasses(std::string_view minimum);
+std::string readoutMinimumFails(std::string_view minimum, std::string_view lines,
+                                std::string_view gaps);
+std::string readoutLinesPass();  // "線 OK"
+std::string readoutThinLines(std::string_view thinnest,
+                             std::uint64_t pixels);  // "線 … 細すぎ … px"
+std::string readoutGapsPass();                       // "隙間 OK"
+std::string readoutNarrowGaps(std::string_view narrowest, std::uint64_t pixels);
+// What stands between the readout's parts.
+std::string readoutSeparator();
 // The zoom of the display for one screen pixel standing for `factor` picture pixels:
 // "100%", "50%", "12.5%", "3.12%" (three digits, a tie to the even one).
 std::string zoomReadout(int factor);
@@ -250,27 +249,31 @@ std::string readoutCommandsTip();
 std::string minimumWidthTitle();
 std::string minimumWidthLabel();
 std::string pictureHasNoResolution();
-// A resolution whose pixel is 1 mm or more, which the pitch field cannot hold.
-std::string resolutionTooCoarse(std::uint32_t pixelsPerMetre);
+// A resolution whose pixel is 1 mm or more, which the pitch field cannot hold: "解像度 10 dpi
+// のピクセルの大きさ 2.54 mm は ...".
+std::string resolutionTooCoarse(std::string_view dotsPerInch, std::string_view millimetres);
 
-// The converter's report of a picture, without converting it.
-struct PictureFigures {
-    std::string fileName;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::string pitchText;              // "0." and the pitch digits, as the pitch is written
-    double pitch = 0;                   // millimetres, above 0
-    std::uint32_t xPixelsPerMetre = 0;  // 0: none stated
-    std::uint32_t yPixelsPerMetre = 0;
-    // Absent when the picture is not an uncompressed one-bit BMP.
-    std::optional<CheckFigures> check;
-    // How the picture is made one-bit (a reductionReport()); empty for a one-bit BMP.
-    std::string reduction;
-};
-
-// Four lines: the size in pixels, the size at the pitch, the resolution, the minimum; with a
-// reduction, its line before the minimum's.
-std::string pictureReport(const PictureFigures& figures);
+// The words of the converter's report of a picture, one line each; its layout is the report's.
+// Pairs of X and Y figures: "127 x 64" ("127 × 64" in Japanese).
+std::string reportPair(std::string_view x, std::string_view y);
+// "logo.bmp: 127 x 64 pixels".
+std::string reportPixels(std::string_view fileName, std::string_view pixels);
+// "size at 0.254 mm per pixel: 32.3 x 16.3 mm".
+std::string reportSize(std::string_view pitchText, std::string_view millimetres);
+// "resolution: 300 dpi = 0.0847 mm per pixel", or "resolution: none".
+std::string reportResolution(std::string_view dotsPerInch, std::string_view millimetres);
+std::string reportNoResolution();
+// "minimum 0.15 mm (6 pixels): OK", or with what is too thin or too narrow:
+// "minimum 0.15 mm (6 pixels): thinnest line 0.0508 mm, 1234 pixels too thin; gaps OK".
+std::string reportMinimumPasses(std::string_view minimum, std::int32_t side);
+std::string reportMinimumFails(std::string_view minimum, std::int32_t side, std::string_view lines,
+                               std::string_view gaps);
+std::string reportLinesPass();
+std::string reportThinLines(std::string_view thinnest, std::uint64_t pixels);
+std::string reportGapsPass();
+std::string reportNarrowGaps(std::string_view narrowest, std::uint64_t pixels);
+// For a picture that is not an uncompressed one-bit BMP.
+std::string reportNotChecked();
 
 // ---- The command line ------------------------------------------------------------------
 
@@ -314,6 +317,8 @@ enum class ReductionKind {
 // `threshold` for the two thresholds; `cellPixels` and `minimumPixels` for the halftone.
 std::string reductionReport(ReductionKind kind, int threshold, std::int32_t cellPixels,
                             std::int32_t minimumPixels);
+// The report's line of it: "one bit: " and the reductionReport().
+std::string reportReduction(std::string_view how);
 // The command line's options of it.
 std::string unusableThreshold(std::string_view value);
 std::string unknownDither(std::string_view value);
