@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "conversion/board_point_text.h"
+#include "conversion/layer_names.h"
 #include "conversion/output_form.h"
 #include "platform/core/messages.h"
 
@@ -45,22 +47,29 @@ std::optional<double> parseMillimetres(std::string_view text) {
     return value;
 }
 
-std::optional<conversion::Layer> layerOfName(std::string_view name) {
-    using conversion::Layer;
-    for (const auto& [text, layer] :
-         {std::pair{"legend", Layer::legend}, std::pair{"copper", Layer::copper},
-          std::pair{"soldermask", Layer::soldermask}, std::pair{"other", Layer::other}}) {
-        if (name == text)
-            return layer;
-    }
-    return std::nullopt;
+// A board's size "WxH" in millimetres, both above 0.
+std::optional<BoardSize> parseBoard(std::string_view text) {
+    const std::size_t by = text.find('x');
+    if (by == std::string_view::npos)
+        return std::nullopt;
+    const auto width = parseMillimetres(text.substr(0, by));
+    const auto height = parseMillimetres(text.substr(by + 1));
+    if (!width || !height)
+        return std::nullopt;
+    return BoardSize{*width, *height};
+}
+
+std::string houseWords() {
+    std::string words;
+    for (const conversion::BoardHouse& house : conversion::boardHouses())
+        words += (words.empty() ? "" : ", ") + std::string(house.word);
+    return words;
 }
 
 // Everything the options set, before the files and the order-free checks are looked at.
 struct Reading {
     ConvertRequest request;
     bool info = false;
-    std::optional<double> minimum;
     std::optional<bool> mirror;
     std::optional<std::string> xChoiceGiven;  // the first RS-274X choice on the line
     bool thresholdGiven = false;
@@ -127,8 +136,8 @@ constexpr Option kOptions[] = {
      }},
     {"--min", true, false,
      [](Reading& r, std::string_view value) -> std::optional<UsageError> {
-         r.minimum = parseMillimetres(value);
-         if (!r.minimum)
+         r.request.check.minimumMillimetres = parseMillimetres(value);
+         if (!r.request.check.minimumMillimetres)
              return usageError(messages::unusableMinimum(value));
          return std::nullopt;
      }},
@@ -156,7 +165,7 @@ constexpr Option kOptions[] = {
      }},
     {"--layer", true, true,
      [](Reading& r, std::string_view value) -> std::optional<UsageError> {
-         const auto layer = layerOfName(value);
+         const auto layer = conversion::layerOfWord(value);
          if (!layer)
              return usageError(messages::unknownLayer(value));
          r.request.x.layer = *layer;
@@ -164,9 +173,10 @@ constexpr Option kOptions[] = {
      }},
     {"--side", true, true,
      [](Reading& r, std::string_view value) -> std::optional<UsageError> {
-         if (value != "top" && value != "bottom")
+         const auto side = conversion::sideOfWord(value);
+         if (!side)
              return usageError(messages::unknownSide(value));
-         r.request.x.side = value == "top" ? conversion::Side::top : conversion::Side::bottom;
+         r.request.x.side = *side;
          return std::nullopt;
      }},
     {"--copper-layers", true, true,
@@ -195,6 +205,46 @@ constexpr Option kOptions[] = {
     {"--x2", false, true,
      [](Reading& r, std::string_view) -> std::optional<UsageError> {
          r.request.x.x2Attributes = true;
+         return std::nullopt;
+     }},
+    {"--origin", true, true,
+     [](Reading& r, std::string_view value) -> std::optional<UsageError> {
+         r.request.x.origin = conversion::boardPointOfText(value);
+         if (!r.request.x.origin)
+             return usageError(messages::unusableOrigin(value));
+         return std::nullopt;
+     }},
+    {"--set", true, true,
+     [](Reading& r, std::string_view value) -> std::optional<UsageError> {
+         if (value.empty())
+             return usageError(messages::emptySetName());
+         r.request.x.setName = std::string(value);
+         return std::nullopt;
+     }},
+    // The house only sets the minimum, so it goes with either form.
+    {"--house", true, false,
+     [](Reading& r, std::string_view value) -> std::optional<UsageError> {
+         r.request.check.house = conversion::boardHouseNamed(value);
+         if (r.request.check.house == nullptr)
+             return usageError(messages::unknownHouse(value, houseWords()));
+         return std::nullopt;
+     }},
+    {"--board", true, false,
+     [](Reading& r, std::string_view value) -> std::optional<UsageError> {
+         r.request.check.board = parseBoard(value);
+         if (!r.request.check.board)
+             return usageError(messages::unusableBoard(value));
+         return std::nullopt;
+     }},
+    // The gbr style is what the stroke form's name is too; only protel asks for regions.
+    {"--names", true, false,
+     [](Reading& r, std::string_view value) -> std::optional<UsageError> {
+         const auto style = conversion::nameStyleOfWord(value);
+         if (!style)
+             return usageError(messages::unknownNameStyle(value));
+         r.request.names = *style;
+         if (*style == conversion::NameStyle::protel && !r.xChoiceGiven)
+             r.xChoiceGiven = "--names protel";
          return std::nullopt;
      }},
 };
@@ -267,10 +317,11 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
     }
 
     ConvertRequest& request = reading.request;
-    // The choices belong to the x form, which may be named after them.
-    if (reading.xChoiceGiven && request.form != conversion::OutputForm::Rs274X)
+    // The choices belong to the x form, which may be named after them. The report writes
+    // nothing, and takes the layer and the negative for the house's rules and the coverage.
+    if (reading.xChoiceGiven && request.form != conversion::OutputForm::Rs274X && !reading.info)
         return usageError(messages::choiceNeedsRegions(*reading.xChoiceGiven));
-    request.x.mirror = reading.mirror.value_or(request.x.side == conversion::Side::bottom);
+    request.x.mirror = reading.mirror.value_or(conversion::mirrorsByDefault(request.x.side));
 
     // The x form asks more of the pitch; the format may come after -p, so it is checked last.
     if (const auto problem = conversion::pitchProblem(request.form, request.pitchDigits))
@@ -280,10 +331,15 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
     if (reading.thresholdGiven &&
         request.reduction.method != conversion::ReductionMethod::threshold)
         return usageError(messages::thresholdWithDither(reading.dither));
-    const bool halftone = request.reduction.method == conversion::ReductionMethod::halftone;
-    if (reading.minimum && !reading.info && !halftone)
-        return usageError(messages::minimumWithoutInfo());
-    request.minimumMillimetres = reading.minimum.value_or(request.minimumMillimetres);
+    // The minimum: --min, or the house's for the layer; the halftone's cells follow it.
+    {
+        const HouseCheck& check = request.check;
+        std::optional<double> houseMinimum;
+        if (check.house != nullptr)
+            houseMinimum = conversion::checkedMinimum(
+                conversion::houseRulesFor(*check.house, request.x.layer));
+        request.minimumMillimetres = check.minimumMillimetres.value_or(houseMinimum.value_or(0.15));
+    }
     if (files.empty())
         return usageError(messages::noInputPicture());
     if (reading.info) {
@@ -291,8 +347,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
             return usageError(messages::infoTakesNoOutput());
         if (files[0].empty())
             return usageError(messages::noInputPicture());
-        return InfoRequest{request.pitchDigits, request.minimumMillimetres, request.reduction,
-                           std::string(files[0])};
+        return InfoRequest{request.pitchDigits, request.minimumMillimetres, request.x,
+                           request.check,       request.reduction,          std::string(files[0])};
     }
     if (files.size() > 2)
         return usageError(messages::tooManyFileNames());

@@ -110,6 +110,7 @@ void TMainForm::createControls() {
     Panel3 = named(new platform::TPanel(this), "Panel3");
     createReductionRow();
     StatusBar1 = named(new platform::TStatusBar(this), "StatusBar1");
+    createPlacementRow();
 }
 
 void TMainForm::placeControls() {
@@ -129,6 +130,7 @@ void TMainForm::placeControls() {
     placeSizedToText(CheckBox1, QRect(16, 53, 130, 17));
     placeXChoices();
     placeReductionRow();
+    placePlacementRow();
 
     setTabOrder(SpinEdit1, Button1);
     setTabOrder(Button1, Button2);

@@ -73,6 +73,7 @@ void TMainForm::updateActions() {
     Button2->setEnabled(idle && Image1->Picture().Bitmap().isMonochromeDib());
     enableXChoices();
     enableReductionRow();
+    enablePlacementRow();
 }
 
 void TMainForm::Button2Click() {
@@ -96,6 +97,8 @@ void TMainForm::Button2Click() {
     } catch (const conversion::ConversionCancelled&) {
         return;  // the user's own choice: no box, and any file that was there is as it was
     }
+    if (written && !lastWarnings_.isEmpty())
+        ShowStatus(lastWarnings_, true);
     if (written)
         platform::ShowPlainBox(platform::qtText(messages::conversionDone()));
     else

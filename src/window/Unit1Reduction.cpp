@@ -133,8 +133,8 @@ void TMainForm::createReductionRow() {
     TrackBar1->setValue(kDefaultThreshold);
     TrackBar1->setToolTip(platform::qtText(messages::thresholdTip()));
     TrackBar1->setFocusPolicy(Qt::StrongFocus);
-    Label9 = new platform::TLabel(QString::number(kDefaultThreshold), Panel2);
-    Label9->setObjectName(QStringLiteral("Label9"));
+    Label12 = new platform::TLabel(QString::number(kDefaultThreshold), Panel2);
+    Label12->setObjectName(QStringLiteral("Label12"));
     CheckBox5 = new platform::TCheckBox(platform::qtText(messages::showOriginalCheckBox()), Panel2);
     CheckBox5->setObjectName(QStringLiteral("CheckBox5"));
     CheckBox5->setToolTip(platform::qtText(messages::showOriginalTip()));
@@ -167,7 +167,7 @@ void TMainForm::placeReductionRow() {
     place(Label8, kLabelTop, Label8->sizeHint().width(), 13);
     place(TrackBar1, kRowControlTop, 160, 21);
     left -= kGap - 2;
-    place(Label9, kLabelTop, std::max(24, Label9->fontMetrics().horizontalAdvance("255")), 13);
+    place(Label12, kLabelTop, std::max(24, Label12->fontMetrics().horizontalAdvance("255")), 13);
     place(CheckBox5, kRowControlTop + 2, CheckBox5->sizeHint().width(), 17);
 }
 
@@ -179,7 +179,7 @@ void TMainForm::enableReductionRow() {
     const int item = ComboBox3->currentIndex();
     const bool thresholds = item == 0 || item == kThresholdItem;
     for (QWidget* control : {static_cast<QWidget*>(Label8), static_cast<QWidget*>(TrackBar1),
-                             static_cast<QWidget*>(Label9)})
+                             static_cast<QWidget*>(Label12)})
         control->setEnabled(reducible && thresholds);
 }
 
@@ -270,7 +270,7 @@ void TMainForm::showReducedThreshold(const conversion::ReducedPicture& reduced) 
     if (ComboBox3->currentIndex() == 0 && reduced.threshold) {
         const QSignalBlocker quiet(TrackBar1);
         TrackBar1->setValue(*reduced.threshold);
-        Label9->setText(QString::number(*reduced.threshold));
+        Label12->setText(QString::number(*reduced.threshold));
     }
 }
 
@@ -291,7 +291,7 @@ void TMainForm::ComboBox3Change() {
 }
 
 void TMainForm::TrackBar1Change() {
-    Label9->setText(QString::number(TrackBar1->value()));
+    Label12->setText(QString::number(TrackBar1->value()));
     // A threshold the user sets is the threshold method's, not the automatic one.
     if (ComboBox3->currentIndex() != kThresholdItem) {
         const QSignalBlocker quiet(ComboBox3);
@@ -317,7 +317,7 @@ void TMainForm::restoreReduction(const platform::TIniFile& settings) {
     const QSignalBlocker quietBar(TrackBar1);
     ComboBox3->setCurrentIndex(item);
     TrackBar1->setValue(threshold >= 1 && threshold <= 255 ? threshold : kDefaultThreshold);
-    Label9->setText(QString::number(TrackBar1->value()));
+    Label12->setText(QString::number(TrackBar1->value()));
     enableReductionRow();
 }
 

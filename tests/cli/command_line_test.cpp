@@ -94,7 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"PitchWithPoint", {"-p", "2.54", "in.bmp"}, "'0.2.54' is not a number"},
         InvalidCase{"PitchEmpty", {"-p", "", "in.bmp"}, "unusable pitch digits ''"},
         InvalidCase{"PitchZero", {"-p", "000", "in.bmp"}, "unusable pitch digits '000'"},
-        InvalidCase{"MinimumWithoutInfo", {"--min", "0.1", "in.bmp"}, "--min goes with --info"},
         InvalidCase{"MinimumNotANumber", {"--info", "--min", "thin", "in.bmp"}, "not 'thin'"},
         InvalidCase{"MinimumZero", {"--info", "--min=0", "in.bmp"}, "not '0'"},
         InvalidCase{"MinimumNegative", {"--info", "--min", "-0.1", "in.bmp"}, "not '-0.1'"},
@@ -115,10 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "--threshold goes only with --dither none, not with --dither ordered"},
         InvalidCase{"AutomaticThresholdWithDither",
                     {"--dither=halftone", "--threshold", "auto", "in.png"},
-                    "not with --dither halftone"},
-        InvalidCase{"MinimumWithoutHalftone",
-                    {"--dither", "ordered", "--min", "0.1", "in.png"},
-                    "--min goes with --info or --dither halftone"}),
+                    "not with --dither halftone"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CommandLineRequests, InfoTakesThePitchAndTheMinimum) {

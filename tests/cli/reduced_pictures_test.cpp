@@ -299,8 +299,7 @@ class ReducedPictures : public testsupport::ScratchFolderTest {
     // The RS-274X form's creation date, the same for every run.
     static void SetUpTestSuite() { setenv("SOURCE_DATE_EPOCH", "1800000000", 1); }
 
-    // The converter's output of `args`, without the RS-274X form's first comment, which names
-    // the picture's file; fails the test on any other outcome.
+    // The converter's output of `args`; fails the test on any other outcome.
     std::string convert(std::vector<std::string> args) {
         const fs::path out = folder_ / "out.grb";
         fs::remove(out);
@@ -308,8 +307,15 @@ class ReducedPictures : public testsupport::ScratchFolderTest {
         std::vector<std::string_view> views(args.begin(), args.end());
         std::ostringstream stdOut, errors;
         EXPECT_EQ(runCommandLine(views, stdOut, errors), kExitWritten) << errors.str();
-        const std::string text = testsupport::readFile(out);
-        return text.starts_with("G04 Plotwick, from ") ? text.substr(text.find('\n') + 1) : text;
+        // Without the RS-274X form's first comment, which names the picture's file, and its
+        // signature, which covers that comment.
+        std::istringstream lines(testsupport::readFile(out));
+        std::string kept, line;
+        while (std::getline(lines, line)) {
+            if (!line.starts_with("G04 Plotwick, from ") && !line.starts_with("G04 #@! TF.MD5,"))
+                kept += line + '\n';
+        }
+        return kept;
     }
 
     // The one-bit BMP of the pixels that `dark` says are dark.

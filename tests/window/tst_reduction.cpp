@@ -56,7 +56,7 @@ QByteArray readAll(const QString& path) {
 }
 
 QList<QWidget*> rowControls(const TMainForm& form) {
-    return {form.Label7, form.ComboBox3, form.Label8, form.TrackBar1, form.Label9, form.CheckBox5};
+    return {form.Label7, form.ComboBox3, form.Label8, form.TrackBar1, form.Label12, form.CheckBox5};
 }
 
 }  // namespace
@@ -129,7 +129,7 @@ void TestReduction::aGreyPictureIsShownAndConvertedAtTheThresholdSet() {
     QCOMPARE(form_->ComboBox3->currentIndex(), 0);
     const int found = form_->TrackBar1->value();
     QVERIFY(showsExactly(*form_, [&](int x, int y) { return levelAt(x, y) < found; }));
-    QCOMPARE(form_->Label9->text(), QString::number(found));
+    QCOMPARE(form_->Label12->text(), QString::number(found));
     // A threshold set by hand is the threshold method's.
     form_->TrackBar1->setValue(150);
     QCOMPARE(form_->ComboBox3->currentIndex(), 1);
