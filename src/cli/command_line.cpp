@@ -72,7 +72,22 @@ struct Reading {
     bool info = false;
     std::optional<bool> mirror;
     std::optional<std::string> xChoiceGiven;  // the first RS-274X choice on the line
+    bool thresholdGiven = false;
+    std::string_view dither = "none";
 };
+
+// The --dither names of the methods; "none" is the threshold.
+std::optional<conversion::ReductionMethod> ditherOfName(std::string_view name) {
+    using conversion::ReductionMethod;
+    for (const auto& [text, method] : {std::pair{"none", ReductionMethod::threshold},
+                                       std::pair{"ordered", ReductionMethod::ordered},
+                                       std::pair{"diffusion", ReductionMethod::diffusion},
+                                       std::pair{"halftone", ReductionMethod::halftone}}) {
+        if (name == text)
+            return method;
+    }
+    return std::nullopt;
+}
 
 // What an option does with its value (empty for a switch), or the usage error it finds.
 using OptionReader = std::optional<UsageError> (*)(Reading&, std::string_view value);
@@ -124,6 +139,28 @@ constexpr Option kOptions[] = {
          r.request.check.minimumMillimetres = parseMillimetres(value);
          if (!r.request.check.minimumMillimetres)
              return usageError(messages::unusableMinimum(value));
+         return std::nullopt;
+     }},
+    {"--threshold", true, false,
+     [](Reading& r, std::string_view value) -> std::optional<UsageError> {
+         r.thresholdGiven = true;
+         if (value == "auto") {
+             r.request.reduction.threshold.reset();
+             return std::nullopt;
+         }
+         const auto level = parseWholeNumber(value, 1, 255);
+         if (!level)
+             return usageError(messages::unusableThreshold(value));
+         r.request.reduction.threshold = std::uint8_t(*level);
+         return std::nullopt;
+     }},
+    {"--dither", true, false,
+     [](Reading& r, std::string_view value) -> std::optional<UsageError> {
+         const auto method = ditherOfName(value);
+         if (!method)
+             return usageError(messages::unknownDither(value));
+         r.request.reduction.method = *method;
+         r.dither = value;
          return std::nullopt;
      }},
     {"--layer", true, true,
@@ -293,6 +330,19 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
     if (const auto problem = conversion::pitchProblem(request.form, request.pitchDigits))
         return usageError(messages::unusablePitch(request.pitchDigits, *problem));
 
+    // A threshold belongs to the threshold alone; the dither may be named after it.
+    if (reading.thresholdGiven &&
+        request.reduction.method != conversion::ReductionMethod::threshold)
+        return usageError(messages::thresholdWithDither(reading.dither));
+    // The minimum: --min, or the house's for the layer; the halftone's cells follow it.
+    {
+        const HouseCheck& check = request.check;
+        std::optional<double> houseMinimum;
+        if (check.house != nullptr)
+            houseMinimum = conversion::checkedMinimum(
+                conversion::houseRulesFor(*check.house, request.x.layer));
+        request.minimumMillimetres = check.minimumMillimetres.value_or(houseMinimum.value_or(0.15));
+    }
     if (files.empty())
         return usageError(messages::noInputPicture());
     if (reading.info) {
@@ -300,13 +350,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
             return usageError(messages::infoTakesNoOutput());
         if (files[0].empty())
             return usageError(messages::noInputPicture());
-        const HouseCheck& check = request.check;
-        std::optional<double> houseMinimum;
-        if (check.house != nullptr)
-            houseMinimum = conversion::checkedMinimum(
-                conversion::houseRulesFor(*check.house, request.x.layer));
-        const double minimum = check.minimumMillimetres.value_or(houseMinimum.value_or(0.15));
-        return InfoRequest{request.pitchDigits, minimum, request.x, check, std::string(files[0])};
+        return InfoRequest{request.pitchDigits, request.minimumMillimetres, request.x,
+                           request.check,       request.reduction,          std::string(files[0])};
     }
     if (files.size() > 2)
         return usageError(messages::tooManyFileNames());

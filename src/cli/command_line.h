@@ -14,6 +14,7 @@
 
 #include "conversion/board_houses.h"
 #include "conversion/layer_names.h"
+#include "conversion/one_bit_reduction.h"
 #include "conversion/output_form.h"
 #include "conversion/x_choices.h"
 
@@ -46,6 +47,11 @@ struct ConvertRequest {
     // --layer, --side, --mirror / --no-mirror, --negative, --x2, --copper-layers: the RS-274X
     // form's choices. Mirroring follows the side unless one of the two mirror options is given.
     conversion::XChoices x;
+    // --threshold N|auto and --dither none|ordered|diffusion|halftone: how a picture that is
+    // not one-bit is made one-bit (the halftone's minimum side is found from --min and the
+    // pitch when the picture is read); ignored for a one-bit picture.
+    conversion::Reduction reduction;
+    double minimumMillimetres = 0.15;  // --min, for the halftone
     // --names: how the output is named when none is given (see conversion::layerExtension).
     conversion::NameStyle names = conversion::NameStyle::gbr;
     // Checked before converting when asked; what would be refused is a warning, not a stop.
@@ -63,6 +69,7 @@ struct InfoRequest {
     // The layer and the negative choice, for the house's rules and the coverage.
     conversion::XChoices x;
     HouseCheck check;
+    conversion::Reduction reduction;  // the reduction the report names
     std::string input;
 };
 
@@ -87,7 +94,9 @@ using CommandLine =
 // (also as --option=value); any of them with
 // --format d is a UsageError. --names gbr, the default, goes with either form. --info asks for the
 // report instead, of one picture; --min, the minimum width in millimetres (above 0), goes only
-// with it. --help or --version anywhere wins over the rest.
+// with it or with --dither halftone. --threshold takes 1..255 or auto, --dither none, ordered,
+// diffusion or halftone; --threshold with a --dither other than none is a UsageError. --help or
+// --version anywhere wins over the rest.
 CommandLine parseCommandLine(std::span<const std::string_view> args);
 
 // The text --help prints.

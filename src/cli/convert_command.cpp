@@ -1,5 +1,7 @@
 #include "cli/convert_command.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -10,6 +12,9 @@
 #include "conversion/board_houses.h"
 #include "conversion/coverage.h"
 #include "conversion/gerber_writer.h"
+#include "conversion/halftone_cell.h"
+#include "conversion/minimum_width.h"
+#include "conversion/one_bit_reduction.h"
 #include "conversion/output_form.h"
 #include "conversion/picture_facts.h"
 #include "conversion/picture_report.h"
@@ -18,9 +23,12 @@
 #include "platform/core/creation_date.h"
 #include "platform/core/errors.h"
 #include "platform/core/file_commit.h"
+#include "platform/core/file_system_seam.h"
 #include "platform/core/messages.h"
+#include "platform/core/number_text.h"
 #include "platform/core/path_text.h"
 #include "platform/core/temporary_file.h"
+#include "platform/decode/open_picture.h"
 
 #ifndef PLOTWICK_VERSION
 #define PLOTWICK_VERSION "unknown"
@@ -163,6 +171,87 @@ std::uint64_t writeJob(conversion::OutputForm form, const conversion::GerberJob&
     return conversion::writeGerberIn(form, out, watchedJob);
 }
 
+// The pitch in millimetres of digits the command line has checked.
+double pitchOf(const std::string& pitchDigits) {
+    return double(platform::parseExtended("0." + pitchDigits).value_or(0));
+}
+
+// The reduction `asked` with the halftone's side at the pitch.
+conversion::Reduction reductionAt(conversion::Reduction asked, double minimumMillimetres,
+                                  double pitch) {
+    asked.minimumSide = conversion::minimumSquareSide(minimumMillimetres, pitch)
+                            .value_or(std::numeric_limits<std::int32_t>::max());
+    return asked;
+}
+
+// A picture that is not a one-bit BMP: read through its format's decoder, as grey rows, and
+// made one-bit in memory, the only copy of it kept. The converter may take all of the
+// machine's memory; a picture whose one-bit form does not fit is refused before it is read.
+struct ReducedInput {
+    platform::PictureFacts facts;
+    conversion::ReducedPicture reduced;
+};
+
+ReducedInput reduceInput(const std::string& input, const conversion::Reduction& reduction,
+                         double pitch, conversion::ConversionProgress* progress) {
+    std::unique_ptr<platform::GreyRows> rows =
+        platform::openGreyRows(pathFromUtf8(input), pitch, platform::seam::physicalMemoryBytes());
+    ReducedInput result{rows->facts(), {}};
+    result.reduced = conversion::reduceToOneBit(*rows, reduction, progress);
+    return result;
+}
+
+// Whether the file at `path` is for today's BMP road: it is a BMP (of any kind) or cannot be
+// read at all, which that road reports as it always has.
+bool takenAsBmp(const platform::BmpRowsResult& read) {
+    const auto* error = std::get_if<platform::BmpError>(&read);
+    return error == nullptr || error->tag != platform::BmpError::Tag::notBmp;
+}
+
+// A one-bit BMP's description of a picture of another kind, as the report takes it: its size
+// and the resolution its file states, in pixels per metre (0 for none).
+platform::BmpFormat oneBitFormatOf(const platform::PictureFacts& facts) {
+    constexpr double kMetresPerInch = 0.0254;
+    const auto perMetre = [](double dpi) -> std::uint32_t {
+        if (!(dpi > 0) || !std::isfinite(dpi))
+            return 0;
+        return std::uint32_t(std::min(std::round(dpi / kMetresPerInch), 4294967295.0));
+    };
+    platform::BmpFormat format;
+    format.width = facts.width;
+    format.height = facts.height;
+    format.bitCount = 1;
+    format.xPixelsPerMetre = perMetre(facts.xDpi);
+    format.yPixelsPerMetre = perMetre(facts.yDpi);
+    if (format.xPixelsPerMetre == 0 || format.yPixelsPerMetre == 0)
+        format.xPixelsPerMetre = format.yPixelsPerMetre = 0;
+    return format;
+}
+
+// The report's line of how the picture was made one-bit.
+std::string reductionLine(const platform::PictureFacts& facts,
+                          const conversion::Reduction& reduction,
+                          const conversion::ReducedPicture& reduced) {
+    using Kind = messages::ReductionKind;
+    const int threshold = reduced.threshold.value_or(0);
+    if (facts.oneBit)
+        return messages::reductionReport(Kind::storedOneBit, 0, 0, 0);
+    switch (reduction.method) {
+        case conversion::ReductionMethod::threshold:
+            return messages::reductionReport(
+                reduction.threshold ? Kind::threshold : Kind::automaticThreshold, threshold, 0, 0);
+        case conversion::ReductionMethod::ordered:
+            return messages::reductionReport(Kind::ordered, 0, 0, 0);
+        case conversion::ReductionMethod::diffusion:
+            return messages::reductionReport(Kind::diffusion, 0, 0, 0);
+        case conversion::ReductionMethod::halftone:
+            return messages::reductionReport(Kind::halftone, 0,
+                                             conversion::halftoneCellSide(reduction.minimumSide),
+                                             reduction.minimumSide);
+    }
+    return {};
+}
+
 }  // namespace
 
 int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressDelay progress) {
@@ -170,14 +259,33 @@ int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressD
     const std::string output = request.output.empty() ? defaultOutputFor(request) : request.output;
     const std::string shownOutput = toStandardOutput ? messages::standardOutputName() : output;
 
-    // The headers are read and checked here, the rows only while the conversion takes them.
+    // A one-bit BMP's headers are read and checked here, its rows only while the conversion
+    // takes them; any other picture is read and made one-bit first.
     platform::BmpRowsResult read = platform::openBmpRows(pathFromUtf8(request.input));
-    if (const auto* error = std::get_if<platform::BmpError>(&read))
-        return fail(errors, request.input, error->message);
-    const platform::BmpRowsFile& picture = std::get<platform::BmpRowsFile>(read);
-    if (!picture.rows)
-        return fail(errors, request.input,
-                    messages::notAMonoBmp(platform::describeFormat(picture.format)));
+    std::optional<ReducedInput> reducedInput;
+    std::optional<platform::MonoBitmapRows> reducedRows;
+    platform::PictureRows* rows = nullptr;
+    const auto* bmp = std::get_if<platform::BmpRowsFile>(&read);
+    if (!bmp && takenAsBmp(read))
+        return fail(errors, request.input, std::get<platform::BmpError>(read).message);
+    if (bmp && bmp->rows) {
+        rows = bmp->rows.get();
+    } else {
+        const double pitch = pitchOf(request.pitchDigits);
+        try {
+            std::optional<ProgressLine> line;
+            if (progress && !toStandardOutput)
+                line.emplace(errors, *progress);
+            reducedInput = reduceInput(
+                request.input, reductionAt(request.reduction, request.minimumMillimetres, pitch),
+                pitch, line ? &*line : nullptr);
+        } catch (const platform::EInvalidGraphic& e) {
+            return fail(errors, request.input, e.what());
+        } catch (const std::bad_alloc&) {
+            return fail(errors, request.input, messages::fileNoMemory());
+        }
+        rows = &reducedRows.emplace(reducedInput->reduced.picture);
+    }
 
     const fs::path outputPath = pathFromUtf8(output);
     if (!toStandardOutput) {
@@ -197,7 +305,7 @@ int runConversion(const ConvertRequest& request, std::ostream& errors, ProgressD
     // The extended form's comment names the picture without its folder.
     const std::string pictureName = utf8FromPath(pathFromUtf8(request.input).filename());
     const conversion::GerberJob job{
-        *picture.rows,
+        *rows,
         request.aperture,
         request.pitchDigits,
         pictureName,
@@ -267,17 +375,39 @@ std::string houseReport(const InfoRequest& request, const platform::MonoBitmap& 
 
 int runInfo(const InfoRequest& request, std::ostream& out, std::ostream& errors) {
     const platform::BmpReadResult read = platform::loadBmpFile(pathFromUtf8(request.input));
-    if (const auto* error = std::get_if<platform::BmpError>(&read))
+    const auto* error = std::get_if<platform::BmpError>(&read);
+    if (error && error->tag != platform::BmpError::Tag::notBmp)
         return fail(errors, request.input, error->message);
-    const platform::BmpPicture& picture = std::get<platform::BmpPicture>(read);
-
     // The command line has made sure that the pitch is a number above 0.
+    const auto* picture = std::get_if<platform::BmpPicture>(&read);
+    if (picture && picture->mono) {
+        const conversion::PictureFacts facts = conversion::pictureFacts(
+            picture->format, &*picture->mono, request.pitchDigits, request.minimumMillimetres);
+        out << conversion::pictureReport(request.input, facts);
+        if (request.check.house != nullptr || request.check.board)
+            out << houseReport(request, *picture->mono, facts.pitch.value_or(0));
+        return kExitWritten;
+    }
+
+    // Any other picture is reported as it would be converted: made one-bit first.
+    const double pitch = pitchOf(request.pitchDigits);
+    const conversion::Reduction reduction =
+        reductionAt(request.reduction, request.minimumMillimetres, pitch);
+    std::optional<ReducedInput> input;
+    try {
+        input = reduceInput(request.input, reduction, pitch, nullptr);
+    } catch (const platform::EInvalidGraphic& e) {
+        return fail(errors, request.input, e.what());
+    } catch (const std::bad_alloc&) {
+        return fail(errors, request.input, messages::fileNoMemory());
+    }
     const conversion::PictureFacts facts =
-        conversion::pictureFacts(picture.format, picture.mono ? &*picture.mono : nullptr,
+        conversion::pictureFacts(oneBitFormatOf(input->facts), &input->reduced.picture,
                                  request.pitchDigits, request.minimumMillimetres);
-    out << conversion::pictureReport(request.input, facts);
-    if (picture.mono && (request.check.house != nullptr || request.check.board))
-        out << houseReport(request, *picture.mono, facts.pitch.value_or(0));
+    out << conversion::pictureReport(request.input, facts,
+                                     reductionLine(input->facts, reduction, input->reduced));
+    if (request.check.house != nullptr || request.check.board)
+        out << houseReport(request, input->reduced.picture, facts.pitch.value_or(0));
     return kExitWritten;
 }
 

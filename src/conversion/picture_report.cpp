@@ -118,7 +118,8 @@ bool readoutWarns(const PictureFacts& facts) {
     return minimum && !minimum->check.passes();
 }
 
-std::string pictureReport(std::string_view fileName, const PictureFacts& facts) {
+std::string pictureReport(std::string_view fileName, const PictureFacts& facts,
+                          std::string_view reduction) {
     const std::string pixels = messages::reportPair(count(facts.width), count(facts.height));
     std::string text = messages::reportPixels(fileName, pixels) + '\n';
     text += messages::reportSize(facts.pitchText,
@@ -131,6 +132,8 @@ std::string pictureReport(std::string_view fileName, const PictureFacts& facts) 
     } else {
         text += messages::reportNoResolution() + '\n';
     }
+    if (!reduction.empty())
+        text += messages::reportReduction(reduction) + '\n';
     text += (facts.minimum ? reportMinimum(*facts.minimum) : messages::reportNotChecked()) + '\n';
     return text;
 }

@@ -19,8 +19,10 @@ std::string readoutLine(const PictureFacts& facts);
 bool readoutWarns(const PictureFacts& facts);
 
 // The converter's report, four lines: the size in pixels, the size at the pitch, the
-// resolution, the minimum (or why it was not checked).
-std::string pictureReport(std::string_view fileName, const PictureFacts& facts);
+// resolution, the minimum (or why it was not checked). A picture made one-bit has a fifth
+// before the minimum's: `reduction`, how it was made one-bit (messages::reductionReport()).
+std::string pictureReport(std::string_view fileName, const PictureFacts& facts,
+                          std::string_view reduction = {});
 
 // The report's minimum line alone, without its end: what a warning of the same finding says.
 std::string reportMinimumLine(const MinimumFacts& minimum);

@@ -108,6 +108,7 @@ void TMainForm::createControls() {
     createReadout();
     Panel2 = named(new platform::TPanel(this), "Panel2");
     Panel3 = named(new platform::TPanel(this), "Panel3");
+    createReductionRow();
     StatusBar1 = named(new platform::TStatusBar(this), "StatusBar1");
     createPlacementRow();
 }
@@ -128,6 +129,7 @@ void TMainForm::placeControls() {
     // In the free band between the buttons and the file name, under the aperture.
     placeSizedToText(CheckBox1, QRect(16, 53, 130, 17));
     placeXChoices();
+    placeReductionRow();
     placePlacementRow();
 
     setTabOrder(SpinEdit1, Button1);

@@ -15,9 +15,11 @@
 
 #include "conversion/board_houses.h"
 #include "conversion/minimum_width.h"
+#include "conversion/one_bit_reduction.h"
 #include "conversion/output_form.h"
 #include "conversion/x_choices.h"
 #include "platform/core/file_commit.h"
+#include "platform/core/grey_picture.h"
 #include "platform/core/ini_file.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/dialogs.h"
@@ -114,6 +116,15 @@ class TMainForm : public platform::TForm {
     // At the window's bottom edge: what the window last has to say (ShowStatus) at its left.
     platform::TStatusBar* StatusBar1;
 
+    // Panel2's row: how a picture that is not one-bit is made one-bit. Always shown; enabled
+    // only while such a picture is open and no conversion runs.
+    platform::TLabel* Label7;
+    platform::TComboBox* ComboBox3;  // automatic threshold, threshold, ordered, diffusion, halftone
+    platform::TLabel* Label8;
+    platform::TTrackBar* TrackBar1;  // the threshold, 1..255
+    platform::TLabel* Label12;       // the threshold's value
+    platform::TCheckBox* CheckBox5;  // show the original in place of the one-bit picture
+
     // Shows `text` in the status bar in place of what it said before, in the warning colour
     // when `warning`; the whole text is in its tip where the bar is too short for it.
     void ShowStatus(const QString& text, bool warning = false);
@@ -140,6 +151,11 @@ class TMainForm : public platform::TForm {
     // The user chose a side: mirroring follows it, ticked for the bottom side so that the
     // art reads right seen from below, clear for the top. The user may change it after.
     void ComboBox2Change();
+
+    // The reduction row changed: the picture is made one-bit again and shown.
+    void ComboBox3Change();
+    void TrackBar1Change();
+    void CheckBox5Click();
 
     // Opens `fileName` as Open opens it once the message loop runs, so that a box it shows
     // comes up over the window: the file named on the program's command line, or dropped
@@ -278,6 +294,27 @@ class TMainForm : public platform::TForm {
     // The board house's minimum for the picture shown, at the side last asked for. Forgotten
     // when the picture changes.
     conversion::MinimumWidthMemo checkMemo_;
+
+    // The reduction row (Unit1Reduction.cpp).
+    void createReductionRow();
+    void placeReductionRow();
+    void enableReductionRow();
+    // Opens `fileName` as a picture to be made one-bit, and returns true; false, having done
+    // nothing, for a file that goes the one-bit BMP's way (a one-bit BMP, a BMP the decoders
+    // cannot read, an icon, a metafile). Raises platform::EInvalidGraphic for a picture that
+    // cannot be read, and changes nothing then.
+    bool OpenReducedPicture(const QString& fileName);
+    // The reduction the row shows, at the pitch and the minimum as they are now.
+    conversion::Reduction reduction() const;
+    // Makes the open picture one-bit again by the row, and shows it.
+    void reduceAgain();
+    // The automatic threshold's value on the track bar; what is shown in the status bar.
+    void showReducedThreshold(const conversion::ReducedPicture& reduced);
+    void showReductionStatus();
+    void restoreReduction(const platform::TIniFile& settings);
+    void storeReduction(platform::TIniFile& settings) const;
+    // The grey levels of the open picture when it is one to be made one-bit; null otherwise.
+    std::shared_ptr<platform::GreyPicture> grey_;
 
     void createControls();
     void createXChoices();

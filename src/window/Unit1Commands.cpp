@@ -49,10 +49,18 @@ void TMainForm::Button1Click() {
 }
 
 void TMainForm::OpenPicture(const QString& fileName) {
+    const QFileInfo opened(fileName);
+    if (OpenReducedPicture(fileName)) {
+        picturePath_ = fileName;
+        pictureFileName_ = opened.fileName();
+        pictureFolder_ = QDir::toNativeSeparators(opened.absolutePath());
+        updateActions();
+        return;
+    }
     platform::TPicture& picture = Image1->Picture();
     picture.LoadFromFile(fileName);
     picturePath_ = fileName;
-    const QFileInfo opened(fileName);
+    grey_.reset();
     pictureFileName_ = opened.fileName();
     pictureFolder_ = QDir::toNativeSeparators(opened.absolutePath());
     // Asking for the bitmap discards an icon or a metafile, so the display goes blank.
@@ -69,6 +77,7 @@ void TMainForm::updateActions() {
     Panel1->setEnabled(idle);
     Button2->setEnabled(idle && Image1->Picture().Bitmap().isMonochromeDib());
     enableXChoices();
+    enableReductionRow();
     enablePlacementRow();
 }
 

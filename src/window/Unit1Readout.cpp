@@ -125,6 +125,9 @@ void TMainForm::setMinimumWidth(double millimetres) {
     if (!std::isfinite(millimetres))
         return;
     minimumWidth_ = std::clamp(millimetres, kNarrowestMinimum, kWidestMinimum);
+    // The halftone's cells follow the minimum.
+    if (reduction().method == conversion::ReductionMethod::halftone)
+        reduceAgain();
     updateReadout();
 }
 

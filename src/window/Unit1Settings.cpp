@@ -181,6 +181,7 @@ void TMainForm::FormCreate() {
     setMinimumWidth(readMillimetres(settings.ReadString(kData, "MinWidth", ""), 0.15));
     readPlacement(settings);
     pictureFolder_ = fromUtf8(settings.ReadString(kData, "PictureFolder", ""));
+    restoreReduction(settings);
     // Not among the keys FormClose writes: a test that cannot wait half a second puts it
     // there itself.
     ProgressDelay = std::chrono::milliseconds(
@@ -214,6 +215,7 @@ void TMainForm::FormClose() {
     storeXChoices(settings, xChoices());
     settings.WriteString(kData, "MinWidth", platform::shortestDecimalText(MinimumWidth()));
     settings.WriteString(kData, "PictureFolder", pictureFolder_.toStdString());
+    storeReduction(settings);
     storePlacement(settings);
     settings.UpdateFile();
 }

@@ -9,10 +9,11 @@
 # by typing its path, an output name typed, Convert, the boxes answered with their keys.
 # It checks what a user would see and what lands on disk: the Gerber file byte for byte against
 # plotwick-convert's, the readout line's warning of lines below the board house's minimum, the
-# settings file, the settings back at a second start, and the mistakes a user makes (a 24-bit
-# picture, an existing file answered No, a pitch that is not a number). At the second start a
-# picture is opened by its name alone, without folder or extension, and a long conversion is
-# cancelled in its progress dialog, leaving the old file as it was.
+# settings file, the settings back at a second start, and the mistakes a user makes (a
+# metafile, which cannot be made one-bit, an existing file answered No, a pitch that is not a
+# number). At the second start a picture is opened by its name alone, without folder or
+# extension, and a long conversion is cancelled in its progress dialog, leaving the old file
+# as it was.
 # A screenshot of every step goes into ARTEFACT_DIR, with main-window.png, the window alone with a
 # picture open, and the settings file as the first run left it.
 
@@ -41,7 +42,9 @@ mkdir -p "$work/app" "$work/pictures" "$work/out"
 cp "$plotwick_built" "$work/app/Plotwick"
 settings="$work/app/Plotwick.ini"
 cp "$test_data/bmpsuite/g/pal1.bmp" "$work/pictures/one-bit.bmp"
-cp "$test_data/bmpsuite/g/rgb24.bmp" "$work/pictures/colour.bmp"
+# A metafile, the kind of picture that cannot be made one-bit: its header and end record.
+printf '\001\000\011\000\000\003\014\000\000\000\000\000\000\000\000\000\000\000\003\000\000\000\000\000' \
+    >"$work/pictures/drawing.wmf"
 # Another one-bit picture, whose extension is in capitals: opened by its name alone.
 cp "$test_data/bmpsuite/g/pal1wb.bmp" "$work/pictures/small1.BMP"
 one_bit="$work/pictures/one-bit.bmp"
@@ -283,10 +286,10 @@ expect_same_file "$output" "$work/marked"
 note "Convert onto the existing file, answered Yes: the file is written again"
 convert_over_existing_file
 
-note "a 24-bit picture: the error box \"エラー\", then Convert does nothing"
-open_picture "$work/pictures/colour.bmp"
+note "a metafile: the error box \"エラー\", then Convert does nothing"
+open_picture "$work/pictures/drawing.wmf"
 box=$(expect_box "エラー" "$main")
-shot colour-refused
+shot metafile-refused
 answer "$box" y
 expect_only_window "$main"
 # A disabled Convert does nothing: the click on Open after it brings the open dialog straight
@@ -296,7 +299,7 @@ click_control Button1
 dialog=$(wait_window "BMPファイルを選択してください" "$main")
 for title in "確認" "エラー" Plotwick; do
     if find_window "$title" "$main" "$dialog" >/dev/null; then
-        fail "a box \"$title\" came up: Convert worked after a 24-bit picture"
+        fail "a box \"$title\" came up: Convert worked after a metafile"
     fi
 done
 answer "$dialog" Escape

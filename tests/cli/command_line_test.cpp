@@ -101,7 +101,20 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"InfoWithOutput", {"--info", "in.bmp", "out.grb"}, "give no output"},
         InvalidCase{"InfoWithoutPicture", {"--info"}, "no input picture"},
         InvalidCase{
-            "InfoPitchNotANumber", {"--info", "-p", "x", "in.bmp"}, "'0.x' is not a number"}),
+            "InfoPitchNotANumber", {"--info", "-p", "x", "in.bmp"}, "'0.x' is not a number"},
+        InvalidCase{"ThresholdZero", {"--threshold", "0", "in.png"}, "1 to 255 or auto, not '0'"},
+        InvalidCase{"ThresholdTooLarge", {"--threshold=256", "in.png"}, "not '256'"},
+        InvalidCase{"ThresholdNotANumber", {"--threshold", "half", "in.png"}, "not 'half'"},
+        InvalidCase{"ThresholdMissing", {"in.png", "--threshold"}, "--threshold needs a value"},
+        InvalidCase{"UnknownDither",
+                    {"--dither", "random", "in.png"},
+                    "none, ordered, diffusion or halftone, not 'random'"},
+        InvalidCase{"ThresholdWithDither",
+                    {"--threshold", "100", "--dither", "ordered", "in.png"},
+                    "--threshold goes only with --dither none, not with --dither ordered"},
+        InvalidCase{"AutomaticThresholdWithDither",
+                    {"--dither=halftone", "--threshold", "auto", "in.png"},
+                    "not with --dither halftone"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CommandLineRequests, InfoTakesThePitchAndTheMinimum) {
@@ -124,6 +137,43 @@ TEST(CommandLineRequests, InfoTakesThePitchAndTheMinimum) {
         EXPECT_EQ(request->pitchDigits, c.pitchDigits);
         EXPECT_EQ(request->minimumMillimetres, c.minimum);
     }
+}
+
+TEST(CommandLineRequests, TheReductionOptionsSetTheMethodAndTheThreshold) {
+    using conversion::ReductionMethod;
+    struct Case {
+        std::vector<std::string_view> args;
+        ReductionMethod method;
+        std::optional<std::uint8_t> threshold;
+        double minimum;
+    };
+    const std::vector<Case> cases = {
+        {{"in.png"}, ReductionMethod::threshold, std::nullopt, 0.15},
+        {{"--threshold", "auto", "in.png"}, ReductionMethod::threshold, std::nullopt, 0.15},
+        {{"--threshold=1", "in.png"}, ReductionMethod::threshold, std::uint8_t(1), 0.15},
+        {{"in.png", "--threshold", "255", "--dither", "none"},
+         ReductionMethod::threshold,
+         std::uint8_t(255),
+         0.15},
+        {{"--dither", "ordered", "in.png"}, ReductionMethod::ordered, std::nullopt, 0.15},
+        {{"--dither=diffusion", "in.png"}, ReductionMethod::diffusion, std::nullopt, 0.15},
+        {{"--min", "0.2", "--dither", "halftone", "in.png"},
+         ReductionMethod::halftone,
+         std::nullopt,
+         0.2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        const CommandLine line = parse(c.args);
+        const auto* request = std::get_if<ConvertRequest>(&line);
+        ASSERT_NE(request, nullptr);
+        EXPECT_EQ(request->reduction.method, c.method);
+        EXPECT_EQ(request->reduction.threshold, c.threshold);
+        EXPECT_EQ(request->minimumMillimetres, c.minimum);
+    }
+    const CommandLine info = parse({"--info", "--dither", "halftone", "in.png"});
+    ASSERT_NE(std::get_if<InfoRequest>(&info), nullptr);
+    EXPECT_EQ(std::get<InfoRequest>(info).reduction.method, ReductionMethod::halftone);
 }
 
 // Every option that takes a value takes it in each spelling alike: as the next argument,

@@ -262,10 +262,6 @@ const std::string kPal1 = (kSuite / "g" / "pal1.bmp").string();
 INSTANTIATE_TEST_SUITE_P(
     Cases, Refusals,
     ::testing::Values(
-        RefusalCase{"EightBitPicture",
-                    {(kSuite / "g" / "pal8.bmp").string(), "@/old.grb", "-f"},
-                    1,
-                    "pal8.bmp: not a one-bit uncompressed BMP (8 bits per pixel"},
         RefusalCase{"DamagedPicture",
                     {(kSuite / "b" / "badbitcount.bmp").string(), "@/old.grb", "-f"},
                     1,
@@ -528,13 +524,14 @@ TEST_F(Converter, ReportsAPictureWithoutConverting) {
             names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"pal1.bmp"});
 
+    // A BMP of another depth is reported as it would be converted: made one-bit, then checked.
     outcome = run({"--info", (kSuite / "g" / "pal8os2.bmp").string()});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_NE(
-        outcome.out.find("resolution: none\n"
-                         "minimum: not checked, the picture is not a one-bit uncompressed BMP\n"),
-        std::string::npos)
+    EXPECT_NE(outcome.out.find("resolution: none\none bit: threshold "), std::string::npos)
         << outcome.out;
+    EXPECT_NE(outcome.out.find(", found automatically by Otsu's method"), std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("\nminimum 0.15 mm (1 pixel): "), std::string::npos) << outcome.out;
 
     outcome = run({"--info", (folder_ / "missing.bmp").string()});
     EXPECT_EQ(outcome.status, 1);

@@ -309,14 +309,15 @@ void TestCommands::openOutcomes_data() {
     QTest::newRow("one-bit, extension in capitals") << "PAL1.BMP" << pal1 << "" << true << 127;
     QTest::newRow("one-bit in red and blue") << "colours.bmp" << redAndBlue() << "" << true << 3;
     QTest::newRow("one-bit after a 4-bit") << "pal1.bmp" << pal1 << "pal4.bmp" << true << 127;
+    // A BMP of any other depth is made one-bit, and converts.
     QTest::newRow("4-bit after one-bit")
-        << "pal4.bmp" << suiteFile("pal4.bmp") << oneBit << false << 127;
+        << "pal4.bmp" << suiteFile("pal4.bmp") << oneBit << true << 127;
     QTest::newRow("8-bit after one-bit")
-        << "pal8.bmp" << suiteFile("pal8.bmp") << oneBit << false << 127;
+        << "pal8.bmp" << suiteFile("pal8.bmp") << oneBit << true << 127;
     QTest::newRow("24-bit after one-bit")
-        << "rgb24.bmp" << suiteFile("rgb24.bmp") << oneBit << false << 127;
+        << "rgb24.bmp" << suiteFile("rgb24.bmp") << oneBit << true << 127;
     QTest::newRow("run-length compressed after one-bit")
-        << "pal8rle.bmp" << suiteFile("pal8rle.bmp") << oneBit << false << 127;
+        << "pal8rle.bmp" << suiteFile("pal8rle.bmp") << oneBit << true << 127;
     QTest::newRow("icon after one-bit")
         << "picture.ico" << testing::iconFile() << oneBit << false << 0;
     QTest::newRow("enhanced metafile after one-bit")
@@ -333,9 +334,9 @@ void TestCommands::openOutcomes() {
     QFETCH(int, shownWidth);
     QVERIFY(!bytes.isEmpty());
     if (!before.isEmpty()) {
-        const bool oneBit = before == QLatin1String("pal1.bmp");
-        openThroughButton(write("before.bmp", suiteFile(qPrintable(before))), oneBit ? 0 : 1);
-        QCOMPARE(form_->Button2->isEnabled(), oneBit);
+        // Either a one-bit BMP or one made one-bit: no box, and it converts.
+        openThroughButton(write("before.bmp", suiteFile(qPrintable(before))), 0);
+        QVERIFY(form_->Button2->isEnabled());
     }
 
     ScriptedModalHost host;
@@ -375,8 +376,8 @@ void TestCommands::failedOpenChangesNothing() {
     QFETCH(QString, before);
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
-    const bool beforeOneBit = before == QLatin1String("pal1.bmp");
-    openThroughButton(write(before, suiteFile(qPrintable(before))), beforeOneBit ? 0 : 1);
+    // A one-bit BMP, or one made one-bit: no box either way, and it converts.
+    openThroughButton(write(before, suiteFile(qPrintable(before))), 0);
     const platform::MonoBitmap* shown = form_->Image1->Picture().Bitmap().mono();
 
     ScriptedModalHost host;
@@ -388,7 +389,7 @@ void TestCommands::failedOpenChangesNothing() {
     // The platform's own error, naming the file, and nothing else.
     QCOMPARE(framesSeen(host), (QStringList{openDialog(), defaultErrorBox()}));
     QVERIFY2(lastText(host).contains(QDir::toNativeSeparators(path)), qPrintable(lastText(host)));
-    QCOMPARE(form_->Button2->isEnabled(), beforeOneBit);
+    QVERIFY(form_->Button2->isEnabled());
     QCOMPARE(form_->Image1->Picture().Width(), 127);
     QCOMPARE(form_->Image1->Picture().Bitmap().mono(), shown);
 }
@@ -1212,9 +1213,9 @@ void TestCommands::pictureFromOutsideOpensAsOpenDoes_data() {
     QTest::newRow("drop one-bit over the name field")
         << "Edit1"
         << "pal1.bmp" << suiteFile("pal1.bmp") << QString() << true << 127;
+    // A BMP of another depth is made one-bit, without a box.
     QTest::newRow("drop 8-bit") << "Image1"
-                                << "pal8.bmp" << suiteFile("pal8.bmp") << errorBox() << false
-                                << 127;
+                                << "pal8.bmp" << suiteFile("pal8.bmp") << QString() << true << 127;
     QTest::newRow("drop icon") << "Image1"
                                << "picture.ico" << testing::iconFile() << errorBox() << false << 0;
     // The one-bit picture opened before the drop stays.
@@ -1223,8 +1224,8 @@ void TestCommands::pictureFromOutsideOpensAsOpenDoes_data() {
         << "notes.txt" << QByteArray("text") << defaultErrorBox() << true << 3;
     QTest::newRow("named one-bit")
         << QString() << "pal1.bmp" << suiteFile("pal1.bmp") << QString() << true << 127;
-    QTest::newRow("named 8-bit") << QString() << "pal8.bmp" << suiteFile("pal8.bmp") << errorBox()
-                                 << false << 127;
+    QTest::newRow("named 8-bit") << QString() << "pal8.bmp" << suiteFile("pal8.bmp") << QString()
+                                 << true << 127;
     QTest::newRow("named not a picture")
         << QString() << "notes.bmp" << QByteArray("text") << defaultErrorBox() << false << 0;
 }

@@ -284,9 +284,26 @@ void TestMainForm::rowsFollowInTheTabOrderAsTheyStand() {
     for (QWidget* control : {static_cast<QWidget*>(right), static_cast<QWidget*>(left)})
         control->setFocusPolicy(Qt::StrongFocus);
     TMainFormProbe::chainRowsTabOrder(*form_);
-    QCOMPARE(form_->CheckBox4->nextInFocusChain(), left);
-    QCOMPARE(left->nextInFocusChain(), right);
-    QCOMPARE(right->nextInFocusChain(), below);
+    // From CheckBox4 through every control of the rows that takes the focus, Panel2's left
+    // to right, then Panel3's: the ones made here among the rows' own.
+    QList<QWidget*> chain;
+    QWidget* at = form_->CheckBox4;
+    while ((at = at->nextInFocusChain()) &&
+           (at->parentWidget() == form_->Panel2 || at->parentWidget() == form_->Panel3) &&
+           !chain.contains(at))
+        chain << at;
+    QVERIFY(!chain.isEmpty());
+    QCOMPARE(chain.front(), left);
+    QVERIFY(chain.indexOf(left) < chain.indexOf(right));
+    QVERIFY(chain.indexOf(right) < chain.indexOf(below));
+    QVERIFY(!chain.contains(label));
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        const QWidget* a = chain[i - 1];
+        const QWidget* b = chain[i];
+        if (a->parentWidget() == b->parentWidget())
+            QVERIFY2(std::pair(a->y(), a->x()) <= std::pair(b->y(), b->x()),
+                     qPrintable(a->objectName() + " " + b->objectName()));
+    }
 }
 
 void TestMainForm::statusBarShowsWhatItIsGiven_data() {

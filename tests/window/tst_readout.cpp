@@ -58,7 +58,7 @@ class TestReadout : public QObject {
     void showsThePictureAtThePitch_data();
     void showsThePictureAtThePitch();
     void followsThePitchAsItIsTyped();
-    void showsOtherBitmapsWithoutTheCheck();
+    void showsOtherBitmapsReducedWithTheCheck();
     void emptyWithoutABitmap();
     void setsThePitchFromTheResolution_data();
     void setsThePitchFromTheResolution();
@@ -187,18 +187,19 @@ void TestReadout::followsThePitchAsItIsTyped() {
     QVERIFY(warns(*form_));
 }
 
-void TestReadout::showsOtherBitmapsWithoutTheCheck() {
-    // A 24-bit picture is shown and refused; the readout gives its size and resolution.
+void TestReadout::showsOtherBitmapsReducedWithTheCheck() {
+    // A 24-bit picture is made one-bit; the readout gives its size, the check of the one-bit
+    // picture and its resolution.
     testing::ScriptedModalHost host;
-    host.expect(testing::pressKey(Qt::Key_Return));  // the monochrome error
     TMainFormProbe::openPicture(*form_, QStringLiteral(PLOTWICK_TEST_DATA "/bmpsuite/g/rgb24.bmp"));
     QCOMPARE(host.unanswered(), 0);
-    QCOMPARE(readout(*form_), QStringLiteral("127×64 px = 32.3×16.3 mm  72 dpi = 0.353 mm"));
+    QCOMPARE(readout(*form_),
+             QStringLiteral("127×64 px = 32.3×16.3 mm  最小 0.15 mm: OK  72 dpi = 0.353 mm"));
     // The OS/2 core header states no resolution.
-    host.expect(testing::pressKey(Qt::Key_Return));
     TMainFormProbe::openPicture(*form_,
                                 QStringLiteral(PLOTWICK_TEST_DATA "/bmpsuite/g/pal8os2.bmp"));
-    QCOMPARE(readout(*form_), QStringLiteral("127×64 px = 32.3×16.3 mm"));
+    QCOMPARE(host.unanswered(), 0);
+    QCOMPARE(readout(*form_), QStringLiteral("127×64 px = 32.3×16.3 mm  最小 0.15 mm: OK"));
     QVERIFY(!form_->MenuItem1->isEnabled());
 }
 

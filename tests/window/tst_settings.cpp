@@ -1,10 +1,10 @@
 // The settings file as the main window keeps it: what a first run shows, what FormCreate
 // makes of each value, what closing the window stores (all seven keys, in their order, then
 // the output form, its RS-274X choices, the board house's minimum and the last picture's
-// folder), the pitch digits with their leading zeros, the output form, its choices and a file
-// written before they were kept, the minimum width, the folder where the open dialog starts,
-// the progress dialog's delay, a maximised window, the default output name, and a settings
-// file that cannot be written.
+// folder, then the one-bit reduction's method and threshold), the pitch digits with their leading
+// zeros, the output form, its choices and a file written before they were kept, the minimum width,
+// the folder where the open dialog starts, the progress dialog's delay, a maximised window, the
+// default output name, and a settings file that cannot be written.
 
 #include <sys/stat.h>
 
@@ -390,17 +390,18 @@ void TestSettings::closeStoresTheSevenKeysThenTheForm() {
     form->SpinEdit2->setText(QStringLiteral("0254"));
     form->Edit1->setText(QStringLiteral("/boards/出力 1.grb"));
     QVERIFY(closeWindow(*form));
-    QCOMPARE(readAll(settingsPath()), QByteArray("; kept\r\n[Other]\r\nkey=value\r\n"
-                                                 "[MainForm]\r\nWidth=610\r\nHeight=420\r\n"
-                                                 "Top=42\r\nLeft=31\r\n"
-                                                 "[DATA]\r\nApertureNO=20\r\nPPM=0254\r\n"
-                                                 "GBR_SAVE=/boards/出力 1.grb\r\n"
-                                                 "RS274X=0\r\nX2Layer=legend\r\n"
-                                                 "X2Side=top\r\nX2Mirror=0\r\n"
-                                                 "X2Negative=0\r\nX2Attributes=0\r\n"
-                                                 "MinWidth=0.15\r\n"
-                                                 "PictureFolder=\r\n"
-                                                 "X2OriginX=\r\nX2OriginY=\r\nHouse=\r\n"));
+    QCOMPARE(readAll(settingsPath()),
+             QByteArray("; kept\r\n[Other]\r\nkey=value\r\n"
+                        "[MainForm]\r\nWidth=610\r\nHeight=420\r\n"
+                        "Top=42\r\nLeft=31\r\n"
+                        "[DATA]\r\nApertureNO=20\r\nPPM=0254\r\n"
+                        "GBR_SAVE=/boards/出力 1.grb\r\n"
+                        "RS274X=0\r\nX2Layer=legend\r\n"
+                        "X2Side=top\r\nX2Mirror=0\r\n"
+                        "X2Negative=0\r\nX2Attributes=0\r\n"
+                        "MinWidth=0.15\r\n"
+                        "PictureFolder=\r\n"
+                        "Reduce=auto\r\nThreshold=128\r\nX2OriginX=\r\nX2OriginY=\r\nHouse=\r\n"));
 
     // The next run comes back as it was left.
     form = startWindow();
@@ -464,9 +465,10 @@ void TestSettings::minimumWidthComesBack() {
     form->setMinimumWidth(0.127);
     QVERIFY(closeWindow(*form));
     // Last, after the RS-274X choices.
-    QVERIFY(readAll(settingsPath())
-                .endsWith("X2Attributes=0\r\nMinWidth=0.127\r\nPictureFolder=\r\n"
-                          "X2OriginX=\r\nX2OriginY=\r\nHouse=\r\n"));
+    QVERIFY(
+        readAll(settingsPath())
+            .endsWith("X2Attributes=0\r\nMinWidth=0.127\r\nPictureFolder=\r\n"
+                      "Reduce=auto\r\nThreshold=128\r\nX2OriginX=\r\nX2OriginY=\r\nHouse=\r\n"));
     form = startWindow();
     QCOMPARE(form->MinimumWidth(), 0.127);
 }
@@ -617,9 +619,10 @@ void TestSettings::pictureFolderComesBack() {
     QVERIFY(closeWindow(*form));
     // Last, after the keys before it.
     const QByteArray file = readAll(settingsPath());
-    QVERIFY2(file.endsWith("\r\nX2Attributes=0\r\nMinWidth=0.15\r\nPictureFolder=" +
-                           pictures.toUtf8() + "\r\nX2OriginX=\r\nX2OriginY=\r\nHouse=\r\n"),
-             file.constData());
+    QVERIFY2(
+        file.endsWith("\r\nX2Attributes=0\r\nMinWidth=0.15\r\nPictureFolder=" + pictures.toUtf8() +
+                      "\r\nReduce=auto\r\nThreshold=128\r\nX2OriginX=\r\nX2OriginY=\r\nHouse=\r\n"),
+        file.constData());
 
     // The next run's open dialog starts there.
     form = startWindow();
@@ -783,7 +786,8 @@ void TestSettings::xChoicesComeBack() {
     const QByteArray file = readAll(settingsPath());
     // After the output form's lines: the board house's minimum, then the last picture's folder.
     QVERIFY2(file.endsWith("GBR_SAVE=/boards/c.gbr\r\n" + stored + "MinWidth=0.15\r\n" +
-                           "PictureFolder=\r\nX2OriginX=\r\nX2OriginY=\r\nHouse=\r\n"),
+                           "PictureFolder=\r\nReduce=auto\r\nThreshold=128\r\nX2OriginX="
+                           "\r\nX2OriginY=\r\nHouse=\r\n"),
              file.constData());
 
     form = startWindow();

@@ -1029,6 +1029,14 @@ std::string helpText() {
         "                   oshpark、aisler、eurocircuits、seeed (どちらの形式でも)\n"
         "  --board WxH      基板の大きさ (mm)。被覆率を枠ではなく基板に対して計算します\n"
         "\n"
+        "1 ビットでない画像の白黒への変え方 (1 ビットの画像では無視します):\n"
+        "  --threshold N|auto\n"
+        "                   明るさ N (1 から 255) 未満の画素を黒にする。auto (既定) は\n"
+        "                   大津の方法で画像から N を決める\n"
+        "  --dither D       none (しきい値、既定)、ordered (8 × 8 の規則ディザ)、diffusion\n"
+        "                   (誤差拡散)、halftone (セルごとの網点。すべての点と隙間が --min\n"
+        "                   以上)。--threshold は none のときだけ使えます\n"
+        "\n"
         "  --info           何も書かずに、画像の画素数とピッチでの大きさ (mm)、解像度、\n"
         "                   すべての線と隙間が最小幅以上かを表示する\n"
         "  --min MM         基板メーカーの線と隙間の最小幅 (mm、既定は 0.15、--house より優先)。\n"
@@ -1089,6 +1097,15 @@ std::string helpText() {
         "                   pcbway, oshpark, aisler, eurocircuits or seeed (either form)\n"
         "  --board WxH      the board's size in millimetres: the coverage is of the board,\n"
         "                   not of the picture's frame\n"
+        "\n"
+        "Making a picture that is not one-bit one-bit (ignored for a one-bit picture):\n"
+        "  --threshold N|auto\n"
+        "                   pixels of grey below N (1 to 255) become dark; auto (the\n"
+        "                   default) finds N from the picture by Otsu's method\n"
+        "  --dither D       none (the threshold, the default), ordered (8 x 8 ordered\n"
+        "                   dither), diffusion (error diffusion) or halftone (one dot per\n"
+        "                   cell, every dot and gap at least --min); --threshold goes with\n"
+        "                   none only\n"
         "\n"
         "  --info           write nothing; print the picture's size in pixels and in\n"
         "                   millimetres at the pitch, its resolution, and whether every\n"
@@ -1268,6 +1285,97 @@ std::string nameLongerThan(std::size_t characters) {
 std::string conversionProgress(int percent) {
     return pick("変換中 " + n(std::uint64_t(percent)) + " %",
                 "converting, " + n(std::uint64_t(percent)) + " %");
+}
+
+// ---- Making a picture one-bit ---------------------------------------------------------
+
+std::string reportReduction(std::string_view how) {
+    return pick(join({"1 ビット化: ", how}), join({"one bit: ", how}));
+}
+
+std::string reductionReport(ReductionKind kind, int threshold, std::int32_t cellPixels,
+                            std::int32_t minimumPixels) {
+    const std::string t = n(std::uint64_t(threshold));
+    switch (kind) {
+        case ReductionKind::storedOneBit:
+            return pick("1 ビットの画像なのでそのまま使います",
+                        "the picture is stored one-bit and is taken as it is");
+        case ReductionKind::threshold:
+            return pick("しきい値 " + t + " (明るさ " + t + " 未満が黒)",
+                        "threshold " + t + " (grey below " + t + " is dark)");
+        case ReductionKind::automaticThreshold:
+            return pick("しきい値 " + t + " (大津の方法で自動、明るさ " + t + " 未満が黒)",
+                        "threshold " + t + ", found automatically by Otsu's method (grey below " +
+                            t + " is dark)");
+        case ReductionKind::ordered:
+            return pick("規則ディザ (8 × 8 のベイヤー行列)", "ordered dither (8 x 8 Bayer matrix)");
+        case ReductionKind::diffusion:
+            return pick("誤差拡散 (Floyd-Steinberg)", "error diffusion (Floyd-Steinberg)");
+        case ReductionKind::halftone:
+            return pick("基板用の網点 (" + n(std::uint64_t(cellPixels)) +
+                            " ピクセル角のセル、最小幅 " + n(std::uint64_t(minimumPixels)) +
+                            " ピクセル)",
+                        "board halftone (cells of " + n(std::uint64_t(cellPixels)) +
+                            " pixels, minimum " + n(std::uint64_t(minimumPixels)) +
+                            (minimumPixels == 1 ? " pixel)" : " pixels)"));
+    }
+    return {};
+}
+
+std::string unusableThreshold(std::string_view value) {
+    return pick(
+        "しきい値は 1 から 255 までの整数か auto です (" + quoted(value) + " ではありません)",
+        "the threshold must be a whole number from 1 to 255 or auto, not " + quoted(value));
+}
+
+std::string unknownDither(std::string_view value) {
+    return pick("ディザは none、ordered、diffusion、halftone のいずれかです (" + quoted(value) +
+                    " ではありません)",
+                "the dither must be none, ordered, diffusion or halftone, not " + quoted(value));
+}
+
+std::string thresholdWithDither(std::string_view dither) {
+    return pick(join({"--threshold は --dither none のときだけ使えます (--dither ", dither, ")"}),
+                join({"--threshold goes only with --dither none, not with --dither ", dither}));
+}
+
+std::string reductionLabel() {
+    return "1ビット化";
+}
+std::string reductionAutomatic() {
+    return "しきい値(自動)";
+}
+std::string reductionThreshold() {
+    return "しきい値";
+}
+std::string reductionOrdered() {
+    return "規則ディザ";
+}
+std::string reductionDiffusion() {
+    return "誤差拡散";
+}
+std::string reductionHalftone() {
+    return "基板用網点";
+}
+std::string reductionTip() {
+    return "1ビットでない画像を白黒にする方法。網点は最小幅を守ります";
+}
+std::string thresholdTip() {
+    return "しきい値: この明るさ (1-255) 未満の画素が黒になります";
+}
+std::string showOriginalCheckBox() {
+    return "元画像";
+}
+std::string showOriginalTip() {
+    return "変換する白黒画像の代わりに元の画像を表示します";
+}
+
+std::string reducedStatus(std::string_view format, std::string_view how) {
+    return join({format, " 画像を 1 ビットにして表示しています: ", how});
+}
+
+std::string storedOneBitStatus(std::string_view format) {
+    return join({format, " の 1 ビット画像です"});
 }
 
 }  // namespace plotwick::messages

@@ -360,6 +360,41 @@ std::string outputNotReplaced(std::string_view why);
 std::string noFileMade(std::string_view why);
 std::string nameLongerThan(std::size_t characters);
 
+// ---- Making a picture one-bit ---------------------------------------------------------
+
+// How a picture is made one-bit, as --info says it after "one bit: ".
+enum class ReductionKind {
+    storedOneBit,
+    threshold,
+    automaticThreshold,
+    ordered,
+    diffusion,
+    halftone
+};
+// `threshold` for the two thresholds; `cellPixels` and `minimumPixels` for the halftone.
+std::string reductionReport(ReductionKind kind, int threshold, std::int32_t cellPixels,
+                            std::int32_t minimumPixels);
+// The report's line of it: "one bit: " and the reductionReport().
+std::string reportReduction(std::string_view how);
+// The command line's options of it.
+std::string unusableThreshold(std::string_view value);
+std::string unknownDither(std::string_view value);
+std::string thresholdWithDither(std::string_view dither);
+// The window's row of it (always Japanese).
+std::string reductionLabel();
+std::string reductionAutomatic();
+std::string reductionThreshold();
+std::string reductionOrdered();
+std::string reductionDiffusion();
+std::string reductionHalftone();
+std::string reductionTip();
+std::string thresholdTip();
+std::string showOriginalCheckBox();
+std::string showOriginalTip();
+// What the status bar says of the picture shown.
+std::string reducedStatus(std::string_view format, std::string_view how);
+std::string storedOneBitStatus(std::string_view format);
+
 // The line on a terminal while a conversion takes long, after "plotwick-convert: ": the share
 // of the picture's rows read so far, 0 to 100.
 std::string conversionProgress(int percent);

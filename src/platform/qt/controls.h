@@ -2,7 +2,7 @@
 
 // The plain controls of a form under the names the form designer gives them: a label, a
 // push button, a check box, a drop-down list, a single-line edit, a small tool button, a
-// pop-up menu, and a panel with a raised bevel.
+// pop-up menu, a track bar, and a panel with a raised bevel.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSlider>
 #include <QToolButton>
 
 namespace plotwick::platform {
@@ -22,6 +23,7 @@ using TComboBox = QComboBox;
 using TEdit = QLineEdit;
 using TToolButton = QToolButton;
 using TPopupMenu = QMenu;
+using TTrackBar = QSlider;
 
 class TPanel : public QFrame {
     Q_OBJECT

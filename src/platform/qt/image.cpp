@@ -57,6 +57,7 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     picture_.setOnChange([this] { pictureReplaced(); });
+    picture_.setOnPixelsChange([this] { pixelsReplaced(); });
 
     auto command = [this](const std::string& caption, QList<QKeySequence> keys, auto run) {
         auto* action = new QAction(qtText(caption), this);
@@ -146,6 +147,13 @@ void TImage::pictureReplaced() {
     emit pictureChanged();
 }
 
+void TImage::pixelsReplaced() {
+    reducedMonos_.clear();
+    reducedImages_.clear();
+    update();
+    emit pictureChanged();
+}
+
 void TImage::showScrollCursor() {
     if (dragging_)
         return;
@@ -185,7 +193,12 @@ void TImage::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRegion(event->region());
     painter.translate(-scroll_);
-    if (zoomStep_ == 0)
+    if (bitmap->showsOriginal()) {
+        if (zoomStep_ == 0)
+            painter.drawImage(area.topLeft(), bitmap->original(), area);
+        else
+            painter.drawImage(area.topLeft(), reducedImage(bitmap->original()), area);
+    } else if (zoomStep_ == 0)
         paintBitmap(painter, *bitmap, area);
     else if (const MonoBitmap* mono = bitmap->mono())
         paintMono(painter, reducedMono(*mono), area);

@@ -80,6 +80,8 @@ class TImage : public QWidget {
     int wholePictureStep() const;
     void zoomTo(int step, QPoint anchor);
     void pictureReplaced();
+    // The picture's pixels changed, its size not: drawn again at the same zoom and place.
+    void pixelsReplaced();
     void showScrollCursor();
     // The picture at the current zoom, made on first use.
     const MonoBitmap& reducedMono(const MonoBitmap& mono);

@@ -233,4 +233,36 @@ void TPicture::changed() {
         onChange_();
 }
 
+void TPicture::AssignReduced(BmpFormat format, std::shared_ptr<const MonoBitmap> mono,
+                             QImage original) {
+    TBitmap bitmap;
+    bitmap.format_ = format;
+    bitmap.mono_ = std::move(mono);
+    bitmap.original_ = std::move(original);
+    bitmap_ = std::move(bitmap);
+    kind_ = Kind::Bitmap;
+    icon_ = QImage();
+    metafileSize_ = QSize();
+    changed();
+}
+
+void TPicture::ReplaceReduced(std::shared_ptr<const MonoBitmap> mono) {
+    if (kind_ != Kind::Bitmap || bitmap_.original_.isNull())
+        return;
+    bitmap_.mono_ = std::move(mono);
+    pixelsChanged();
+}
+
+void TPicture::ShowOriginal(bool show) {
+    if (bitmap_.showsOriginal_ == show)
+        return;
+    bitmap_.showsOriginal_ = show;
+    pixelsChanged();
+}
+
+void TPicture::pixelsChanged() {
+    if (onPixelsChange_)
+        onPixelsChange_();
+}
+
 }  // namespace plotwick::platform

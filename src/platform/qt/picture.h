@@ -39,11 +39,19 @@ class TBitmap {
     // What the file's headers said; nullopt for the empty bitmap.
     const std::optional<BmpFormat>& format() const { return format_; }
 
+    // For a picture of another kind made one-bit: the picture it was made from, as its grey
+    // levels, and whether the display shows that in place of the one-bit pixels. A null
+    // image, and false, for a bitmap read as it is.
+    const QImage& original() const { return original_; }
+    bool showsOriginal() const { return showsOriginal_ && !original_.isNull(); }
+
   private:
     friend class TPicture;
     std::optional<BmpFormat> format_;
     std::shared_ptr<const MonoBitmap> mono_;
     QImage image_;
+    QImage original_;
+    bool showsOriginal_ = false;
 };
 
 class TPicture {
@@ -79,14 +87,31 @@ class TPicture {
     // Called after every change of the picture, so that a display can repaint.
     void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
 
+    // A picture of another kind, made one-bit: holds `mono` as a one-bit bitmap that
+    // `format` describes (its size, one bit per pixel, and the resolution of the file it came
+    // from), with `original`, the picture it was made from, to be shown when asked.
+    void AssignReduced(BmpFormat format, std::shared_ptr<const MonoBitmap> mono, QImage original);
+    // The one-bit pixels of the picture AssignReduced gave, made again (by another method of
+    // reduction): the same size, replaced in place, and the display keeps its zoom and place.
+    void ReplaceReduced(std::shared_ptr<const MonoBitmap> mono);
+    // Whether the display shows the original of a picture AssignReduced gave in place of its
+    // one-bit pixels; the conversion and the readout take the one-bit pixels either way.
+    void ShowOriginal(bool show);
+    // Called after ReplaceReduced and ShowOriginal, which keep the picture's size.
+    void setOnPixelsChange(std::function<void()> onPixelsChange) {
+        onPixelsChange_ = std::move(onPixelsChange);
+    }
+
   private:
     void changed();
+    void pixelsChanged();
 
     Kind kind_ = Kind::Empty;
     TBitmap bitmap_;
     QImage icon_;  // an icon's first image while it is held as an icon
     QSize metafileSize_;
     std::function<void()> onChange_;
+    std::function<void()> onPixelsChange_;
 };
 
 }  // namespace plotwick::platform
