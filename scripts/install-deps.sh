@@ -13,6 +13,8 @@ packages=(
     llvm-14
     fonts-ipafont-gothic qt6-translations-l10n
     xvfb xauth xdotool openbox x11-utils imagemagick
+    # the boxes ask the X11 window manager for their frame before they are mapped
+    libxcb1-dev
     gerbv libpng-dev
     # the Debian package (dpkg-shlibdeps, and file, through which CPack finds the programs
     # whose libraries it asks about), and the checks of the desktop entry and manual page

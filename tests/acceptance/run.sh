@@ -283,6 +283,17 @@ expect_same_file "$output" "$work/marked"
 note "Convert onto the existing file, answered Yes: the file is written again"
 convert_over_existing_file
 
+note "20 boxes in a row, each with its frame's centre within 2 px of the screen's"
+click_control Edit1
+press ctrl+a BackSpace
+for _ in $(seq 20); do
+    click_control Button2
+    box=$(expect_box "エラー" "$main")
+    answer "$box" y
+done
+expect_only_window "$main"
+type_into Edit1 "$output"
+
 note "a 24-bit picture: the error box \"エラー\", then Convert does nothing"
 open_picture "$work/pictures/colour.bmp"
 box=$(expect_box "エラー" "$main")
