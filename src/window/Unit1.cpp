@@ -105,10 +105,11 @@ void TMainForm::createControls() {
     // Taken by Tab and by a click alike, as the buttons are.
     CheckBox1->setFocusPolicy(Qt::StrongFocus);
     createXChoices();
-    createReadout();
     Panel2 = named(new platform::TPanel(this), "Panel2");
     Panel3 = named(new platform::TPanel(this), "Panel3");
+    // Before the readout, whose verdict it shows.
     StatusBar1 = named(new platform::TStatusBar(this), "StatusBar1");
+    createReadout();
 }
 
 void TMainForm::placeControls() {

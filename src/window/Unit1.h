@@ -196,6 +196,16 @@ class TMainForm : public platform::TForm {
     // raises platform::EInvalidGraphic and changes nothing.
     void OpenPicture(const QString& fileName);
 
+    // Whether Convert can take the picture shown.
+    bool pictureConvertible() const;
+
+    // What the status bar says of the pictures and files (Unit1Status.cpp): the open
+    // picture's name, size and format; a picture that could not be opened, and the one that
+    // stays to be converted; the full path and size of a file just written.
+    void showOpenedStatus();
+    void showOpenFailedStatus(const QString& fileName);
+    void showWrittenStatus(const QString& fileName);
+
     // The enabled state of every control, from the window's state alone: Convert for a
     // one-bit picture when no conversion runs; the RS-274X choices while CheckBox1 is
     // ticked; nothing the user could change while a conversion runs. Called after every

@@ -47,10 +47,18 @@ void TMainForm::Button1Click() {
 
 void TMainForm::OpenPicture(const QString& fileName) {
     platform::TPicture& picture = Image1->Picture();
-    picture.LoadFromFile(fileName);
+    try {
+        picture.LoadFromFile(fileName);
+    } catch (const std::exception&) {
+        // The default error box says why; the status bar says what stays open.
+        showOpenFailedStatus(fileName);
+        throw;
+    }
     const QFileInfo opened(fileName);
     pictureFileName_ = opened.fileName();
     pictureFolder_ = QDir::toNativeSeparators(opened.absolutePath());
+    // Named as it was read, before an icon or a metafile is discarded below.
+    showOpenedStatus();
     // Asking for the bitmap discards an icon or a metafile, so the display goes blank.
     const bool oneBit = picture.Bitmap().isMonochromeDib();
     updateActions();
@@ -63,8 +71,12 @@ void TMainForm::updateActions() {
     // The panel holds every control the user could change: none takes input while a
     // conversion runs, and each comes back in its own state afterwards.
     Panel1->setEnabled(idle);
-    Button2->setEnabled(idle && std::as_const(*Image1).Picture().Bitmap().isMonochromeDib());
+    Button2->setEnabled(idle && pictureConvertible());
     enableXChoices();
+}
+
+bool TMainForm::pictureConvertible() const {
+    return std::as_const(*Image1).Picture().Bitmap().isMonochromeDib();
 }
 
 void TMainForm::Button2Click() {
@@ -88,10 +100,13 @@ void TMainForm::Button2Click() {
     } catch (const conversion::ConversionCancelled&) {
         return;  // the user's own choice: no box, and any file that was there is as it was
     }
-    if (written)
+    if (written) {
+        showWrittenStatus(fileName);
         platform::ShowPlainBox(platform::qtText(messages::conversionDone()));
-    else
+    } else {
+        ShowStatus(refusal_, true);
         platform::ShowErrorBox(platform::qtText(messages::conversionFailed()), refusal_);
+    }
 }
 
 void TMainForm::Button3Click() {

@@ -3,7 +3,6 @@
 
 #include <QContextMenuEvent>
 #include <QFontMetrics>
-#include <QPalette>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -22,8 +21,9 @@ namespace plotwick {
 
 namespace {
 
-// The top band of the panel, above Button1 and Button2.
-constexpr int kBandLeft = 241;
+// The top band of the panel, above Button1 and Button2 and on over the room right of Label3
+// (1Pix/mm), which no control uses: a picture of 20,000 pixels a side reads whole there.
+constexpr int kBandLeft = 164;
 constexpr int kBandTop = 4;
 constexpr int kBandHeight = 16;
 constexpr int kZoomWidth = 48;  // "0.781%" and the menu's mark
@@ -33,9 +33,6 @@ constexpr int kGap = 4;
 // The minimum widths the window takes, in millimetres.
 constexpr double kNarrowestMinimum = 0.001;
 constexpr double kWidestMinimum = 10.0;
-
-// A text colour that reads as a warning on the button face.
-const QColor kWarning(192, 0, 0);
 
 // The pitch the field's text gives, in millimetres, as the conversion reads it: "0." and the
 // text; nothing for a text that is no number above 0.
@@ -94,7 +91,9 @@ void TMainForm::createReadout() {
 void TMainForm::placeReadout() {
     const int zoomLeft = Panel1->width() - kRightMargin - kZoomWidth;
     ToolButton1->setGeometry(zoomLeft, kBandTop, kZoomWidth, kBandHeight);
-    Label6->setGeometry(kBandLeft, kBandTop, std::max(0, zoomLeft - kGap - kBandLeft), kBandHeight);
+    // Clear of Label3 in a face wider than the design's.
+    const int left = std::max(kBandLeft, Label3->geometry().right() + 1 + kGap);
+    Label6->setGeometry(left, kBandTop, std::max(0, zoomLeft - kGap - left), kBandHeight);
     showReadoutText();
 }
 
@@ -106,8 +105,8 @@ void TMainForm::updateReadout() {
     ToolButton1->setVisible(format.has_value());
     if (!format) {
         readoutText_.clear();
-        Label6->setPalette(QPalette());
         showReadoutText();
+        StatusBar1->setSideText(QString());
         return;
     }
 
@@ -131,13 +130,11 @@ void TMainForm::updateReadout() {
                                         result.narrowestGap * *pitch});
         warn = !result.passes();
     }
-    readoutText_ = messages::joinReadout({size, check, resolution});
-
-    QPalette palette;
-    if (warn)
-        palette.setColor(QPalette::WindowText, kWarning);
-    Label6->setPalette(palette);
+    // The band holds the size and the resolution; the verdict stands whole in the status bar,
+    // where it alone takes the warning colour.
+    readoutText_ = messages::joinReadout({size, resolution});
     showReadoutText();
+    StatusBar1->setSideText(platform::qtText(check), warn);
 }
 
 void TMainForm::showReadoutText() {

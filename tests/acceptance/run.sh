@@ -154,14 +154,18 @@ answer() {
     wait_gone "$1" "the box"
 }
 
-# readout_pixels warning|text: how many pixels of the readout line (x 241 to the panel's right
-# edge, y 4 to 20 of the panel) are in the warning colour (red) or in the plain text colour
-# (near black), in a screenshot of that band.
+# readout_pixels warning|text: how many pixels are in the warning colour (red) in the status bar,
+# where the board house's verdict stands, or in the plain text colour (near black) in the
+# readout band (x 164 to the panel's right edge, y 4 to 20 of the panel), in a screenshot.
 readout_pixels() {
-    local x y width height
+    local x y width height crop
     read -r x y width height <<<"$(client_area "$main")"
-    import -display "$DISPLAY" -window root \
-        -crop "$((width - 241))x16+$((x + 241))+$((y + panel_top + 4))" +repage txt:- |
+    if [ "$1" = warning ]; then
+        crop="${width}x20+$x+$((y + height - 20))"
+    else
+        crop="$((width - 164))x16+$((x + 164))+$((y + panel_top + 4))"
+    fi
+    import -display "$DISPLAY" -window root -crop "$crop" +repage txt:- |
         awk -v want="$1" -F'[(),]' 'NR > 1 {
             r = $3 + 0; g = $4 + 0; b = $5 + 0
             if (want == "warning" && r > 140 && g < 70 && b < 70) n++
@@ -251,10 +255,10 @@ expect_only_window "$main"
 type_into Edit1 "$output"
 shot one-bit-opened
 shot_window "$main" main-window
-# The picture's one-pixel lettering is thinner than 0.15 mm at 0.127 mm a pixel: the readout
-# line above the buttons says so in the warning colour.
+# The picture's one-pixel lettering is thinner than 0.15 mm at 0.127 mm a pixel: the verdict in
+# the status bar says so in the warning colour.
 [ "$(readout_pixels warning)" -gt 0 ] ||
-    fail "the readout line does not warn of lines thinner than the board house's minimum"
+    fail "the status bar does not warn of lines thinner than the board house's minimum"
 
 note "Convert: the plain box \"変換完了！\", closed with Y (its only button is はい(&Y))"
 click_control Button2

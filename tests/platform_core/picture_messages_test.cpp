@@ -42,11 +42,11 @@ TEST(PictureTexts, MakesTheReadoutLine) {
     EXPECT_EQ(checkReadout(check), "最小 0.15 mm: OK");
     check.thinPixels = 1234;
     check.thinnestLineMillimetres = 0.0508;
-    EXPECT_EQ(checkReadout(check), "最小 0.15 mm: 線 0.0508 mm 細すぎ 1234 px、隙間 OK");
+    EXPECT_EQ(checkReadout(check), "最小 0.15 mm: 線 0.0508 mm 細すぎ 1,234 px、隙間 OK");
     check.narrowPixels = 56;
     check.narrowestGapMillimetres = 0.0254;
     EXPECT_EQ(checkReadout(check),
-              "最小 0.15 mm: 線 0.0508 mm 細すぎ 1234 px、隙間 0.0254 mm 狭すぎ 56 px");
+              "最小 0.15 mm: 線 0.0508 mm 細すぎ 1,234 px、隙間 0.0254 mm 狭すぎ 56 px");
     check.thinPixels = 0;
     EXPECT_EQ(checkReadout(check), "最小 0.15 mm: 線 OK、隙間 0.0254 mm 狭すぎ 56 px");
 

@@ -208,6 +208,7 @@ class TestCommands : public QObject {
     void emptyNameShowsOnlyTheNameError();
     void convertWritesTheNameAsTyped_data();
     void convertWritesTheNameAsTyped();
+    void convertNamesTheWrittenFileInTheStatusBar();
     void overwriteOnlyAfterYes_data();
     void overwriteOnlyAfterYes();
     void convertFailures_data();
@@ -292,27 +293,36 @@ void TestCommands::openOutcomes_data() {
     QTest::addColumn<QString>("before");  // the suite picture opened first; empty: none
     QTest::addColumn<bool>("convertible");
     QTest::addColumn<int>("shownWidth");  // 0: the display is blank
+    QTest::addColumn<QString>("status");  // what the status bar says, after the file's name
 
     const QByteArray pal1 = suiteFile("pal1.bmp");
     const QString oneBit = QStringLiteral("pal1.bmp");
-    QTest::newRow("one-bit") << "pal1.bmp" << pal1 << "" << true << 127;
-    QTest::newRow("one-bit, extension in capitals") << "PAL1.BMP" << pal1 << "" << true << 127;
-    QTest::newRow("one-bit in red and blue") << "colours.bmp" << redAndBlue() << "" << true << 3;
-    QTest::newRow("one-bit after a 4-bit") << "pal1.bmp" << pal1 << "pal4.bmp" << true << 127;
-    QTest::newRow("4-bit after one-bit")
-        << "pal4.bmp" << suiteFile("pal4.bmp") << oneBit << false << 127;
-    QTest::newRow("8-bit after one-bit")
-        << "pal8.bmp" << suiteFile("pal8.bmp") << oneBit << false << 127;
-    QTest::newRow("24-bit after one-bit")
-        << "rgb24.bmp" << suiteFile("rgb24.bmp") << oneBit << false << 127;
+    const QString suiteSize = QStringLiteral("  127×64 px  ");
+    QTest::newRow("one-bit") << "pal1.bmp" << pal1 << "" << true << 127
+                             << suiteSize + "BMP 1ビット";
+    QTest::newRow("one-bit, extension in capitals")
+        << "PAL1.BMP" << pal1 << "" << true << 127 << suiteSize + "BMP 1ビット";
+    QTest::newRow("one-bit in red and blue")
+        << "colours.bmp" << redAndBlue() << "" << true << 3 << "  3×2 px  BMP 1ビット";
+    QTest::newRow("one-bit after a 4-bit")
+        << "pal1.bmp" << pal1 << "pal4.bmp" << true << 127 << suiteSize + "BMP 1ビット";
+    QTest::newRow("4-bit after one-bit") << "pal4.bmp" << suiteFile("pal4.bmp") << oneBit << false
+                                         << 127 << suiteSize + "BMP 4ビット";
+    QTest::newRow("8-bit after one-bit") << "pal8.bmp" << suiteFile("pal8.bmp") << oneBit << false
+                                         << 127 << suiteSize + "BMP 8ビット";
+    QTest::newRow("24-bit after one-bit") << "rgb24.bmp" << suiteFile("rgb24.bmp") << oneBit
+                                          << false << 127 << suiteSize + "BMP 24ビット";
     QTest::newRow("run-length compressed after one-bit")
-        << "pal8rle.bmp" << suiteFile("pal8rle.bmp") << oneBit << false << 127;
-    QTest::newRow("icon after one-bit")
-        << "picture.ico" << testing::iconFile() << oneBit << false << 0;
+        << "pal8rle.bmp" << suiteFile("pal8rle.bmp") << oneBit << false << 127
+        << suiteSize + "BMP 8ビット RLE8";
+    QTest::newRow("icon after one-bit") << "picture.ico" << testing::iconFile() << oneBit << false
+                                        << 0 << "  16×16 px  アイコン (ICO)";
     QTest::newRow("enhanced metafile after one-bit")
-        << "drawing.emf" << testing::enhancedMetafileFile() << oneBit << false << 0;
+        << "drawing.emf" << testing::enhancedMetafileFile() << oneBit << false << 0
+        << "  100×50 px  メタファイル (EMF/WMF)";
     QTest::newRow("metafile after one-bit")
-        << "drawing.WMF" << testing::metafileFile() << oneBit << false << 0;
+        << "drawing.WMF" << testing::metafileFile() << oneBit << false << 0
+        << "  メタファイル (EMF/WMF)";  // without a placeable header: no size
 }
 
 void TestCommands::openOutcomes() {
@@ -321,6 +331,7 @@ void TestCommands::openOutcomes() {
     QFETCH(QString, before);
     QFETCH(bool, convertible);
     QFETCH(int, shownWidth);
+    QFETCH(QString, status);
     QVERIFY(!bytes.isEmpty());
     if (!before.isEmpty()) {
         const bool oneBit = before == QLatin1String("pal1.bmp");
@@ -344,6 +355,9 @@ void TestCommands::openOutcomes() {
     QCOMPARE(form_->Image1->Picture().Width(), shownWidth);
     QCOMPARE(form_->Image1->Picture().kind(), platform::TPicture::Kind::Bitmap);
     QCOMPARE(form_->Image1->Picture().Bitmap().isMonochromeDib(), convertible);
+    // The file as it was read, whatever the display keeps of it.
+    QCOMPARE(form_->StatusBar1->message(), name + status);
+    QVERIFY(!form_->StatusBar1->messageWarns());
 }
 
 void TestCommands::failedOpenChangesNothing_data() {
@@ -381,6 +395,11 @@ void TestCommands::failedOpenChangesNothing() {
     QCOMPARE(form_->Button2->isEnabled(), beforeOneBit);
     QCOMPARE(form_->Image1->Picture().Width(), 127);
     QCOMPARE(form_->Image1->Picture().Bitmap().mono(), shown);
+    // The status bar says what failed, and which picture Convert still takes.
+    QCOMPARE(form_->StatusBar1->message(),
+             beforeOneBit ? name + " を開けませんでした。変換するのは " + before + " のままです"
+                          : name + " を開けませんでした");
+    QVERIFY(form_->StatusBar1->messageWarns());
 }
 
 void TestCommands::cancelledOpenChangesNothing() {
@@ -478,6 +497,24 @@ void TestCommands::convertWritesTheNameAsTyped() {
     QCOMPARE(lastText(host), kConverted);
     QCOMPARE(entriesOf(dir_->path()), sorted({"colours.bmp", written}));
     QCOMPARE(readAll(dir_->filePath(written)), kRedAndBlueProgram);
+}
+
+void TestCommands::convertNamesTheWrittenFileInTheStatusBar() {
+    // A bare name lands in the working folder; the status bar gives its full path and size.
+    openThroughButton(write("colours.bmp", redAndBlue()));
+    const QString workingFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_->path()));
+    form_->Edit1->setText(QStringLiteral("logo"));
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button2->click();
+    QVERIFY(QDir::setCurrent(workingFolder));
+    QCOMPARE(lastText(host), kConverted);
+    const QString path = QDir::toNativeSeparators(QDir(dir_->path()).absoluteFilePath("logo"));
+    QCOMPARE(readAll(path), kRedAndBlueProgram);
+    QCOMPARE(form_->StatusBar1->message(),
+             path + QStringLiteral(" に書き込みました (%1 バイト)").arg(kRedAndBlueProgram.size()));
+    QVERIFY(!form_->StatusBar1->messageWarns());
 }
 
 void TestCommands::overwriteOnlyAfterYes_data() {

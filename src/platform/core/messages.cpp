@@ -594,8 +594,9 @@ constexpr std::string_view kWindowTimes = "×";
 }  // namespace
 
 std::string sizeReadout(std::int32_t width, std::int32_t height, std::optional<double> pitch) {
-    std::string text =
-        times(n(std::uint64_t(width)), n(std::uint64_t(height)), kWindowTimes) + " px";
+    std::string text = times(platform::groupedCountText(std::uint64_t(width)),
+                             platform::groupedCountText(std::uint64_t(height)), kWindowTimes) +
+                       " px";
     if (pitch && *pitch > 0 && std::isfinite(*pitch))
         text += " = " +
                 times(platform::millimetreText(width * *pitch),
@@ -614,13 +615,15 @@ std::string checkReadout(const CheckFigures& check) {
     if (check.thinPixels == 0 && check.narrowPixels == 0)
         return text + "OK";
     text += "線 ";
-    text += check.thinPixels == 0 ? std::string("OK")
-                                  : platform::millimetreText(check.thinnestLineMillimetres) +
-                                        " mm 細すぎ " + n(check.thinPixels) + " px";
+    text += check.thinPixels == 0
+                ? std::string("OK")
+                : platform::millimetreText(check.thinnestLineMillimetres) + " mm 細すぎ " +
+                      platform::groupedCountText(check.thinPixels) + " px";
     text += "、隙間 ";
-    text += check.narrowPixels == 0 ? std::string("OK")
-                                    : platform::millimetreText(check.narrowestGapMillimetres) +
-                                          " mm 狭すぎ " + n(check.narrowPixels) + " px";
+    text += check.narrowPixels == 0
+                ? std::string("OK")
+                : platform::millimetreText(check.narrowestGapMillimetres) + " mm 狭すぎ " +
+                      platform::groupedCountText(check.narrowPixels) + " px";
     return text;
 }
 
@@ -671,6 +674,39 @@ std::string minimumWidthLabel() {
 }
 std::string pictureHasNoResolution() {
     return "この画像には解像度がありません！";
+}
+
+std::string bmpFormatText(std::uint16_t bitCount, std::string_view compression) {
+    std::string text = "BMP " + n(bitCount) + "ビット";
+    if (!compression.empty())
+        text += " " + std::string(compression);
+    return text;
+}
+std::string iconFormatText() {
+    return "アイコン (ICO)";
+}
+std::string metafileFormatText() {
+    return "メタファイル (EMF/WMF)";
+}
+std::string pictureStatus(std::string_view name, std::int32_t width, std::int32_t height,
+                          std::string_view format) {
+    if (width <= 0 || height <= 0)
+        return join({name, "  ", format});
+    return join(
+        {name, "  ",
+         times(platform::groupedCountText(std::uint64_t(std::max(0, width))),
+               platform::groupedCountText(std::uint64_t(std::max(0, height))), kWindowTimes),
+         " px  ", format});
+}
+std::string openFailedStatus(std::string_view failed, std::string_view kept) {
+    if (kept.empty())
+        return join({failed, " を開けませんでした"});
+    return join({failed, " を開けませんでした。変換するのは ", kept, " のままです"});
+}
+std::string writtenStatus(std::string_view path, std::optional<std::uint64_t> bytes) {
+    if (!bytes)
+        return join({path, " に書き込みました"});
+    return join({path, " に書き込みました (", platform::groupedCountText(*bytes), " バイト)"});
 }
 
 std::string resolutionTooCoarse(std::uint32_t pixelsPerMetre) {

@@ -226,6 +226,22 @@ std::string pictureHasNoResolution();
 // A resolution whose pixel is 1 mm or more, which the pitch field cannot hold.
 std::string resolutionTooCoarse(std::uint32_t pixelsPerMetre);
 
+// The window's status bar. A picture's format: "BMP 1ビット", "BMP 8ビット RLE8" (the
+// compression's name, empty for none), an icon's, a metafile's.
+std::string bmpFormatText(std::uint16_t bitCount, std::string_view compression);
+std::string iconFormatText();
+std::string metafileFormatText();
+// The open picture: "logo.bmp  1,200×800 px  BMP 1ビット"; without the size when the file
+// gives none (a metafile without its placeable header).
+std::string pictureStatus(std::string_view name, std::int32_t width, std::int32_t height,
+                          std::string_view format);
+// A picture that could not be opened, and the one that stays open and is converted; `kept`
+// empty when there is none.
+std::string openFailedStatus(std::string_view failed, std::string_view kept);
+// A conversion's output: "/home/me/logo.grb に書き込みました (12,345 バイト)"; without the
+// size for an output that is no plain file (a FIFO, a device).
+std::string writtenStatus(std::string_view path, std::optional<std::uint64_t> bytes);
+
 // The converter's report of a picture, without converting it.
 struct PictureFigures {
     std::string fileName;
