@@ -64,9 +64,12 @@ TMainForm::TMainForm(std::filesystem::path settingsFile, QWidget* parent)
     setFont(platform::windowFont());
     createControls();
     placeControls();
+    createKeys();
     connectHandlers();
     acceptDroppedFiles();
     setOuterSize(kDesignOuterSize);
+    // Every control and the status bar stay in sight, with a strip of the picture.
+    setMinimumSize(kMinimumClientSize);
     SpinEdit1->setFocus();
     platform::runGuarded([this] { FormCreate(); });
     updateActions();
@@ -194,6 +197,8 @@ void TMainForm::connectHandlers() {
     connect(Button2, &QPushButton::clicked, this, platform::guarded([this] { Button2Click(); }));
     connect(Button3, &QPushButton::clicked, this, platform::guarded([this] { Button3Click(); }));
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { updateActions(); });
+    // The user's own tick, not a form restored from the settings.
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
     // A change the user makes; showing the settings' choices changes the side quietly.
     connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { ComboBox2Change(); });
 }

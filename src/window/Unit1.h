@@ -93,6 +93,11 @@ class TMainForm : public platform::TForm {
     QAction* MenuItem1;  // the pitch from the picture's resolution
     QAction* MenuItem2;  // the board house's minimum width
 
+    // The keys: Ctrl+O opens; Ctrl+Enter, and Enter in Edit1, convert. Enabled exactly while
+    // Button1 and Button2 are.
+    QAction* OpenAction;
+    QAction* ConvertAction;
+
     // The rows below Panel1, top to bottom, each over the window's full width with its
     // controls placed from its top-left corner (window_layout.h gives their heights): the
     // one-bit reduction of a picture that is not one-bit, then the board's placement and
@@ -262,6 +267,15 @@ class TMainForm : public platform::TForm {
 
     void createControls();
     void createXChoices();
+    void createKeys();
+    // Commits the spin edit that has the focus, as leaving it would (Unit1Keys.cpp).
+    void commitFocusedField();
+    // Runs `command` as a key asks it: the focused field committed first, errors to the
+    // default error box.
+    void runFromKey(const std::function<void()>& command);
+    // The user ticked or cleared CheckBox1: an output name ending in the other form's default
+    // extension takes this form's.
+    void CheckBox1Click();
     void placeControls();
     void placeXChoices();
     // The RS-274X choices, left to right.

@@ -72,6 +72,8 @@ void TMainForm::updateActions() {
     // conversion runs, and each comes back in its own state afterwards.
     Panel1->setEnabled(idle);
     Button2->setEnabled(idle && pictureConvertible());
+    OpenAction->setEnabled(Button1->isEnabled() && idle);
+    ConvertAction->setEnabled(Button2->isEnabled());
     enableXChoices();
 }
 
@@ -114,6 +116,10 @@ void TMainForm::Button3Click() {
     SaveDialog1->InitialDir = folderPart(Edit1->text());
     if (SaveDialog1->Execute())
         Edit1->setText(SaveDialog1->FileName);
+}
+
+void TMainForm::CheckBox1Click() {
+    Edit1->setText(nameForForm(Edit1->text(), outputForm()));
 }
 
 void TMainForm::offerOutputForm() {

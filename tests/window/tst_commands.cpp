@@ -216,6 +216,13 @@ class TestCommands : public QObject {
     void pitchNotANumberGoesToTheDefaultErrorBox_data();
     void pitchNotANumberGoesToTheDefaultErrorBox();
     void fieldsAreLimitedBeforeConvertRuns();
+    void keysConvertWithTheFieldCommitted_data();
+    void keysConvertWithTheFieldCommitted();
+    void ctrlOOpensAndKeysWaitForConvert();
+    void boxButtonsAnswerAltAndTheirLetter_data();
+    void boxButtonsAnswerAltAndTheirLetter();
+    void outputNameFollowsTheForm_data();
+    void outputNameFollowsTheForm();
     void convertWritesTheChosenForm_data();
     void convertWritesTheChosenForm();
     void regionFormRefusesAPitchItCannotHold();
@@ -655,6 +662,155 @@ void TestCommands::fieldsAreLimitedBeforeConvertRuns() {
                         "X2997D01*\r\nX0Y0D02M02*\r\n"));
 }
 
+void TestCommands::keysConvertWithTheFieldCommitted_data() {
+    QTest::addColumn<QString>("focus");  // the control the key is pressed in
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Ctrl+Enter in the aperture")
+        << "SpinEdit1" << int(Qt::Key_Return) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Enter (keypad) in the aperture")
+        << "SpinEdit1" << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier);
+    QTest::newRow("Enter in the name") << "Edit1" << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+Enter on the open button")
+        << "Button1" << int(Qt::Key_Return) << int(Qt::ControlModifier);
+}
+
+void TestCommands::keysConvertWithTheFieldCommitted() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    openThroughButton(write("colours.bmp", redAndBlue()));
+    const QString output = dir_->filePath("out.grb");
+    form_->Edit1->setText(output);
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    // 1000 typed into the aperture: the key commits it as leaving the field would, to 999.
+    form_->SpinEdit1->setFocus();
+    form_->SpinEdit1->setText(QStringLiteral("1000"));
+    auto* target = form_->findChild<QWidget*>(focus);
+    QVERIFY(target);
+    if (target != form_->SpinEdit1) {
+        // The aperture was left before, as a user leaves it for the control the key is in.
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        form_->SpinEdit1->setText(QStringLiteral("1000"));
+    }
+    QWidget* receiver = QApplication::focusWidget();
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    QTest::keyClick(receiver, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(framesSeen(host), QStringList{plainBox()});
+    QCOMPARE(lastText(host), kConverted);
+    QCOMPARE(form_->SpinEdit1->Text(),
+             target == form_->SpinEdit1 ? QStringLiteral("999") : QStringLiteral("1000"));
+    const QByteArray written = readAll(output);
+    QVERIFY2(written.startsWith(target == form_->SpinEdit1 ? "G71*G90*D999*" : "G71*G90*D1000*"),
+             written.left(20).constData());
+}
+
+void TestCommands::ctrlOOpensAndKeysWaitForConvert() {
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    form_->SpinEdit2->setFocus();
+    // Nothing to convert yet: Ctrl+Enter and Enter in the name do nothing.
+    form_->Edit1->setText(dir_->filePath("out.grb"));
+    {
+        ScriptedModalHost host;
+        QTest::keyClick(form_->SpinEdit2, Qt::Key_Return, Qt::ControlModifier);
+        form_->Edit1->setFocus();
+        QTest::keyClick(form_->Edit1, Qt::Key_Return);
+        QCOMPARE(int(host.seen().size()), 0);
+        QVERIFY(!form_->ConvertAction->isEnabled());
+    }
+    // Ctrl+O opens, from whatever control has the focus.
+    ScriptedModalHost host;
+    host.expect(choose(write("colours.bmp", redAndBlue())));
+    QTest::keyClick(form_->Edit1, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(framesSeen(host), QStringList{openDialog()});
+    QVERIFY(form_->Button2->isEnabled());
+    QVERIFY(form_->ConvertAction->isEnabled());
+}
+
+void TestCommands::boxButtonsAnswerAltAndTheirLetter_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("overwritten");
+    QTest::newRow("Alt+Y") << int(Qt::Key_Y) << int(Qt::AltModifier) << true;
+    QTest::newRow("Alt+N") << int(Qt::Key_N) << int(Qt::AltModifier) << false;
+}
+
+void TestCommands::boxButtonsAnswerAltAndTheirLetter() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, overwritten);
+    // はい(&Y) and いいえ(&N) underline their letters; Alt with the letter presses them.
+    openThroughButton(write("colours.bmp", redAndBlue()));
+    const QString output = write("old.grb", "earlier board\r\n");
+    form_->Edit1->setText(output);
+    // A button's letter is a key of its window, which takes keys once it is active.
+    const auto pressInActiveBox = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        return [key, modifiers](QDialog& dialog) {
+            dialog.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QTest::keyClick(&dialog, key, modifiers);
+        };
+    };
+    ScriptedModalHost host;
+    host.expect(pressInActiveBox(Qt::Key(key), Qt::KeyboardModifiers(modifiers)));
+    if (overwritten)
+        host.expect(pressInActiveBox(Qt::Key_Y, Qt::AltModifier));
+    form_->Button2->click();
+    QCOMPARE(host.unanswered(), 0);
+    QCOMPARE(framesSeen(host),
+             overwritten ? (QStringList{questionBox(), plainBox()}) : QStringList{questionBox()});
+    QCOMPARE(readAll(output) == kRedAndBlueProgram, overwritten);
+}
+
+void TestCommands::outputNameFollowsTheForm_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("ticked");   // the name once the box is ticked
+    QTest::addColumn<QString>("cleared");  // and once it is cleared again
+    QTest::newRow("the D form's default") << "board.grb"
+                                          << "board.gbr"
+                                          << "board.grb";
+    QTest::newRow("in capitals") << "BOARD.GRB"
+                                 << "BOARD.GBR"
+                                 << "BOARD.GRB";
+    QTest::newRow("mixed case") << "a/b.Grb"
+                                << "a/b.Gbr"
+                                << "a/b.Grb";
+    QTest::newRow("another extension") << "board.art"
+                                       << "board.art"
+                                       << "board.art";
+    QTest::newRow("no extension") << "logo"
+                                  << "logo"
+                                  << "logo";
+    QTest::newRow("a name that only ends in grb") << "flagrb"
+                                                  << "flagrb"
+                                                  << "flagrb";
+    QTest::newRow("the X form's own, cleared") << "x.gbr"
+                                               << "x.gbr"
+                                               << "x.grb";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
+}
+
+void TestCommands::outputNameFollowsTheForm() {
+    QFETCH(QString, name);
+    QFETCH(QString, ticked);
+    QFETCH(QString, cleared);
+    form_->Edit1->setText(name);
+    QTest::mouseClick(form_->CheckBox1, Qt::LeftButton);
+    QCOMPARE(form_->Edit1->text(), ticked);
+    QTest::mouseClick(form_->CheckBox1, Qt::LeftButton);
+    QCOMPARE(form_->Edit1->text(), cleared);
+    // The form restored from the settings is not the user's tick: the name stays as kept.
+    form_->Edit1->setText(name);
+    form_->CheckBox1->setChecked(true);
+    QCOMPARE(form_->Edit1->text(), name);
+}
+
 void TestCommands::convertWritesTheChosenForm_data() {
     QTest::addColumn<bool>("ticked");
     QTest::addColumn<QString>("picture");  // the picture's file name
@@ -663,10 +819,10 @@ void TestCommands::convertWritesTheChosenForm_data() {
     QTest::newRow("box clear: RS-274-D") << false << "colours.bmp"
                                          << "254"
                                          << "out.grb";
-    // Ticking leaves the name as it was: the file keeps the extension the user gave.
+    // Ticking leaves a name of the user's own extension as it was.
     QTest::newRow("box ticked: RS-274X") << true << "colours.bmp"
                                          << "254"
-                                         << "out.grb";
+                                         << "out.art";
     QTest::newRow("box ticked, 0.127 mm") << true << "colours.bmp"
                                           << "127"
                                           << "board.gbr";
@@ -1023,7 +1179,8 @@ void TestCommands::browseOffersTheChosenForm() {
     if (clearedAgain)
         QTest::mouseClick(form_->CheckBox1, Qt::LeftButton);
     QCOMPARE(form_->CheckBox1->isChecked(), !clearedAgain);
-    QCOMPARE(form_->Edit1->text(), dir_->filePath("boards/old.grb"));
+    // The name follows the form's default extension.
+    QCOMPARE(form_->Edit1->text(), dir_->filePath("boards/old." + suffix));
 
     ScriptedModalHost host;
     host.expect([&](QDialog& dialog) {

@@ -226,17 +226,30 @@ void TestMainForm::windowAtDesign() {
 }
 
 void TestMainForm::resizeKeepsPanelAtTheBottom_data() {
-    QTest::addColumn<QSize>("client");
-    QTest::newRow("larger") << QSize(900, 700);
-    QTest::newRow("smaller") << QSize(300, 200);
-    QTest::newRow("shorter than the panel") << QSize(400, 80);
+    QTest::addColumn<QSize>("asked");
+    QTest::addColumn<QSize>("client");  // what the window takes
+    QTest::newRow("larger") << QSize(900, 700) << QSize(900, 700);
+    QTest::newRow("just the smallest") << QSize(577, 216) << QSize(577, 216);
+    // No smaller than every control, the status bar and a strip of the picture need:
+    // the panel's 577 pixels, and 32 above the bands' 184.
+    QTest::newRow("smaller") << QSize(300, 200) << QSize(577, 216);
+    QTest::newRow("shorter than the panel") << QSize(400, 80) << QSize(577, 216);
 }
 
 void TestMainForm::resizeKeepsPanelAtTheBottom() {
+    QFETCH(QSize, asked);
     QFETCH(QSize, client);
     const QRect button3 = form_->Button3->geometry();
-    form_->resize(client);
+    form_->resize(asked);
     QTRY_COMPARE(form_->size(), client);
+    // Every control of every band inside the window.
+    for (QWidget* control : form_->findChildren<QWidget*>()) {
+        if (!control->isVisible() || control->isWindow() ||
+            !(control->parentWidget() == form_->Panel1 || control->parentWidget() == form_))
+            continue;
+        const QRect place(control->mapTo(form_, QPoint(0, 0)), control->size());
+        QVERIFY2(form_->rect().contains(place), qPrintable(control->objectName()));
+    }
     const int panelTop = client.height() - 184;
     QCOMPARE(form_->Panel1->geometry(), QRect(0, panelTop, client.width(), 106));
     QCOMPARE(form_->Panel2->geometry(), QRect(0, panelTop + 106, client.width(), 29));

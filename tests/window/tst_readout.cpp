@@ -347,6 +347,9 @@ void TestReadout::cutTextKeepsTheWholeInItsTip() {
     TMainFormProbe::openPicture(*form_, lines());
     form_->SpinEdit2->setText(QStringLiteral("0254"));
     const QString whole = readout(*form_);
+    // The window is never this narrow for the user (its minimum size); the cut is for a face
+    // wider than the design's, shown here by lifting the minimum.
+    form_->setMinimumSize(0, 0);
     form_->resize(420, 400);
     QTRY_COMPARE(form_->Panel1->width(), 420);
     QVERIFY(form_->Label6->text().endsWith(QStringLiteral("…")));
