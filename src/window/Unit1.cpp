@@ -64,7 +64,6 @@ TMainForm::TMainForm(std::filesystem::path settingsFile, QWidget* parent)
     setFont(platform::windowFont());
     createControls();
     placeControls();
-    createKeys();
     connectHandlers();
     acceptDroppedFiles();
     setOuterSize(kDesignOuterSize);
@@ -112,6 +111,8 @@ void TMainForm::createControls() {
     Panel3 = named(new platform::TPanel(this), "Panel3");
     // Before the readout, whose verdict it shows.
     StatusBar1 = named(new platform::TStatusBar(this), "StatusBar1");
+    // Before the readout too, which refreshes every enabled state, the keys' among them.
+    createKeys();
     createReadout();
 }
 

@@ -68,9 +68,19 @@ void TMainForm::OpenPicture(const QString& fileName) {
 
 void TMainForm::updateActions() {
     const bool idle = !converting_;
-    // The panel holds every control the user could change: none takes input while a
-    // conversion runs, and each comes back in its own state afterwards.
-    Panel1->setEnabled(idle);
+    // The bands hold every control the user could change: none takes input while a
+    // conversion runs, and each comes back in its own state afterwards. The picture takes no
+    // drag, wheel or zoom meanwhile either.
+    for (QWidget* band : {static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Panel2),
+                          static_cast<QWidget*>(Panel3), static_cast<QWidget*>(Image1)})
+        band->setEnabled(idle);
+    const platform::TBitmap* bitmap = std::as_const(*Image1).Picture().heldBitmap();
+    const bool shown = bitmap && bitmap->format().has_value();
+    for (QAction* zoom :
+         {Image1->ZoomInAction(), Image1->ZoomOutAction(), Image1->NaturalSizeAction()})
+        zoom->setEnabled(idle && shown);
+    MenuItem1->setEnabled(idle && shown && bitmap->format()->hasResolution());
+    MenuItem2->setEnabled(idle);
     Button2->setEnabled(idle && pictureConvertible());
     OpenAction->setEnabled(Button1->isEnabled() && idle);
     ConvertAction->setEnabled(Button2->isEnabled());

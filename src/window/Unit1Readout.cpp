@@ -101,7 +101,7 @@ void TMainForm::updateReadout() {
     const platform::TBitmap* bitmap = Image1->Picture().heldBitmap();
     const std::optional<platform::BmpFormat> format =
         bitmap ? bitmap->format() : std::optional<platform::BmpFormat>();
-    MenuItem1->setEnabled(format && format->hasResolution());
+    updateActions();  // the readout's commands follow the picture
     ToolButton1->setVisible(format.has_value());
     if (!format) {
         readoutText_.clear();
