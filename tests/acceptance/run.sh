@@ -288,10 +288,13 @@ note "Convert onto the existing file, answered Yes: the file is written again"
 convert_over_existing_file
 
 note "20 boxes in a row, each with its frame's centre within 2 px of the screen's"
+# The name emptied; Ctrl+Enter converts from the name field, and each time the box says the
+# name is missing. The window has the focus again once the box is answered.
 click_control Edit1
 press ctrl+a BackSpace
 for _ in $(seq 20); do
-    click_control Button2
+    wait_until "$WAIT_SECONDS" "the window to take the focus back" window_has_focus "$main"
+    press ctrl+Return
     box=$(expect_box "エラー" "$main")
     answer "$box" y
 done
