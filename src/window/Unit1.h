@@ -92,6 +92,7 @@ class TMainForm : public platform::TForm {
     platform::TPopupMenu* PopupMenu1;
     QAction* MenuItem1;  // the pitch from the picture's resolution
     QAction* MenuItem2;  // the board house's minimum width
+    QAction* MenuItem3;  // checked: the display shows where it stands on a larger picture
 
     // The keys: Ctrl+O opens; Ctrl+Enter, and Enter in Edit1, convert. Enabled exactly while
     // Button1 and Button2 are.

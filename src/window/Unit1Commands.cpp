@@ -76,8 +76,8 @@ void TMainForm::updateActions() {
         band->setEnabled(idle);
     const platform::TBitmap* bitmap = std::as_const(*Image1).Picture().heldBitmap();
     const bool shown = bitmap && bitmap->format().has_value();
-    for (QAction* zoom :
-         {Image1->ZoomInAction(), Image1->ZoomOutAction(), Image1->NaturalSizeAction()})
+    for (QAction* zoom : {Image1->ZoomInAction(), Image1->ZoomOutAction(),
+                          Image1->NaturalSizeAction(), Image1->FitAction()})
         zoom->setEnabled(idle && shown);
     MenuItem1->setEnabled(idle && shown && bitmap->format()->hasResolution());
     MenuItem2->setEnabled(idle);

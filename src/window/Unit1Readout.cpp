@@ -63,6 +63,14 @@ void TMainForm::createReadout() {
     PopupMenu1->addAction(Image1->ZoomInAction());
     PopupMenu1->addAction(Image1->ZoomOutAction());
     PopupMenu1->addAction(Image1->NaturalSizeAction());
+    PopupMenu1->addAction(Image1->FitAction());
+    // Where the view stands on a larger picture, unless the user turns it off.
+    MenuItem3 = PopupMenu1->addAction(platform::qtText(messages::showViewPlace()));
+    MenuItem3->setObjectName(QStringLiteral("MenuItem3"));
+    MenuItem3->setCheckable(true);
+    MenuItem3->setChecked(true);
+    Image1->setShowsViewPlace(true);
+    connect(MenuItem3, &QAction::toggled, Image1, &platform::TImage::setShowsViewPlace);
 
     ToolButton1 = new platform::TToolButton(Panel1);
     ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
@@ -82,7 +90,10 @@ void TMainForm::createReadout() {
         updateReadout();
     });
     connect(Image1, &platform::TImage::zoomChanged, this, [this](int factor) {
-        ToolButton1->setText(platform::qtText(messages::zoomReadout(factor)));
+        const int magnification = Image1->Magnification();
+        ToolButton1->setText(platform::qtText(magnification > 1
+                                                  ? messages::magnifiedZoomReadout(magnification)
+                                                  : messages::zoomReadout(factor)));
     });
     connect(SpinEdit2, &platform::TSpinEdit::textChanged, this, [this] { updateReadout(); });
     updateReadout();

@@ -139,10 +139,13 @@ void TestReadout::placedInTheTopBandBesideTheControls() {
     QCOMPARE(form_->Button2->geometry(), QRect(421, 22, 137, 25));
     // The menu holds the readout's commands and the zoom.
     const QList<QAction*> actions = form_->PopupMenu1->actions();
-    QCOMPARE(actions.size(), 6);
+    QCOMPARE(actions.size(), 8);
     QCOMPARE(actions[0]->text(), QStringLiteral("ピッチを画像の解像度にする"));
     QCOMPARE(actions[1]->text(), QStringLiteral("最小幅の設定..."));
     QCOMPARE(actions[3], form_->Image1->ZoomInAction());
+    QCOMPARE(actions[6], form_->Image1->FitAction());
+    QCOMPARE(actions[7], form_->MenuItem3);
+    QVERIFY(form_->MenuItem3->isChecked() && form_->Image1->ShowsViewPlace());
     QCOMPARE(form_->ToolButton1->menu(), form_->PopupMenu1);
 }
 
@@ -378,6 +381,13 @@ void TestReadout::showsTheZoom() {
     QCOMPARE(form_->Image1->ZoomFactor(), form_->Image1->WholePictureFactor());
     QTest::keyClick(form_->SpinEdit2, Qt::Key_0, Qt::ControlModifier);
     QCOMPARE(form_->ToolButton1->text(), QStringLiteral("100%"));
+    // Above natural size, and fitted to the display: 40 x 20 at 8 times is 320 x 160, at 16
+    // times wider than the display.
+    TMainFormProbe::openPicture(*form_, lines());
+    QTest::keyClick(form_->SpinEdit2, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(form_->ToolButton1->text(), QStringLiteral("200%"));
+    QTest::keyClick(form_->SpinEdit2, Qt::Key_9, Qt::ControlModifier);
+    QCOMPARE(form_->ToolButton1->text(), QStringLiteral("800%"));
 }
 
 QTEST_MAIN(TestReadout)

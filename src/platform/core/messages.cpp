@@ -657,6 +657,15 @@ std::string zoomOut() {
 std::string naturalSize() {
     return "等倍表示";
 }
+std::string fitToWindow() {
+    return "ウィンドウに合わせる";
+}
+std::string showViewPlace() {
+    return "表示位置を示す";
+}
+std::string magnifiedZoomReadout(int magnification) {
+    return n(std::uint64_t(std::max(1, magnification)) * 100) + "%";
+}
 std::string pitchFromResolution() {
     return "ピッチを画像の解像度にする";
 }

@@ -217,6 +217,12 @@ std::string zoomReadout(int factor);
 std::string zoomIn();
 std::string zoomOut();
 std::string naturalSize();
+std::string fitToWindow();
+// The display's bars that show where it stands on a larger picture.
+std::string showViewPlace();
+// The zoom of the display for one picture pixel taking `magnification` screen pixels a side:
+// "200%", "1600%".
+std::string magnifiedZoomReadout(int magnification);
 std::string pitchFromResolution();
 std::string setMinimumWidth();
 std::string readoutCommandsTip();

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/core/dark_reduction.h"
@@ -22,13 +24,28 @@ constexpr int kWheelNotch = 120;
 constexpr int kWheelLinePixels = 20;
 // Steps of two beyond which no picture can need to go: a side is below 2^30 pixels.
 constexpr int kMostZoomSteps = 30;
+// Steps of two above natural size: 16 screen pixels a picture pixel at most.
+constexpr int kMostMagnifySteps = 4;
+// The bars that show where the view stands: their thickness and their inks.
+constexpr int kPlaceBar = 4;
+const QColor kPlaceTrack(0, 0, 0, 40);
+const QColor kPlaceShown(0, 0, 0, 150);
 
 QRgb rgbOf(Colour colour) {
     return qRgb(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
 }
 
+// A side of the picture at `step`: reduced, rounded up, for a step above 0; magnified for a
+// step below it.
 int reducedSide(int side, int step) {
+    if (step < 0)
+        return int(std::min<std::int64_t>(std::int64_t(side) << -step, INT32_MAX));
     return int((std::int64_t(side) + (std::int64_t(1) << step) - 1) >> step);
+}
+
+// The scale of `step`: screen pixels a picture pixel.
+double scaleOf(int step) {
+    return step < 0 ? double(1 << -step) : 1.0 / double(1 << step);
 }
 
 }  // namespace
@@ -74,6 +91,8 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
                              [this] { ZoomOut(); });
     naturalSizeAction_ = command(messages::naturalSize(), {QKeySequence(Qt::CTRL | Qt::Key_0)},
                                  [this] { ShowNaturalSize(); });
+    fitAction_ = command(messages::fitToWindow(), {QKeySequence(Qt::CTRL | Qt::Key_9)},
+                         [this] { FitToWindow(); });
 }
 
 QSize TImage::naturalSize() const {
@@ -103,8 +122,27 @@ void TImage::ZoomOut(QPoint anchor) {
 }
 
 void TImage::ZoomIn(QPoint anchor) {
-    if (zoomStep_ > 0)
+    if (zoomStep_ > -kMostMagnifySteps)
         zoomTo(zoomStep_ - 1, anchor);
+}
+
+int TImage::fitStep() const {
+    const int whole = wholePictureStep();
+    if (whole > 0)
+        return whole;
+    const QSize natural = naturalSize();
+    int step = 0;
+    while (step > -kMostMagnifySteps && reducedSide(natural.width(), step - 1) <= width() &&
+           reducedSide(natural.height(), step - 1) <= height())
+        --step;
+    return step;
+}
+
+void TImage::FitToWindow() {
+    if (naturalSize().isEmpty())
+        return;
+    if (const int step = fitStep(); step != zoomStep_)
+        zoomTo(step, QPoint());
 }
 
 void TImage::ShowNaturalSize(QPoint anchor) {
@@ -113,14 +151,40 @@ void TImage::ShowNaturalSize(QPoint anchor) {
 }
 
 void TImage::zoomTo(int step, QPoint anchor) {
-    // The picture pixel under the anchor, in natural pixels, stays under it.
-    const QPoint natural = (anchor + scroll_) * (1 << zoomStep_);
+    // The picture point under the anchor, in natural pixels, stays under it.
+    const double natural = 1.0 / scaleOf(zoomStep_);
+    const double x = (anchor.x() + scroll_.x()) * natural;
+    const double y = (anchor.y() + scroll_.y()) * natural;
     zoomStep_ = step;
-    scroll_ = QPoint(natural.x() >> step, natural.y() >> step) - anchor;
+    const double scale = scaleOf(step);
+    scroll_ = QPoint(int(std::floor(x * scale)), int(std::floor(y * scale))) - anchor;
     ScrollTo(scroll_);
     update();
     showScrollCursor();
     emit zoomChanged(ZoomFactor());
+}
+
+void TImage::setShowsViewPlace(bool shown) {
+    showsViewPlace_ = shown;
+    update();
+}
+
+QRect TImage::AcrossPlace() const {
+    const QSize shown = shownSize();
+    if (!showsViewPlace_ || shown.width() <= width())
+        return {};
+    const double share = double(width()) / shown.width();
+    const int left = int(double(scroll_.x()) / shown.width() * width());
+    return QRect(left, height() - kPlaceBar, std::max(kPlaceBar, int(share * width())), kPlaceBar);
+}
+
+QRect TImage::DownPlace() const {
+    const QSize shown = shownSize();
+    if (!showsViewPlace_ || shown.height() <= height())
+        return {};
+    const double share = double(height()) / shown.height();
+    const int top = int(double(scroll_.y()) / shown.height() * height());
+    return QRect(width() - kPlaceBar, top, kPlaceBar, std::max(kPlaceBar, int(share * height())));
 }
 
 void TImage::ScrollTo(QPoint position) {
@@ -185,12 +249,38 @@ void TImage::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRegion(event->region());
     painter.translate(-scroll_);
-    if (zoomStep_ == 0)
+    if (zoomStep_ < 0) {
+        // Each picture pixel a square of Magnification() screen pixels, with no smoothing.
+        const int m = Magnification();
+        const QRect pixels(QPoint(area.left() / m, area.top() / m),
+                           QPoint(area.right() / m, area.bottom() / m));
+        painter.scale(m, m);
+        paintBitmap(painter, *bitmap, pixels);
+    } else if (zoomStep_ == 0) {
         paintBitmap(painter, *bitmap, area);
-    else if (const MonoBitmap* mono = bitmap->mono())
+    } else if (const MonoBitmap* mono = bitmap->mono()) {
         paintMono(painter, reducedMono(*mono), area);
-    else if (!bitmap->image().isNull())
+    } else if (!bitmap->image().isNull()) {
         painter.drawImage(area.topLeft(), reducedImage(bitmap->image()), area);
+    }
+    painter.end();
+    paintViewPlace();
+}
+
+void TImage::paintViewPlace() {
+    const QRect across = AcrossPlace();
+    const QRect down = DownPlace();
+    if (across.isEmpty() && down.isEmpty())
+        return;
+    QPainter painter(this);
+    if (!across.isEmpty()) {
+        painter.fillRect(QRect(0, height() - kPlaceBar, width(), kPlaceBar), kPlaceTrack);
+        painter.fillRect(across, kPlaceShown);
+    }
+    if (!down.isEmpty()) {
+        painter.fillRect(QRect(width() - kPlaceBar, 0, kPlaceBar, height()), kPlaceTrack);
+        painter.fillRect(down, kPlaceShown);
+    }
 }
 
 void TImage::resizeEvent(QResizeEvent* event) {
