@@ -113,6 +113,7 @@ void TMainForm::createControls() {
     StatusBar1 = named(new platform::TStatusBar(this), "StatusBar1");
     // Before the readout too, which refreshes every enabled state, the keys' among them.
     createKeys();
+    createRecent();
     createReadout();
 }
 
@@ -144,6 +145,9 @@ void TMainForm::placeControls() {
         setTabOrder(previous, choice);
         previous = choice;
     }
+    // The controls the window gained follow the designed ones in screen order.
+    setTabOrder(previous, ToolButton2);
+    previous = ToolButton2;
     chainRowsTabOrder(previous);
 }
 

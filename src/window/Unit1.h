@@ -4,6 +4,7 @@
 // buttons and the output file name.
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -93,6 +94,15 @@ class TMainForm : public platform::TForm {
     QAction* MenuItem1;  // the pitch from the picture's resolution
     QAction* MenuItem2;  // the board house's minimum width
     QAction* MenuItem3;  // checked: the display shows where it stands on a larger picture
+
+    // Beside Button1: the pictures opened last, newest first, in PopupMenu2; choosing one
+    // opens it as Open does (Unit1Recent.cpp).
+    platform::TToolButton* ToolButton2;
+    platform::TPopupMenu* PopupMenu2;
+    // The pictures in that list, as full paths; FormCreate and FormClose keep them as
+    // DATA/Recent1 to Recent8.
+    const QStringList& RecentPictures() const { return recentPictures_; }
+    void setRecentPictures(const QStringList& paths);
 
     // The keys: Ctrl+O opens; Ctrl+Enter, and Enter in Edit1, convert. Enabled exactly while
     // Button1 and Button2 are.
@@ -269,6 +279,14 @@ class TMainForm : public platform::TForm {
     void createControls();
     void createXChoices();
     void createKeys();
+    void createRecent();
+    static constexpr int kRecentPictures = 8;
+    QStringList recentPictures_;
+    // `fileName` first in the list, once.
+    void rememberPicture(const QString& fileName);
+    void showRecent();
+    // Opens `path` from the list; one that has gone is dropped, with a word in the status bar.
+    void openRecent(const QString& path);
     // Commits the spin edit that has the focus, as leaving it would (Unit1Keys.cpp).
     void commitFocusedField();
     // Runs `command` as a key asks it: the focused field committed first, errors to the

@@ -59,6 +59,7 @@ void TMainForm::OpenPicture(const QString& fileName) {
     pictureFolder_ = QDir::toNativeSeparators(opened.absolutePath());
     // Named as it was read, before an icon or a metafile is discarded below.
     showOpenedStatus();
+    rememberPicture(fileName);
     // Asking for the bitmap discards an icon or a metafile, so the display goes blank.
     const bool oneBit = picture.Bitmap().isMonochromeDib();
     updateActions();
@@ -83,6 +84,7 @@ void TMainForm::updateActions() {
     MenuItem2->setEnabled(idle);
     Button2->setEnabled(idle && pictureConvertible());
     OpenAction->setEnabled(Button1->isEnabled() && idle);
+    ToolButton2->setEnabled(idle && !recentPictures_.isEmpty());
     ConvertAction->setEnabled(Button2->isEnabled());
     enableXChoices();
 }

@@ -181,6 +181,10 @@ void TMainForm::FormCreate() {
     showXChoices(readXChoices(settings));
     setMinimumWidth(readMillimetres(settings.ReadString(kData, "MinWidth", ""), 0.15));
     pictureFolder_ = fromUtf8(settings.ReadString(kData, "PictureFolder", ""));
+    QStringList recent;
+    for (int i = 1; i <= kRecentPictures; ++i)
+        recent << fromUtf8(settings.ReadString(kData, "Recent" + std::to_string(i), ""));
+    setRecentPictures(recent);
     // Not among the keys FormClose writes: a test that cannot wait half a second puts it
     // there itself.
     ProgressDelay = std::chrono::milliseconds(
@@ -206,6 +210,11 @@ void TMainForm::FormClose() {
     storeXChoices(settings, xChoices());
     settings.WriteString(kData, "MinWidth", platform::shortestDecimalText(MinimumWidth()));
     settings.WriteString(kData, "PictureFolder", pictureFolder_.toStdString());
+    // All eight, the unused ones empty, so that a list that got shorter leaves nothing behind.
+    for (int i = 1; i <= kRecentPictures; ++i)
+        settings.WriteString(
+            kData, "Recent" + std::to_string(i),
+            i <= recentPictures_.size() ? recentPictures_[i - 1].toStdString() : std::string());
     settings.UpdateFile();
 }
 

@@ -216,6 +216,9 @@ class TestCommands : public QObject {
     void pitchNotANumberGoesToTheDefaultErrorBox_data();
     void pitchNotANumberGoesToTheDefaultErrorBox();
     void fieldsAreLimitedBeforeConvertRuns();
+    void recentPicturesNewestFirstAtMostEight();
+    void recentPictureThatHasGoneIsDropped();
+    void recentPicturesComeBackFromTheSettings();
     void keysConvertWithTheFieldCommitted_data();
     void keysConvertWithTheFieldCommitted();
     void ctrlOOpensAndKeysWaitForConvert();
@@ -660,6 +663,63 @@ void TestCommands::fieldsAreLimitedBeforeConvertRuns() {
     QCOMPARE(readAll(output),
              QByteArray("G71*G90*D10*G01*\r\nX0999Y1998D02*\r\nX2997D01*\r\nX0999Y2997D02*\r\n"
                         "X2997D01*\r\nX0Y0D02M02*\r\n"));
+}
+
+void TestCommands::recentPicturesNewestFirstAtMostEight() {
+    QVERIFY(!form_->ToolButton2->isEnabled());  // nothing opened yet
+    QStringList opened;
+    for (int i = 0; i < 10; ++i) {
+        const QString path = write(QStringLiteral("p%1.bmp").arg(i), redAndBlue());
+        openThroughButton(path);
+        opened.prepend(path);
+    }
+    openThroughButton(opened[4]);  // opened again: first, and only once
+    opened.move(4, 0);
+    QCOMPARE(form_->RecentPictures(), opened.mid(0, 8));
+    QVERIFY(form_->ToolButton2->isEnabled());
+    const QList<QAction*> items = form_->PopupMenu2->actions();
+    QCOMPARE(items.size(), 8);
+    QCOMPARE(items[0]->text(), QStringLiteral("p5.bmp"));
+    QCOMPARE(items[0]->toolTip(), opened[0]);
+    // Choosing one opens it as Open does.
+    items[3]->trigger();
+    QCOMPARE(form_->StatusBar1->message(),
+             QFileInfo(opened[3]).fileName() + QStringLiteral("  3×2 px  BMP 1ビット"));
+    QCOMPARE(form_->RecentPictures().front(), opened[3]);
+}
+
+void TestCommands::recentPictureThatHasGoneIsDropped() {
+    const QString kept = write("kept.bmp", redAndBlue());
+    const QString gone = write("gone.bmp", redAndBlue());
+    openThroughButton(gone);
+    openThroughButton(kept);
+    QVERIFY(QFile::remove(gone));
+    ScriptedModalHost host;
+    form_->PopupMenu2->actions()[1]->trigger();
+    QCOMPARE(int(host.seen().size()), 0);
+    QCOMPARE(form_->RecentPictures(), QStringList{kept});
+    QCOMPARE(form_->PopupMenu2->actions().size(), 1);
+    QCOMPARE(form_->StatusBar1->message(),
+             gone + QStringLiteral(" が見つからないため、最近開いた画像から外しました"));
+    QVERIFY(form_->StatusBar1->messageWarns());
+    // The picture open before stays open and convertible.
+    QVERIFY(form_->Button2->isEnabled());
+}
+
+void TestCommands::recentPicturesComeBackFromTheSettings() {
+    const QString a = write("a.bmp", redAndBlue());
+    const QString b = write("b.bmp", redAndBlue());
+    openThroughButton(a);
+    openThroughButton(b);
+    form_->close();
+    const QString settings = dir_->filePath("settings/Plotwick.ini");
+    const QByteArray file = readAll(settings);
+    QVERIFY2(
+        file.contains("Recent1=" + b.toUtf8() + "\r\nRecent2=" + a.toUtf8() + "\r\nRecent3=\r\n"),
+        file.constData());
+    form_ = std::make_unique<TMainForm>(std::filesystem::path(settings.toStdU16String()));
+    QCOMPARE(form_->RecentPictures(), (QStringList{b, a}));
+    QVERIFY(form_->ToolButton2->isEnabled());
 }
 
 void TestCommands::keysConvertWithTheFieldCommitted_data() {

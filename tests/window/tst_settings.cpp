@@ -28,6 +28,15 @@ using plotwick::testing::ScriptedModalHost;
 
 namespace {
 
+// The eight lines of the recent pictures, last in the file: `paths` first, the rest empty.
+QByteArray recentLines(const QStringList& paths = {}) {
+    QByteArray lines;
+    for (int i = 0; i < 8; ++i)
+        lines += "Recent" + QByteArray::number(i + 1) + "=" +
+                 (i < paths.size() ? paths[i].toUtf8() : QByteArray()) + "\r\n";
+    return lines;
+}
+
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -341,7 +350,8 @@ void TestSettings::closeStoresTheSevenKeysThenTheForm() {
                                                  "X2Side=top\r\nX2Mirror=0\r\n"
                                                  "X2Negative=0\r\nX2Attributes=0\r\n"
                                                  "MinWidth=0.15\r\n"
-                                                 "PictureFolder=\r\n"));
+                                                 "PictureFolder=\r\n") +
+                                          recentLines());
 
     // The next run comes back as it was left.
     form = startWindow();
@@ -406,7 +416,8 @@ void TestSettings::minimumWidthComesBack() {
     QVERIFY(closeWindow(*form));
     // Last, after the RS-274X choices.
     QVERIFY(
-        readAll(settingsPath()).endsWith("X2Attributes=0\r\nMinWidth=0.127\r\nPictureFolder=\r\n"));
+        readAll(settingsPath())
+            .endsWith("X2Attributes=0\r\nMinWidth=0.127\r\nPictureFolder=\r\n" + recentLines()));
     form = startWindow();
     QCOMPARE(form->MinimumWidth(), 0.127);
 }
@@ -474,7 +485,7 @@ void TestSettings::pictureFolderComesBack() {
     // Last, after the keys before it.
     const QByteArray file = readAll(settingsPath());
     QVERIFY2(file.endsWith("\r\nX2Attributes=0\r\nMinWidth=0.15\r\nPictureFolder=" +
-                           pictures.toUtf8() + "\r\n"),
+                           pictures.toUtf8() + "\r\n" + recentLines({pictures + "/a.bmp"})),
              file.constData());
 
     // The next run's open dialog starts there.
@@ -639,7 +650,7 @@ void TestSettings::xChoicesComeBack() {
     const QByteArray file = readAll(settingsPath());
     // After the output form's lines: the board house's minimum, then the last picture's folder.
     QVERIFY2(file.endsWith("GBR_SAVE=/boards/c.gbr\r\n" + stored + "MinWidth=0.15\r\n" +
-                           "PictureFolder=\r\n"),
+                           "PictureFolder=\r\n" + recentLines()),
              file.constData());
 
     form = startWindow();

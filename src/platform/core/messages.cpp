@@ -718,6 +718,13 @@ std::string writtenStatus(std::string_view path, std::optional<std::uint64_t> by
     return join({path, " に書き込みました (", platform::groupedCountText(*bytes), " バイト)"});
 }
 
+std::string recentPicturesTip() {
+    return "最近開いた画像";
+}
+std::string recentPictureGone(std::string_view path) {
+    return join({path, " が見つからないため、最近開いた画像から外しました"});
+}
+
 std::string resolutionTooCoarse(std::uint32_t pixelsPerMetre) {
     return "解像度 " + platform::dotsPerInchText(platform::dotsPerInch(pixelsPerMetre)) +
            " dpi のピクセルの大きさ " +

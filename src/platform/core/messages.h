@@ -232,6 +232,10 @@ std::string pictureHasNoResolution();
 // A resolution whose pixel is 1 mm or more, which the pitch field cannot hold.
 std::string resolutionTooCoarse(std::uint32_t pixelsPerMetre);
 
+// The pictures opened last, beside the open button, and one of them that has gone.
+std::string recentPicturesTip();
+std::string recentPictureGone(std::string_view path);
+
 // The window's status bar. A picture's format: "BMP 1ビット", "BMP 8ビット RLE8" (the
 // compression's name, empty for none), an icon's, a metafile's.
 std::string bmpFormatText(std::uint16_t bitCount, std::string_view compression);
