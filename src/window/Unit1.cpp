@@ -115,6 +115,7 @@ void TMainForm::createControls() {
     createKeys();
     createRecent();
     createReadout();
+    createDisplayMark();
 }
 
 void TMainForm::placeControls() {
@@ -184,6 +185,7 @@ void TMainForm::alignToClient() {
     Panel1->setGeometry(0, panel1Top, client.width(), kPanel1Height);
     Image1->setGeometry(0, 0, client.width(), std::max(0, panel1Top));
     placeReadout();
+    placeDisplayMark();
 }
 
 void TMainForm::ShowStatus(const QString& text, bool warning) {

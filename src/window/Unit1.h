@@ -95,6 +95,10 @@ class TMainForm : public platform::TForm {
     QAction* MenuItem2;  // the board house's minimum width
     QAction* MenuItem3;  // checked: the display shows where it stands on a larger picture
 
+    // In Image1's top-right corner while the display shows the picture otherwise than the
+    // file holds it: mirrored or negative, as RS-274X form will write it.
+    platform::TLabel* Label7;
+
     // Beside Button1: the pictures opened last, newest first, in PopupMenu2; choosing one
     // opens it as Open does (Unit1Recent.cpp).
     platform::TToolButton* ToolButton2;
@@ -280,6 +284,10 @@ class TMainForm : public platform::TForm {
     void createXChoices();
     void createKeys();
     void createRecent();
+    // The display as the file will be written, and its mark (Unit1Display.cpp).
+    void createDisplayMark();
+    void showAsWritten();
+    void placeDisplayMark();
     static constexpr int kRecentPictures = 8;
     QStringList recentPictures_;
     // `fileName` first in the list, once.

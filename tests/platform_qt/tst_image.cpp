@@ -91,6 +91,8 @@ class TestImage : public QObject {
     void fitsTheWholePictureAtTheLargestScale_data();
     void fitsTheWholePictureAtTheLargestScale();
     void barsShowWhereTheViewStands();
+    void showsThePictureAsItWillBeWritten_data();
+    void showsThePictureAsItWillBeWritten();
 
   private:
     QString pictureFile(int width, int height);
@@ -441,6 +443,48 @@ void TestImage::barsShowWhereTheViewStands() {
     display.image->ShowNaturalSize();
     display.image->setShowsViewPlace(false);
     QVERIFY(display.image->AcrossPlace().isEmpty());
+}
+
+void TestImage::showsThePictureAsItWillBeWritten_data() {
+    QTest::addColumn<bool>("mirrored");
+    QTest::addColumn<bool>("negative");
+    QTest::addColumn<int>("magnification");
+    QTest::newRow("mirrored") << true << false << 1;
+    QTest::newRow("negative") << false << true << 1;
+    QTest::newRow("both, magnified") << true << true << 2;
+}
+
+void TestImage::showsThePictureAsItWillBeWritten() {
+    QFETCH(bool, mirrored);
+    QFETCH(bool, negative);
+    QFETCH(int, magnification);
+    Viewer display(QSize(60, 40));
+    // Red and blue: both dark, so the negative shows the whole picture white; black on white
+    // lines show the mirror.
+    display.image->Picture().LoadFromFile(negative && !mirrored ? pictureFile(9, 5) : linesFile());
+    display.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display.window));
+    display.image->setShownAs(mirrored, negative);
+    if (magnification > 1)
+        display.image->ZoomIn();
+    const int width = display.image->Picture().Width();
+    const int height = display.image->Picture().Height();
+    const QImage shown = display.shown();
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const int px = x / magnification;
+            const int py = y / magnification;
+            QRgb want = kBackground;
+            if (px < width && py < height) {
+                const int source = mirrored ? width - 1 - px : px;
+                if (negative && !mirrored)
+                    want = qRgb(255, 255, 255);  // every pixel was dark
+                else
+                    want = lineAt(source, py) != negative ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+            }
+            if (shown.pixel(x, y) != want)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+        }
 }
 
 QTEST_MAIN(TestImage)

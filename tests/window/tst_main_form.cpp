@@ -30,6 +30,9 @@ struct TMainFormProbe {
         return form.WriteGerberFile(fileName, platform::Replacing::allowed);
     }
     static void chainRowsTabOrder(TMainForm& form) { form.chainRowsTabOrder(form.CheckBox4); }
+    static void openPicture(TMainForm& form, const QString& fileName) {
+        form.OpenPicture(fileName);
+    }
 };
 
 }  // namespace plotwick
@@ -67,6 +70,8 @@ class TestMainForm : public QObject {
     void xChoicesEnabledOnlyWhileCheckBox1Ticked();
     void tabGoesThroughTheChoicesWhenTicked();
     void sideChoiceSetsMirroring();
+    void displayShowsWhatWillBeWritten_data();
+    void displayShowsWhatWillBeWritten();
     void japaneseFont();
     void focusRuleRunsBeforeTheCommand();
     void coordinateTextReadsThePitchField_data();
@@ -454,6 +459,44 @@ void TestMainForm::tabGoesThroughTheChoicesWhenTicked() {
         visited << QApplication::focusWidget();
     }
     QCOMPARE(visited, xChoicesOf(*form_));
+}
+
+void TestMainForm::displayShowsWhatWillBeWritten_data() {
+    QTest::addColumn<bool>("regions");  // CheckBox1
+    QTest::addColumn<bool>("mirror");
+    QTest::addColumn<bool>("negative");
+    QTest::addColumn<QString>("mark");  // empty: none shown
+    QTest::newRow("RS-274X, mirrored") << true << true << false << "表示: 左右反転";
+    QTest::newRow("RS-274X, negative") << true << false << true << "表示: 白黒反転";
+    QTest::newRow("RS-274X, both") << true << true << true << "表示: 左右反転・白黒反転";
+    QTest::newRow("RS-274X, neither") << true << false << false << "";
+    // The RS-274-D form writes neither, whatever the row says.
+    QTest::newRow("RS-274-D, both ticked") << false << true << true << "";
+}
+
+void TestMainForm::displayShowsWhatWillBeWritten() {
+    QFETCH(bool, regions);
+    QFETCH(bool, mirror);
+    QFETCH(bool, negative);
+    QFETCH(QString, mark);
+    const QString picture = dir_.filePath("lines.bmp");
+    QVERIFY(testing::writeFile(
+        picture, testing::monoBmp(8, 4, {0, 0xFFFFFF}, [](int x, int) { return x == 0 ? 0 : 1; })));
+    TMainFormProbe::openPicture(*form_, picture);
+    form_->CheckBox1->setChecked(true);
+    form_->CheckBox2->setChecked(mirror);
+    form_->CheckBox3->setChecked(negative);
+    form_->CheckBox1->setChecked(regions);
+    QCOMPARE(form_->Image1->ShownMirrored(), regions && mirror);
+    QCOMPARE(form_->Image1->ShownNegative(), regions && negative);
+    QCOMPARE(form_->Label7->isVisible(), !mark.isEmpty());
+    if (!mark.isEmpty()) {
+        QCOMPARE(form_->Label7->text(), mark);
+        // In the display's top-right corner, whole.
+        QVERIFY(form_->Image1->rect().contains(form_->Label7->geometry()));
+        QVERIFY(form_->Label7->geometry().right() > form_->Image1->width() - 10);
+        QVERIFY(form_->Label7->geometry().top() < 10);
+    }
 }
 
 void TestMainForm::sideChoiceSetsMirroring() {

@@ -718,6 +718,11 @@ std::string writtenStatus(std::string_view path, std::optional<std::uint64_t> by
     return join({path, " に書き込みました (", platform::groupedCountText(*bytes), " バイト)"});
 }
 
+std::string displayDiffersMark(bool mirrored, bool negative) {
+    if (mirrored && negative)
+        return "表示: 左右反転・白黒反転";
+    return mirrored ? "表示: 左右反転" : "表示: 白黒反転";
+}
 std::string recentPicturesTip() {
     return "最近開いた画像";
 }

@@ -232,6 +232,10 @@ std::string pictureHasNoResolution();
 // A resolution whose pixel is 1 mm or more, which the pitch field cannot hold.
 std::string resolutionTooCoarse(std::uint32_t pixelsPerMetre);
 
+// The mark on the display while it shows the picture mirrored or negative, as it will be
+// written, not as the file holds it; at least one of the two.
+std::string displayDiffersMark(bool mirrored, bool negative);
+
 // The pictures opened last, beside the open button, and one of them that has gone.
 std::string recentPicturesTip();
 std::string recentPictureGone(std::string_view path);

@@ -50,7 +50,15 @@ double scaleOf(int step) {
 
 }  // namespace
 
-void paintMono(QPainter& painter, const MonoBitmap& mono, const QRect& area) {
+// The colour a palette entry shows in: itself, or in the negative white for a dark colour
+// and black for pure white.
+QRgb shownColour(Colour colour, bool negative) {
+    if (!negative)
+        return rgbOf(colour);
+    return colour == kWhite ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+}
+
+void paintMono(QPainter& painter, const MonoBitmap& mono, const QRect& area, bool negative) {
     // Whole bytes around the area, so each row is one memcpy, and never past the picture's
     // width: the padding bits are not pixels. Only the area itself is drawn from the band.
     const int firstByte = area.left() / 8;
@@ -59,8 +67,8 @@ void paintMono(QPainter& painter, const MonoBitmap& mono, const QRect& area) {
     const int width = std::min((lastByte - firstByte + 1) * 8, int(mono.width()) - left);
     QImage band(width, area.height(), QImage::Format_Mono);
     band.setColorCount(2);
-    band.setColor(0, rgbOf(mono.palette()[0]));
-    band.setColor(1, rgbOf(mono.palette()[1]));
+    band.setColor(0, shownColour(mono.palette()[0], negative));
+    band.setColor(1, shownColour(mono.palette()[1], negative));
     const std::size_t bytes = std::size_t(lastByte - firstByte + 1);
     for (int row = 0; row < area.height(); ++row) {
         const auto source = mono.rowUnchecked(area.top() + row);
@@ -164,6 +172,14 @@ void TImage::zoomTo(int step, QPoint anchor) {
     emit zoomChanged(ZoomFactor());
 }
 
+void TImage::setShownAs(bool mirrored, bool negative) {
+    if (mirrored == mirrored_ && negative == negative_)
+        return;
+    mirrored_ = mirrored;
+    negative_ = negative;
+    update();
+}
+
 void TImage::setShowsViewPlace(bool shown) {
     showsViewPlace_ = shown;
     update();
@@ -249,19 +265,27 @@ void TImage::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRegion(event->region());
     painter.translate(-scroll_);
+    QRect part = area;
+    if (mirrored_) {
+        // Column c of the picture stands where column width - 1 - c would.
+        const int shownWidth = shownSize().width();
+        painter.translate(shownWidth, 0);
+        painter.scale(-1, 1);
+        part.moveLeft(shownWidth - 1 - area.right());
+    }
     if (zoomStep_ < 0) {
         // Each picture pixel a square of Magnification() screen pixels, with no smoothing.
         const int m = Magnification();
-        const QRect pixels(QPoint(area.left() / m, area.top() / m),
-                           QPoint(area.right() / m, area.bottom() / m));
+        const QRect pixels(QPoint(part.left() / m, part.top() / m),
+                           QPoint(part.right() / m, part.bottom() / m));
         painter.scale(m, m);
-        paintBitmap(painter, *bitmap, pixels);
+        paintBitmap(painter, *bitmap, pixels, negative_);
     } else if (zoomStep_ == 0) {
-        paintBitmap(painter, *bitmap, area);
+        paintBitmap(painter, *bitmap, part, negative_);
     } else if (const MonoBitmap* mono = bitmap->mono()) {
-        paintMono(painter, reducedMono(*mono), area);
+        paintMono(painter, reducedMono(*mono), part, negative_);
     } else if (!bitmap->image().isNull()) {
-        painter.drawImage(area.topLeft(), reducedImage(bitmap->image()), area);
+        painter.drawImage(part.topLeft(), reducedImage(bitmap->image()), part);
     }
     painter.end();
     paintViewPlace();
@@ -342,9 +366,9 @@ void TImage::mouseReleaseEvent(QMouseEvent* event) {
     showScrollCursor();
 }
 
-void paintBitmap(QPainter& painter, const TBitmap& bitmap, const QRect& area) {
+void paintBitmap(QPainter& painter, const TBitmap& bitmap, const QRect& area, bool negative) {
     if (const MonoBitmap* mono = bitmap.mono()) {
-        paintMono(painter, *mono, area);
+        paintMono(painter, *mono, area, negative);
         return;
     }
     if (!bitmap.image().isNull())

@@ -53,6 +53,13 @@ class TImage : public QWidget {
     void ShowNaturalSize(QPoint anchor = {});
     void FitToWindow();
 
+    // Shows the picture as it will be written: mirrored left to right, and as its negative
+    // (white pixels dark, every other pixel white). Both off at first; a new picture keeps
+    // them.
+    void setShownAs(bool mirrored, bool negative);
+    bool ShownMirrored() const { return mirrored_; }
+    bool ShownNegative() const { return negative_; }
+
     // Whether the display shows where it stands on a picture larger than itself: a thin bar
     // along its bottom and right edges whose dark part is the share shown. Off until asked.
     bool ShowsViewPlace() const { return showsViewPlace_; }
@@ -119,14 +126,18 @@ class TImage : public QWidget {
     QAction* naturalSizeAction_;
     QAction* fitAction_;
     bool showsViewPlace_ = false;
+    bool mirrored_ = false;
+    bool negative_ = false;
 };
 
 // Paints the part of `bitmap` that falls in `area` (picture coordinates, (0, 0) the top-left
 // pixel) at the same place. One-bit pixels are copied as packed bytes for the rows and
 // columns of `area` only; any other bitmap is drawn from its decoded image.
-void paintBitmap(QPainter& painter, const TBitmap& bitmap, const QRect& area);
+void paintBitmap(QPainter& painter, const TBitmap& bitmap, const QRect& area,
+                 bool negative = false);
 
-// The same for a one-bit picture held alone.
-void paintMono(QPainter& painter, const MonoBitmap& mono, const QRect& area);
+// The same for a one-bit picture held alone; `negative` paints its white pixels black and
+// every other pixel white.
+void paintMono(QPainter& painter, const MonoBitmap& mono, const QRect& area, bool negative = false);
 
 }  // namespace plotwick::platform
