@@ -12,7 +12,9 @@
 # settings file, the settings back at a second start, and the mistakes a user makes (a 24-bit
 # picture, an existing file answered No, a pitch that is not a number). At the second start a
 # picture is opened by its name alone, without folder or extension, and a long conversion is
-# cancelled in its progress dialog, leaving the old file as it was.
+# cancelled in its progress dialog, leaving the old file as it was. Every box and the progress
+# dialog must stand with its frame's centre within 2 pixels of the screen's (20 boxes in a row
+# among them); Ctrl+Enter converts; ticking RS-274X makes the output name's .grb a .gbr.
 # A screenshot of every step goes into ARTEFACT_DIR, with main-window.png, the window alone with a
 # picture open, and the settings file as the first run left it.
 
@@ -102,9 +104,9 @@ reference_small1="$work/reference-small1.grb"
 # two rows below it (29 each) and the status bar (20).
 panel_height=184
 declare -A control_x=([SpinEdit1]=40 [SpinEdit2]=140 [Button1]=313 [Button2]=489 [Edit1]=300
-    [Button3]=548)
+    [Button3]=548 [CheckBox1]=23)
 declare -A control_y=([SpinEdit1]=34 [SpinEdit2]=34 [Button1]=34 [Button2]=34 [Edit1]=87
-    [Button3]=88)
+    [Button3]=88 [CheckBox1]=61)
 
 main=""
 panel_top=0
@@ -399,7 +401,7 @@ mark_output
 click_control Button2
 box=$(expect_box "確認" "$main")
 answer "$box" y
-progress=$(wait_window "変換中" "$main")
+progress=$(expect_box "変換中" "$main")
 shot progress-dialog
 # Escape answers as the dialog's one button, キャンセル, does.
 answer "$progress" Escape
@@ -411,6 +413,17 @@ left_behind=$(ls -A "$work/out")
 note "after Cancel the window converts as before"
 open_picture "$one_bit"
 convert_over_existing_file
+
+note "RS-274X ticked: the output name takes .gbr, Convert writes that form there; cleared: .grb"
+regions_output="${output%.grb}.gbr"
+click_control CheckBox1
+shot regions-ticked
+press ctrl+Return
+box=$(expect_box Plotwick "$main")
+answer "$box" y
+[ -f "$regions_output" ] || fail "with RS-274X ticked Convert wrote no $regions_output"
+grep -q '^%FSLAX' "$regions_output" || fail "$regions_output is not in the RS-274X form"
+click_control CheckBox1
 close_plotwick
 expect_setting DATA ApertureNO "$aperture"
 expect_setting DATA PPM "$pitch"
