@@ -8,18 +8,25 @@
 #   settings_reader_fuzz the settings file's reader
 # Fails on a crash, a hang, a leak or an allocation the input cannot justify; the input that
 # did it is left in build/fuzz/crashes and must be kept under tests/data as a regression case.
+# Prints a line per target; each one's whole output is in build/fuzz/logs, and the report of
+# one that fails is shown.
 set -euo pipefail
 seconds=${1:-60}
 cd "$(dirname "$0")/.."
+source scripts/phases.sh
+logs=build/fuzz/logs
 
 targets=(bmp_reader_fuzz bmp_rows_fuzz metafile_header_fuzz settings_reader_fuzz)
 # Shares of the time, in the order above: the BMP readers take what the pictures' variety needs.
 shares=(35 35 15 15)
 
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++-14 -DPLOTWICK_WERROR=ON \
-    -DPLOTWICK_GUI=OFF -DPLOTWICK_TESTS=OFF -DPLOTWICK_BENCH=OFF -DPLOTWICK_FUZZ=ON >/dev/null
-cmake --build build/fuzz --target "${targets[@]}" -j 2
+build() {
+    cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_COMPILER=clang++-14 -DPLOTWICK_WERROR=ON \
+        -DPLOTWICK_GUI=OFF -DPLOTWICK_TESTS=OFF -DPLOTWICK_BENCH=OFF -DPLOTWICK_FUZZ=ON &&
+        cmake --build build/fuzz --target "${targets[@]}" -j 2
+}
+phase "build the fuzz targets (build/fuzz)" "$logs/build.log" show_build build
 
 crashes=build/fuzz/crashes
 mkdir -p "$crashes"
@@ -35,14 +42,14 @@ for i in "${!targets[@]}"; do
     case "$target" in
         bmp_*) seeds=(tests/data/bmpsuite tests/data/bmp) ;;
     esac
-    echo "-- $target"
     # New inputs go to the working corpus; the seeds in the tree are only read. Inputs are at
     # most 64 KiB, so no single allocation needs more than a few MiB: 32 MiB is a generous cap
     # that still catches a size taken from a header instead of the file.
-    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ASAN_OPTIONS=detect_leaks=1 \
+    share=$((seconds * shares[i] / 100 > 0 ? seconds * shares[i] / 100 : 1))
+    phase "fuzz $target for ${share} s" "$logs/$target.log" show_fuzz \
+        env UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
         build/fuzz/fuzz/"$target" "$corpus" "${seeds[@]}" \
-        -max_total_time="$((seconds * shares[i] / 100 > 0 ? seconds * shares[i] / 100 : 1))" \
+        -max_total_time="$share" \
         -max_len=65536 -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=32 \
         -artifact_prefix="$crashes/" -print_final_stats=1
 done

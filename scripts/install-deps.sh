@@ -19,6 +19,8 @@ packages=(
     # the Debian package (dpkg-shlibdeps, and file, through which CPack finds the programs
     # whose libraries it asks about), and the checks of the desktop entry and manual page
     dpkg-dev file desktop-file-utils man-db
+    # the independent checks of the goldens and the manual page
+    python3
 )
 
 missing=()

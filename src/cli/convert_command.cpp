@@ -1,7 +1,6 @@
 #include "cli/convert_command.h"
 
 #include <filesystem>
-#include <limits>
 #include <string>
 #include <system_error>
 #include <type_traits>
@@ -9,15 +8,15 @@
 
 #include "cli/progress_line.h"
 #include "conversion/gerber_writer.h"
-#include "conversion/minimum_width.h"
 #include "conversion/output_form.h"
+#include "conversion/picture_facts.h"
+#include "conversion/picture_report.h"
 #include "conversion/progress.h"
 #include "platform/core/bmp_file_rows.h"
 #include "platform/core/creation_date.h"
 #include "platform/core/errors.h"
 #include "platform/core/file_commit.h"
 #include "platform/core/messages.h"
-#include "platform/core/number_text.h"
 #include "platform/core/path_text.h"
 
 #ifndef PLOTWICK_VERSION
@@ -70,9 +69,9 @@ void writeJob(conversion::OutputForm form, const conversion::GerberJob& job,
         return;
     }
     ProgressLine line(errors, *progress);
-    conversion::ProgressRows watched(job.picture, line);
-    const conversion::GerberJob watchedJob{watched,         job.aperture, job.pitchFieldText,
-                                           job.pictureName, job.x,        job.provenance};
+    const conversion::GerberJob watchedJob{
+        job.picture,    job.aperture, job.pitchFieldText, job.pictureName, job.x,
+        job.provenance, &line};
     conversion::writeGerberIn(form, out, watchedJob);
 }
 
@@ -143,29 +142,11 @@ int runInfo(const InfoRequest& request, std::ostream& out, std::ostream& errors)
         return fail(errors, request.input, error->message);
     const platform::BmpPicture& picture = std::get<platform::BmpPicture>(read);
 
-    messages::PictureFigures figures;
-    figures.fileName = request.input;
-    figures.width = picture.format.width;
-    figures.height = picture.format.height;
-    figures.pitchText = "0." + request.pitchDigits;
     // The command line has made sure that the pitch is a number above 0.
-    figures.pitch = double(platform::parseExtended(figures.pitchText).value_or(0));
-    figures.xPixelsPerMetre = picture.format.xPixelsPerMetre;
-    figures.yPixelsPerMetre = picture.format.yPixelsPerMetre;
-    if (picture.mono) {
-        const std::int32_t side =
-            conversion::minimumSquareSide(request.minimumMillimetres, figures.pitch)
-                .value_or(std::numeric_limits<std::int32_t>::max());
-        const conversion::MinimumWidthCheck check =
-            conversion::checkMinimumWidth(*picture.mono, side);
-        figures.check = messages::CheckFigures{request.minimumMillimetres,
-                                               check.side,
-                                               check.thinPixels,
-                                               check.narrowPixels,
-                                               check.thinnestLine * figures.pitch,
-                                               check.narrowestGap * figures.pitch};
-    }
-    out << messages::pictureReport(figures);
+    out << conversion::pictureReport(
+        request.input,
+        conversion::pictureFacts(picture.format, picture.mono ? &*picture.mono : nullptr,
+                                 request.pitchDigits, request.minimumMillimetres));
     return kExitWritten;
 }
 

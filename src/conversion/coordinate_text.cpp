@@ -52,10 +52,17 @@ void appendMicrometres(std::string& out, std::uint64_t micrometres) {
 }  // namespace
 
 Pitch Pitch::fromFieldText(std::string_view fieldText) {
+    return fromReading(readPitchField(fieldText));
+}
+
+Pitch Pitch::fromReading(const PitchReading& reading) {
+    if (!reading.millimetres) {
+        throw platform::EConvertError(notAFloatMessage(reading.text));
+    }
     Pitch pitch;
-    pitch.text_.reserve(fieldText.size() + 2);
-    pitch.text_ = "0.";
-    pitch.text_.append(fieldText);
+    pitch.text_ = reading.text;
+    pitch.value_ = *reading.millimetres;
+    const std::string_view fieldText = std::string_view(reading.text).substr(2);
     if (isPlainFieldText(fieldText)) {
         // "5" is 0.5 mm = 500 thousandths, "25" is 250, "254" is 254.
         std::uint32_t digits = 0;
@@ -63,14 +70,7 @@ Pitch Pitch::fromFieldText(std::string_view fieldText) {
         constexpr std::array<std::uint32_t, 4> kScale = {0, 100, 10, 1};
         pitch.plain_ = true;
         pitch.digitsValue_ = digits * kScale[fieldText.size()];
-        pitch.value_ = static_cast<long double>(pitch.digitsValue_) / 1000.0L;
-        return pitch;
     }
-    const std::optional<long double> value = platform::parseExtended(pitch.text_);
-    if (!value) {
-        throw platform::EConvertError(notAFloatMessage(pitch.text_));
-    }
-    pitch.value_ = *value;
     return pitch;
 }
 

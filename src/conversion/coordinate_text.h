@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/pitch_reading.h"
+
 namespace plotwick::conversion {
 
 // The size of one pixel in millimetres, read from the pitch field's text: "0." followed by
@@ -19,6 +21,8 @@ class Pitch {
     // Throws platform::EConvertError "'0.<text>' は浮動小数点数ではありません" when "0." and the
     // text do not make a number (digits, an optional exponent, trailing spaces).
     static Pitch fromFieldText(std::string_view fieldText);
+    // The same from the field's text read already.
+    static Pitch fromReading(const PitchReading& reading);
 
     // Whether the pitch is zero ("0." alone, "0", "000", "0E5" ...): every coordinate is
     // then "0000".

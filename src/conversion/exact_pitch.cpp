@@ -12,9 +12,6 @@ namespace plotwick::conversion {
 
 namespace {
 
-// Exponents beyond this put the pitch far outside the 6.6 format either way; reading them
-// saturated keeps the arithmetic in range.
-constexpr std::int64_t kExponentLimit = 1'000'000;
 // Significant digits of a pitch whose half fits the format: at most 12 of half a pitch, so
 // at most 13 of the pitch. More can never fit; stopping there keeps every product in 64 bits.
 constexpr std::size_t kMaxSignificantDigits = 15;
@@ -24,39 +21,15 @@ std::string outOfRangeMessage(std::string_view pitchText) {
     return messages::pitchOutOfRange(pitchText);
 }
 
-// The field's text split as the number rule reads it: the digits after "0.", then an
-// optional exponent. The text has passed Pitch::fromFieldText, so it is digits, an optional
-// E or e with an optional sign and digits, then spaces.
-struct DecimalParts {
-    std::string_view digits;
-    std::int64_t exponent = 0;
-};
-
-DecimalParts splitFieldText(std::string_view text) {
-    while (text.ends_with(' '))
-        text.remove_suffix(1);
-    DecimalParts parts;
-    const std::size_t e = std::min(text.find_first_of("Ee"), text.size());
-    parts.digits = text.substr(0, e);
-    if (e == text.size())
-        return parts;
-    std::string_view exponent = text.substr(e + 1);
-    const bool negative = exponent.starts_with('-');
-    if (negative || exponent.starts_with('+'))
-        exponent.remove_prefix(1);
-    for (const char c : exponent) {
-        parts.exponent = std::min(parts.exponent * 10 + (c - '0'), kExponentLimit);
-    }
-    if (negative)
-        parts.exponent = -parts.exponent;
-    return parts;
-}
-
 }  // namespace
 
 ExactPitch ExactPitch::fromFieldText(std::string_view fieldText) {
+    return fromReading(readPitchField(fieldText));
+}
+
+ExactPitch ExactPitch::fromReading(const PitchReading& reading) {
     // The old form's reading decides what is a number and what is zero, with its messages.
-    const Pitch checked = Pitch::fromFieldText(fieldText);
+    const Pitch checked = Pitch::fromReading(reading);
     if (const auto problem = indistinctPitchMessage(checked))
         throw platform::EConvertError(*problem);
 
@@ -64,9 +37,8 @@ ExactPitch ExactPitch::fromFieldText(std::string_view fieldText) {
     pitch.text_ = checked.text();
 
     // 0.<digits> E<exponent> is the whole number `significant` times 10^power.
-    const DecimalParts parts = splitFieldText(fieldText);
-    std::string_view significant = parts.digits;
-    std::int64_t power = parts.exponent - std::int64_t(significant.size());
+    std::string_view significant = reading.digits;
+    std::int64_t power = reading.exponent - std::int64_t(significant.size());
     significant.remove_prefix(std::min(significant.find_first_not_of('0'), significant.size()));
     while (significant.ends_with('0')) {
         significant.remove_suffix(1);

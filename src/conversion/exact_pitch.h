@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/pitch_reading.h"
+
 namespace plotwick::conversion {
 
 // The largest coordinate the 6.6 format holds, in millionths of a millimetre: 999999.999999 mm.
@@ -24,6 +26,8 @@ class ExactPitch {
     //   "'0.<text>' のピッチでは座標が範囲外になります" when even half a pitch exceeds the 6.6
     //   format.
     static ExactPitch fromFieldText(std::string_view fieldText);
+    // The same from the field's text read already.
+    static ExactPitch fromReading(const PitchReading& reading);
 
     // Half a pitch in millionths of a millimetre (nanometres), at least 1.
     std::uint64_t halfPitchNanometres() const { return halfPitch_; }

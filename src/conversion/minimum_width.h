@@ -61,4 +61,25 @@ struct MinimumWidthCheck {
 // passes than one that passes.
 MinimumWidthCheck checkMinimumWidth(const platform::MonoBitmap& picture, std::int32_t side);
 
+// The check of one picture at the side last asked for, made again only when the side changes:
+// a large picture takes a moment, and the pitch is typed one keystroke at a time. The caller
+// forgets it when the picture changes.
+class MinimumWidthMemo {
+  public:
+    const MinimumWidthCheck& at(const platform::MonoBitmap& picture, std::int32_t side) {
+        if (!valid_ || side_ != side) {
+            check_ = checkMinimumWidth(picture, side);
+            side_ = side;
+            valid_ = true;
+        }
+        return check_;
+    }
+    void forget() { valid_ = false; }
+
+  private:
+    bool valid_ = false;
+    std::int32_t side_ = 0;
+    MinimumWidthCheck check_;
+};
+
 }  // namespace plotwick::conversion

@@ -270,15 +270,9 @@ class TMainForm : public platform::TForm {
 
     double minimumWidth_ = 0.15;
     std::string readoutText_;  // UTF-8, uncut
-    // The board house's minimum for the picture shown, at the side last asked for: made once
-    // per picture and side, since a large picture takes a moment. Forgotten when the picture
-    // changes.
-    struct CheckMemo {
-        bool valid = false;
-        std::int32_t side = 0;
-        conversion::MinimumWidthCheck check;
-    };
-    CheckMemo checkMemo_;
+    // The board house's minimum for the picture shown, at the side last asked for. Forgotten
+    // when the picture changes.
+    conversion::MinimumWidthMemo checkMemo_;
 
     void createControls();
     void createXChoices();

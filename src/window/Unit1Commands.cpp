@@ -61,7 +61,7 @@ void TMainForm::OpenPicture(const QString& fileName) {
     showOpenedStatus();
     rememberPicture(fileName);
     // Asking for the bitmap discards an icon or a metafile, so the display goes blank.
-    const bool oneBit = picture.Bitmap().isMonochromeDib();
+    const bool oneBit = picture.discardForBitmap().isMonochromeDib();
     updateActions();
     if (!oneBit)
         platform::ShowErrorBox(platform::qtText(messages::notMonochrome()));

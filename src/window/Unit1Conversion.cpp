@@ -45,8 +45,7 @@ bool TMainForm::WriteGerberFile(const QString& FileName, platform::Replacing rep
     // Read once, before anything else: the picture is kept alive here whatever happens to
     // Image1 meanwhile, and the fields are not read again.
     static const auto kEmptyPicture = std::make_shared<const platform::MonoBitmap>();
-    std::shared_ptr<const platform::MonoBitmap> picture =
-        std::as_const(*Image1).Picture().Bitmap().sharedMono();
+    std::shared_ptr<const platform::MonoBitmap> picture = Image1->Picture().Bitmap().sharedMono();
     if (!picture)
         picture = kEmptyPicture;
     const int aperture = SpinEdit1->Value();
@@ -58,9 +57,8 @@ bool TMainForm::WriteGerberFile(const QString& FileName, platform::Replacing rep
 
     ConversionWatch watch(*this);
     platform::MonoBitmapRows rows(*picture);
-    conversion::ProgressRows watchedRows(rows, watch);
-    const conversion::GerberJob job{watchedRows,         aperture, viewOf(pitchText),
-                                    viewOf(pictureName), choices,  maker};
+    const conversion::GerberJob job{
+        rows, aperture, viewOf(pitchText), viewOf(pictureName), choices, maker, &watch};
     const platform::CommitResult result = platform::commitFile(
         platform::pathFromUtf8(viewOf(fileName)), replacing,
         [&](platform::TextOutput& output) { writeJob_(form, viewOf(fileName), output, job); });

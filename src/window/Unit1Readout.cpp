@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <string_view>
 
 #include "Unit1.h"
+#include "conversion/picture_facts.h"
+#include "conversion/picture_report.h"
 #include "conversion/resolution_pitch.h"
 #include "platform/core/messages.h"
-#include "platform/core/number_text.h"
 #include "platform/qt/application.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/message_text.h"
@@ -33,16 +33,6 @@ constexpr int kGap = 4;
 // The minimum widths the window takes, in millimetres.
 constexpr double kNarrowestMinimum = 0.001;
 constexpr double kWidestMinimum = 10.0;
-
-// The pitch the field's text gives, in millimetres, as the conversion reads it: "0." and the
-// text; nothing for a text that is no number above 0.
-std::optional<double> pitchOf(const QString& fieldText) {
-    const std::string text = "0." + fieldText.toStdString();
-    const std::optional<long double> value = platform::parseExtended(text);
-    if (!value || !(*value > 0) || !std::isfinite(double(*value)))
-        return std::nullopt;
-    return double(*value);
-}
 
 }  // namespace
 
@@ -86,7 +76,7 @@ void TMainForm::createReadout() {
     connect(Label6, &QWidget::customContextMenuRequested, this,
             [this](QPoint at) { PopupMenu1->popup(Label6->mapToGlobal(at)); });
     connect(Image1, &platform::TImage::pictureChanged, this, [this] {
-        checkMemo_.valid = false;
+        checkMemo_.forget();
         updateReadout();
     });
     connect(Image1, &platform::TImage::zoomChanged, this, [this](int factor) {
@@ -121,31 +111,14 @@ void TMainForm::updateReadout() {
         return;
     }
 
-    const std::optional<double> pitch = pitchOf(SpinEdit2->Text());
-    const std::string size = messages::sizeReadout(format->width, format->height, pitch);
-    const std::string resolution =
-        format->hasResolution()
-            ? messages::resolutionReadout(format->xPixelsPerMetre, format->yPixelsPerMetre)
-            : std::string();
-    std::string check;
-    bool warn = false;
-    const platform::MonoBitmap* mono = bitmap->mono();
-    const std::optional<std::int32_t> side =
-        pitch ? conversion::minimumSquareSide(minimumWidth_, *pitch) : std::nullopt;
-    if (mono && side) {
-        if (!checkMemo_.valid || checkMemo_.side != *side)
-            checkMemo_ = {true, *side, conversion::checkMinimumWidth(*mono, *side)};
-        const conversion::MinimumWidthCheck& result = checkMemo_.check;
-        check = messages::checkReadout({minimumWidth_, result.side, result.thinPixels,
-                                        result.narrowPixels, result.thinnestLine * *pitch,
-                                        result.narrowestGap * *pitch});
-        warn = !result.passes();
-    }
+    const conversion::PictureFacts facts = conversion::pictureFacts(
+        *format, bitmap->mono(), SpinEdit2->Text().toStdString(), minimumWidth_, &checkMemo_);
     // The band holds the size and the resolution; the verdict stands whole in the status bar,
     // where it alone takes the warning colour.
-    readoutText_ = messages::joinReadout({size, resolution});
+    readoutText_ = conversion::readoutBand(facts);
     showReadoutText();
-    StatusBar1->setSideText(platform::qtText(check), warn);
+    StatusBar1->setSideText(platform::qtText(conversion::readoutVerdict(facts)),
+                            conversion::readoutWarns(facts));
 }
 
 void TMainForm::showReadoutText() {
@@ -172,7 +145,8 @@ void TMainForm::MenuItem1Click() {
     const std::uint32_t resolution = bitmap->format()->xPixelsPerMetre;
     const std::optional<std::string> digits = conversion::pitchDigitsForResolution(resolution);
     if (!digits) {
-        platform::ShowErrorBox(platform::qtText(messages::resolutionTooCoarse(resolution)));
+        platform::ShowErrorBox(
+            platform::qtText(conversion::resolutionTooCoarseMessage(resolution)));
         return;
     }
     SpinEdit2->setText(QString::fromStdString(*digits));

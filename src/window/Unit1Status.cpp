@@ -11,6 +11,7 @@
 #include "Unit1.h"
 #include "platform/core/bmp_format.h"
 #include "platform/core/messages.h"
+#include "platform/core/number_text.h"
 #include "platform/qt/message_text.h"
 
 namespace plotwick {
@@ -49,8 +50,11 @@ void TMainForm::showOpenedStatus() {
     // A picture whose pixels could not be decoded still has the size its headers give.
     const int width = format ? format->width : picture.Width();
     const int height = format ? format->height : picture.Height();
-    ShowStatus(platform::qtText(
-        messages::pictureStatus(utf8(pictureFileName_), width, height, formatText(picture))));
+    const bool sized = width > 0 && height > 0;
+    const std::string widthText = sized ? platform::groupedCountText(std::uint64_t(width)) : "";
+    const std::string heightText = sized ? platform::groupedCountText(std::uint64_t(height)) : "";
+    ShowStatus(platform::qtText(messages::pictureStatus(utf8(pictureFileName_), widthText,
+                                                        heightText, formatText(picture))));
 }
 
 void TMainForm::showOpenFailedStatus(const QString& fileName) {
@@ -64,10 +68,10 @@ void TMainForm::showWrittenStatus(const QString& fileName) {
     const QFileInfo written(fileName);
     // A bare name lands in the working folder: the full path says which.
     const QString path = QDir::toNativeSeparators(written.absoluteFilePath());
-    const std::optional<std::uint64_t> bytes =
-        written.isFile() ? std::optional<std::uint64_t>(std::uint64_t(written.size()))
-                         : std::nullopt;
-    ShowStatus(platform::qtText(messages::writtenStatus(utf8(path), bytes)));
+    const std::string bytes =
+        written.isFile() ? platform::groupedCountText(std::uint64_t(written.size())) : "";
+    ShowStatus(platform::qtText(messages::writtenStatus(
+        utf8(path), written.isFile() ? std::optional<std::string_view>(bytes) : std::nullopt)));
 }
 
 }  // namespace plotwick

@@ -4,7 +4,9 @@ of their pictures: pixels read one by one from the BMP bytes, coordinates comput
 decimal arithmetic. The RS-274-D goldens are rebuilt record by record; the RS-274X ones are
 read back, their header compared with the attributes the options ask for and their regions
 painted at every pixel centre, statement after statement with its polarity, which must give
-the picture (mirrored and negative as asked). Run it after regenerating the goldens, before
+the picture (mirrored and negative as asked). The rows are those of tests/data/golden/cases.txt,
+which the C++ end-to-end test reads too; a row that must not match must fail here as well.
+CTest runs it (check_goldens); run it by hand after regenerating the goldens, before
 committing them:
 
     python3 tests/cli/check_goldens.py
@@ -19,37 +21,47 @@ import sys
 from decimal import Decimal
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-SUITE = os.path.join(ROOT, "tests", "data", "bmpsuite", "g")
 GOLDEN = os.path.join(ROOT, "tests", "data", "golden")
-EXAMPLES = os.path.join(ROOT, "examples")
 
-# picture, golden, aperture, pitch digits: the rows of convert_end_to_end_test.cpp that must
-# match.
-CASES = [
-    (os.path.join(SUITE, "pal1.bmp"), "pal1.grb", 10, "254"),
-    (os.path.join(SUITE, "pal1wb.bmp"), "pal1wb.grb", 10, "254"),
-    (os.path.join(SUITE, "pal1bg.bmp"), "pal1bg.grb", 10, "254"),
-    (os.path.join(SUITE, "pal1.bmp"), "pal1-a999-p05.grb", 999, "05"),
-    (os.path.join(EXAMPLES, "plotwick-logo.bmp"), "plotwick-logo.grb", 10, "254"),
-]
+# The options of the golden rows, as plotwick-convert reads them: those that take a value, and
+# the switches.
+VALUED = {"-a": "aperture", "-p": "pitch", "--format": "format", "--layer": "layer",
+          "--side": "side", "--copper-layers": "copper_layers"}
+SWITCHES = {"--x2": ("x2", True), "--negative": ("negative", True), "--mirror": ("mirror", True),
+            "--no-mirror": ("mirror", False)}
 
 
-# picture, golden, options: the RS-274X rows of convert_end_to_end_test.cpp that must match,
-# made with SOURCE_DATE_EPOCH=1767225600 and the version written as 0.0.0-golden.
-X_CASES = [
-    (os.path.join(SUITE, "pal1.bmp"), "pal1.gbr", {}),
-    (os.path.join(EXAMPLES, "plotwick-logo.bmp"), "plotwick-logo.gbr", {}),
-    (
-        os.path.join(EXAMPLES, "plotwick-logo.bmp"),
-        "plotwick-logo-copper-bot-x2.gbr",
-        {"layer": "copper", "side": "bottom", "x2": True, "pitch": "05"},
-    ),
-    (
-        os.path.join(EXAMPLES, "plotwick-logo.bmp"),
-        "plotwick-logo-soldermask-negative.gbr",
-        {"layer": "soldermask", "negative": True, "aperture": 11},
-    ),
-]
+def options_of(words):
+    """The options a row types, as a dict; raises ValueError for one this checker does not know."""
+    options = {}
+    words = list(words)
+    while words:
+        word = words.pop(0)
+        if word in VALUED and words:
+            options[VALUED[word]] = words.pop(0)
+        elif word in SWITCHES:
+            key, value = SWITCHES[word]
+            options[key] = value
+        else:
+            raise ValueError("an option this checker does not know: " + word)
+    if "aperture" in options:
+        options["aperture"] = int(options["aperture"])
+    return options
+
+
+def golden_rows():
+    """The rows of tests/data/golden/cases.txt, the table convert_end_to_end_test.cpp reads:
+    (name, picture path, golden, must match, options)."""
+    rows = []
+    for line in open(os.path.join(GOLDEN, "cases.txt"), encoding="utf-8"):
+        words = line.split()
+        if not words or words[0].startswith("#"):
+            continue
+        if len(words) < 4 or words[3] not in ("match", "differs"):
+            raise ValueError("an unreadable row: " + line.strip())
+        name, path, golden, match = words[:4]
+        rows.append((name, os.path.join(ROOT, path), golden, match == "match", options_of(words[4:])))
+    return rows
 
 
 def picture(path):
@@ -110,7 +122,7 @@ def x_header(name, width, height, options):
     side = "Bot" if options.get("side") == "bottom" else "Top"
     function = {
         "legend": "Legend," + side,
-        "copper": "Copper,L1,Top" if side == "Top" else "Copper,L2,Bot",
+        "copper": "Copper,L1,Top" if side == "Top" else "Copper,L%s,Bot" % options.get("copper_layers", "2"),
         "soldermask": "Soldermask," + side,
         "other": "Other,Artwork",
     }[layer]
@@ -135,7 +147,7 @@ def x_problems(path, golden, options):
     rows = picture(path)
     height = len(rows)
     width = len(rows[0]) if rows else 0
-    if options.get("side") == "bottom" and options.get("mirror", True):
+    if options.get("mirror", options.get("side") == "bottom"):
         rows = [row[::-1] for row in rows]
     if options.get("negative"):
         rows = [[not d for d in row] for row in rows]
@@ -198,14 +210,20 @@ def x_problems(path, golden, options):
 
 def main():
     failed = 0
-    for path, golden, aperture, pitch in CASES:
-        same = program(path, aperture, pitch) == open(os.path.join(GOLDEN, golden), "rb").read()
-        print(("same     " if same else "DIFFERS  ") + golden)
-        failed += not same
-    for path, golden, options in X_CASES:
-        problems = x_problems(path, golden, options)
-        print(("same     " if not problems else "DIFFERS  ") + golden + "".join("  " + p for p in problems))
-        failed += bool(problems)
+    for name, path, golden, must_match, options in golden_rows():
+        if options.get("format", "d") == "x":
+            problems = x_problems(path, golden, options)
+        else:
+            written = program(path, options.get("aperture", 10), options.get("pitch", "254"))
+            problems = [] if written == open(os.path.join(GOLDEN, golden), "rb").read() else ["the records differ"]
+        if must_match:
+            ok = not problems
+            print(("same     " if ok else "DIFFERS  ") + golden + "".join("  " + p for p in problems))
+        else:
+            # A row that must not match proves that this reading can fail.
+            ok = bool(problems)
+            print(("differs  " if ok else "SAME     ") + golden + " with " + name)
+        failed += not ok
     return 1 if failed else 0
 
 

@@ -6,7 +6,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -101,6 +104,38 @@ struct GoldenCase {
     friend void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 };
 
+// The rows of tests/data/golden/cases.txt, which check_goldens.py reads too: a name, the
+// picture, the golden, "match" or "differs", then the options; "#" starts a comment line.
+// Lines that are none of these are kept aside as unreadable.
+struct GoldenTable {
+    std::vector<GoldenCase> cases;
+    std::vector<std::string> unreadable;
+};
+
+GoldenTable readGoldenTable() {
+    std::ifstream file(kGolden / "cases.txt");
+    GoldenTable table;
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty() || line.starts_with('#'))
+            continue;
+        std::istringstream words(line);
+        GoldenCase c;
+        std::string input;
+        std::string match;
+        if (!(words >> c.name >> input >> c.golden >> match) ||
+            (match != "match" && match != "differs")) {
+            table.unreadable.push_back(line);
+            continue;
+        }
+        c.input = kData / ".." / ".." / input;
+        c.mustMatch = match == "match";
+        for (std::string option; words >> option;)
+            c.options.push_back(option);
+        table.cases.push_back(std::move(c));
+    }
+    return table;
+}
+
 class Goldens : public Converter, public ::testing::WithParamInterface<GoldenCase> {};
 
 TEST_P(Goldens, OutputIsByteForByteTheGolden) {
@@ -127,48 +162,32 @@ TEST_P(Goldens, OutputIsByteForByteTheGolden) {
         EXPECT_FALSE(written == readFile(golden)) << "must differ from " << golden;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BmpSuite, Goldens,
-    ::testing::Values(
-        GoldenCase{"Pal1", kSuite / "g" / "pal1.bmp", {}, "pal1.grb", true},
-        GoldenCase{"Pal1WhiteBlack", kSuite / "g" / "pal1wb.bmp", {}, "pal1wb.grb", true},
-        GoldenCase{"Pal1TwoColours", kSuite / "g" / "pal1bg.bmp", {}, "pal1bg.grb", true},
-        GoldenCase{"Pal1Aperture999Pitch05",
-                   kSuite / "g" / "pal1.bmp",
-                   {"-a", "999", "-p", "05"},
-                   "pal1-a999-p05.grb",
-                   true},
-        GoldenCase{"SampleLogo", kExamples / "plotwick-logo.bmp", {}, "plotwick-logo.grb", true},
-        // The RS-274X form: outlines, holes cleared after the regions round them, attributes.
-        GoldenCase{"Pal1Outlines", kSuite / "g" / "pal1.bmp", {"--format", "x"}, "pal1.gbr", true},
-        GoldenCase{"SampleLogoOutlines",
-                   kExamples / "plotwick-logo.bmp",
-                   {"--format", "x"},
-                   "plotwick-logo.gbr",
-                   true},
-        GoldenCase{"SampleLogoBottomCopperMirroredX2",
-                   kExamples / "plotwick-logo.bmp",
-                   {"--format", "x", "--layer", "copper", "--side", "bottom", "--x2", "-p", "05"},
-                   "plotwick-logo-copper-bot-x2.gbr",
-                   true},
-        GoldenCase{"SampleLogoNegativeSoldermask",
-                   kExamples / "plotwick-logo.bmp",
-                   {"--format", "x", "--layer", "soldermask", "--negative", "-a", "11"},
-                   "plotwick-logo-soldermask-negative.gbr",
-                   true},
-        // Rows that must not match: a pitch one micrometre smaller moves every stroke, another
-        // aperture changes the header alone.
-        GoldenCase{
-            "OtherPitchDiffers", kSuite / "g" / "pal1.bmp", {"-p", "253"}, "pal1.grb", false},
-        GoldenCase{
-            "OtherApertureDiffers", kSuite / "g" / "pal1.bmp", {"-a", "11"}, "pal1.grb", false},
-        // Mirrored, every outline moves; the top side's legend is not what the golden holds.
-        GoldenCase{"MirroredOutlinesDiffer",
-                   kExamples / "plotwick-logo.bmp",
-                   {"--format", "x", "--mirror"},
-                   "plotwick-logo.gbr",
-                   false}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(BmpSuite, Goldens, ::testing::ValuesIn(readGoldenTable().cases),
+                         [](const auto& info) { return info.param.name; });
+
+// The table names every golden file in a row that must match it, and holds rows that must not,
+// so that a golden is never left unchecked and the comparison is seen to fail.
+TEST(GoldenTable, EveryGoldenIsMatchedAndSomeRowsDiffer) {
+    const GoldenTable table = readGoldenTable();
+    EXPECT_EQ(table.unreadable, std::vector<std::string>());
+    std::set<std::string> matched;
+    std::size_t differing = 0;
+    for (const GoldenCase& c : table.cases) {
+        EXPECT_TRUE(fs::exists(c.input)) << c.name << ": " << c.input;
+        if (c.mustMatch)
+            matched.insert(c.golden);
+        else
+            ++differing;
+    }
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(kGolden)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension == ".grb" || extension == ".gbr")
+            files.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(matched, files);
+    EXPECT_GE(differing, 1u);
+}
 
 TEST_F(Converter, WritesBesideTheInputByDefault) {
     fs::copy_file(kSuite / "g" / "pal1.bmp", folder_ / "picture.bmp");

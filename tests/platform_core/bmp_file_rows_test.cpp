@@ -127,7 +127,7 @@ TEST_F(BmpRows, AShortFileIsRefusedBeforeItsRowsAreRead) {
     ASSERT_TRUE(std::holds_alternative<BmpError>(streamed));
     const auto whole = loadBmpFile(folder_ / "short.bmp");
     ASSERT_TRUE(std::holds_alternative<BmpError>(whole));
-    EXPECT_EQ(std::get<BmpError>(streamed).tag, "truncated");
+    EXPECT_EQ(std::get<BmpError>(streamed).tag, BmpError::Tag::truncated);
     EXPECT_EQ(std::get<BmpError>(streamed).message, std::get<BmpError>(inMemory).message);
     EXPECT_EQ(std::get<BmpError>(whole).message, std::get<BmpError>(inMemory).message);
 }
@@ -168,7 +168,7 @@ TEST_F(BmpRows, APictureLargerThanMemoryIsRefusedBeforeAnyAllocation) {
 
     const auto whole = loadBmpFile(path);
     ASSERT_TRUE(std::holds_alternative<BmpError>(whole));
-    EXPECT_EQ(std::get<BmpError>(whole).tag, "too-large");
+    EXPECT_EQ(std::get<BmpError>(whole).tag, BmpError::Tag::tooLarge);
     EXPECT_EQ(std::get<BmpError>(whole).message,
               "its pixels need " + std::to_string(pixels) + " bytes of memory, more than the " +
                   std::to_string(memory) + " bytes this computer has");

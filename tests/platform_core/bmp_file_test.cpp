@@ -32,7 +32,7 @@ TEST(LoadBmpFile, FilesThatCannotBeReadSayWhy) {
         SCOPED_TRACE(c.name);
         const auto result = loadBmpFile(c.path);
         ASSERT_TRUE(std::holds_alternative<BmpError>(result));
-        EXPECT_EQ(std::get<BmpError>(result).tag, "cannot-read");
+        EXPECT_EQ(std::get<BmpError>(result).tag, BmpError::Tag::cannotRead);
         EXPECT_NE(std::get<BmpError>(result).message.find(c.word), std::string::npos)
             << std::get<BmpError>(result).message;
     }
@@ -62,7 +62,6 @@ TEST(LoadBmpFile, KeptFixturesReadWithoutFault) {
         SCOPED_TRACE(entry.path().filename().string());
         const auto result = loadBmpFile(entry.path());
         if (const auto* error = std::get_if<BmpError>(&result)) {
-            EXPECT_FALSE(error->tag.empty());
             EXPECT_FALSE(error->message.empty());
         } else if (const auto& mono = std::get<BmpPicture>(result).mono) {
             // Touch the first and last byte of every row.

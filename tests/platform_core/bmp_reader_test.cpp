@@ -251,44 +251,52 @@ TEST(Reader, ReportsOtherDepthsAndCompressionsWithoutDecodingThem) {
 struct RefusalCase {
     std::string name;
     std::vector<std::uint8_t> bytes;
-    std::string tag;
+    BmpError::Tag tag;
     std::string wordInMessage;
 };
 
 std::vector<RefusalCase> refusalCases() {
     std::vector<RefusalCase> cases;
-    auto add = [&](std::string name, auto change, std::string tag, std::string word) {
+    auto add = [&](std::string name, auto change, BmpError::Tag tag, std::string word) {
         BmpLayout layout = picture();
         change(layout);
-        cases.push_back({std::move(name), buildBmp(layout), std::move(tag), std::move(word)});
+        cases.push_back({std::move(name), buildBmp(layout), tag, std::move(word)});
     };
-    cases.push_back({"empty file", {}, "not-bmp", "BM"});
-    cases.push_back({"PNG signature", {0x89, 'P', 'N', 'G', 13, 10, 26, 10}, "not-bmp", "BM"});
-    cases.push_back({"bitmap array", {'B', 'A', 0, 0}, "bitmap-array", "array"});
+    cases.push_back({"empty file", {}, BmpError::Tag::notBmp, "BM"});
+    cases.push_back(
+        {"PNG signature", {0x89, 'P', 'N', 'G', 13, 10, 26, 10}, BmpError::Tag::notBmp, "BM"});
+    cases.push_back({"bitmap array", {'B', 'A', 0, 0}, BmpError::Tag::bitmapArray, "array"});
     add(
-        "cut inside the file header", [](BmpLayout& s) { s.cutTo = 10; }, "truncated-header",
-        "header");
+        "cut inside the file header", [](BmpLayout& s) { s.cutTo = 10; },
+        BmpError::Tag::truncatedHeader, "header");
     add(
-        "cut inside the info header", [](BmpLayout& s) { s.cutTo = 30; }, "truncated-header",
-        "40-byte");
+        "cut inside the info header", [](BmpLayout& s) { s.cutTo = 30; },
+        BmpError::Tag::truncatedHeader, "40-byte");
     add(
-        "header size 66", [](BmpLayout& s) { s.headerSize = 66; }, "bad-header-size", "66");
+        "header size 66", [](BmpLayout& s) { s.headerSize = 66; }, BmpError::Tag::badHeaderSize,
+        "66");
     add(
-        "header size 0", [](BmpLayout& s) { s.headerSize = 0; }, "bad-header-size", "0 bytes");
+        "header size 0", [](BmpLayout& s) { s.headerSize = 0; }, BmpError::Tag::badHeaderSize,
+        "0 bytes");
     add(
-        "two planes", [](BmpLayout& s) { s.planes = 2; }, "bad-planes", "2 colour planes");
+        "two planes", [](BmpLayout& s) { s.planes = 2; }, BmpError::Tag::badPlanes,
+        "2 colour planes");
     add(
-        "3 bits per pixel", [](BmpLayout& s) { s.bitCount = 3; }, "bad-bit-count", "3 bits");
+        "3 bits per pixel", [](BmpLayout& s) { s.bitCount = 3; }, BmpError::Tag::badBitCount,
+        "3 bits");
     add(
-        "30000 bits per pixel", [](BmpLayout& s) { s.bitCount = 30000; }, "bad-bit-count", "30000");
+        "30000 bits per pixel", [](BmpLayout& s) { s.bitCount = 30000; },
+        BmpError::Tag::badBitCount, "30000");
     add(
-        "RLE8 at one bit", [](BmpLayout& s) { s.compression = 1; }, "bad-bit-count", "RLE8");
+        "RLE8 at one bit", [](BmpLayout& s) { s.compression = 1; }, BmpError::Tag::badBitCount,
+        "RLE8");
     add(
-        "unknown compression", [](BmpLayout& s) { s.compression = 77; }, "bad-compression", "77");
+        "unknown compression", [](BmpLayout& s) { s.compression = 77; },
+        BmpError::Tag::badCompression, "77");
     add(
-        "width 0", [](BmpLayout& s) { s.width = 0; }, "bad-width", "0 pixels");
+        "width 0", [](BmpLayout& s) { s.width = 0; }, BmpError::Tag::badWidth, "0 pixels");
     add(
-        "width -127", [](BmpLayout& s) { s.width = -127; }, "bad-width", "-127");
+        "width -127", [](BmpLayout& s) { s.width = -127; }, BmpError::Tag::badWidth, "-127");
     add(
         "width beyond reach",
         [](BmpLayout& s) {
@@ -296,7 +304,7 @@ std::vector<RefusalCase> refusalCases() {
             s.width = INT32_MAX;
             s.height = 1;
         },
-        "bad-width", "larger");
+        BmpError::Tag::badWidth, "larger");
     add(
         "height -2^31",
         [](BmpLayout& s) {
@@ -304,7 +312,7 @@ std::vector<RefusalCase> refusalCases() {
             s.width = 1;
             s.height = INT32_MIN;
         },
-        "bad-height", "larger");
+        BmpError::Tag::badHeight, "larger");
     add(
         "100000 x 100000 in a small file",
         [](BmpLayout& s) {
@@ -312,9 +320,10 @@ std::vector<RefusalCase> refusalCases() {
             s.width = 100000;
             s.height = 100000;
         },
-        "truncated", "rows");
+        BmpError::Tag::truncated, "rows");
     add(
-        "pixel rows missing", [](BmpLayout& s) { s.dropFromEnd = 5; }, "truncated", "rows");
+        "pixel rows missing", [](BmpLayout& s) { s.dropFromEnd = 5; }, BmpError::Tag::truncated,
+        "rows");
     add(
         "top-down RLE",
         [](BmpLayout& s) {
@@ -322,17 +331,17 @@ std::vector<RefusalCase> refusalCases() {
             s.compression = 1;
             s.topDown = true;
         },
-        "bad-top-down", "top-down");
+        BmpError::Tag::badTopDown, "top-down");
     add(
         "pixel data past the end",
         [](BmpLayout& s) {
             s.pixelOffset = 5000;
             s.cutTo = 200;
         },
-        "bad-pixel-offset", "past the end");
+        BmpError::Tag::badPixelOffset, "past the end");
     add(
         "colour table larger than the file", [](BmpLayout& s) { s.coloursUsed = 305402420; },
-        "bad-palette", "305402420");
+        BmpError::Tag::badPalette, "305402420");
     add(
         "RLE stream missing",
         [](BmpLayout& s) {
@@ -343,14 +352,15 @@ std::vector<RefusalCase> refusalCases() {
             s.height = 4;
             s.coloursUsed = 2;
         },
-        "truncated", "pixel data");
+        BmpError::Tag::truncated, "pixel data");
     auto insideHeader = buildBmp(picture());
     testing::put32(insideHeader, 10, 20);
-    cases.push_back({"pixel data inside the header", insideHeader, "bad-pixel-offset", "inside"});
+    cases.push_back(
+        {"pixel data inside the header", insideHeader, BmpError::Tag::badPixelOffset, "inside"});
     // Height 0 is written when neither rows nor a height are given.
     BmpLayout zeroHeight;
     zeroHeight.width = 4;
-    cases.push_back({"height 0", buildBmp(zeroHeight), "bad-height", "0 pixels"});
+    cases.push_back({"height 0", buildBmp(zeroHeight), BmpError::Tag::badHeight, "0 pixels"});
     return cases;
 }
 

@@ -85,12 +85,16 @@ std::vector<std::string> suiteFiles() {
 }
 
 // The files refused, each for the fault its name announces.
-const std::map<std::string, std::string> kRefused{
-    {"b/badbitcount.bmp", "bad-bit-count"},  {"b/badheadersize.bmp", "bad-header-size"},
-    {"b/badpalettesize.bmp", "bad-palette"}, {"b/badplanes.bmp", "bad-planes"},
-    {"b/badwidth.bmp", "bad-width"},         {"b/reallybig.bmp", "truncated"},
-    {"b/rletopdown.bmp", "bad-top-down"},    {"b/shortfile.bmp", "truncated"},
-    {"x/ba-bm.bmp", "bitmap-array"},
+const std::map<std::string, BmpError::Tag> kRefused{
+    {"b/badbitcount.bmp", BmpError::Tag::badBitCount},
+    {"b/badheadersize.bmp", BmpError::Tag::badHeaderSize},
+    {"b/badpalettesize.bmp", BmpError::Tag::badPalette},
+    {"b/badplanes.bmp", BmpError::Tag::badPlanes},
+    {"b/badwidth.bmp", BmpError::Tag::badWidth},
+    {"b/reallybig.bmp", BmpError::Tag::truncated},
+    {"b/rletopdown.bmp", BmpError::Tag::badTopDown},
+    {"b/shortfile.bmp", BmpError::Tag::truncated},
+    {"x/ba-bm.bmp", BmpError::Tag::bitmapArray},
 };
 
 // The colour of every pixel, row by row from the top.
@@ -110,7 +114,8 @@ TEST(Suite, EveryFileIsReadAsListedOrRefusedForItsFault) {
         SCOPED_TRACE(name);
         const auto result = loadBmpFile(kSuite / name);
         if (const auto* error = std::get_if<BmpError>(&result)) {
-            std::cout << name << ": refused (" << error->tag << "): " << error->message << "\n";
+            std::cout << name << ": refused (" << tagName(error->tag) << "): " << error->message
+                      << "\n";
             ASSERT_TRUE(kRefused.count(name)) << error->message;
             EXPECT_EQ(error->tag, kRefused.at(name));
             EXPECT_FALSE(error->message.empty());

@@ -328,7 +328,7 @@ void PictureTest::kinds() {
     QCOMPARE(changes, 1);
     QCOMPARE(picture.Width(), width);
     // Asking for the bitmap discards an icon or a metafile for the empty bitmap.
-    const TBitmap& bitmap = picture.Bitmap();
+    const TBitmap& bitmap = picture.discardForBitmap();
     QCOMPARE(picture.kind(), TPicture::Kind::Bitmap);
     if (kind == int(TPicture::Kind::Bitmap)) {
         QVERIFY(bitmap.isMonochromeDib());

@@ -246,10 +246,8 @@ class TestCommands : public QObject {
 
     void dragAcceptsOneLocalFile_data();
     void dragAcceptsOneLocalFile();
-    void dropOpensAsOpenDoes_data();
-    void dropOpensAsOpenDoes();
-    void pictureNamedAtStartOpensAsOpenDoes_data();
-    void pictureNamedAtStartOpensAsOpenDoes();
+    void pictureFromOutsideOpensAsOpenDoes_data();
+    void pictureFromOutsideOpensAsOpenDoes();
 
   private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -1307,90 +1305,71 @@ void TestCommands::dragAcceptsOneLocalFile() {
     QCOMPARE(dragEnter(data, pointOver(target)), accepted);
 }
 
-void TestCommands::dropOpensAsOpenDoes_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("bytes");
+// A picture dropped on the window, over the picture or over a field, and the picture named on
+// the program's command line (target empty): each opens as the open button does.
+void TestCommands::pictureFromOutsideOpensAsOpenDoes_data() {
     QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("frame");  // the box shown; empty: none
-    QTest::addColumn<bool>("convertible");
-    QTest::addColumn<int>("shownWidth");
-    QTest::newRow("one-bit") << "pal1.bmp" << suiteFile("pal1.bmp") << "Image1" << QString() << true
-                             << 127;
-    QTest::newRow("one-bit over the name field")
-        << "pal1.bmp" << suiteFile("pal1.bmp") << "Edit1" << QString() << true << 127;
-    QTest::newRow("8-bit") << "pal8.bmp" << suiteFile("pal8.bmp") << "Image1" << errorBox() << false
-                           << 127;
-    QTest::newRow("icon") << "picture.ico" << testing::iconFile() << "Image1" << errorBox() << false
-                          << 0;
-    // The one-bit picture opened before stays.
-    QTest::newRow("another extension")
-        << "notes.txt" << QByteArray("text") << "Image1" << defaultErrorBox() << true << 3;
-}
-
-void TestCommands::dropOpensAsOpenDoes() {
-    QFETCH(QString, name);
-    QFETCH(QByteArray, bytes);
-    QFETCH(QString, target);
-    QFETCH(QString, frame);
-    QFETCH(bool, convertible);
-    QFETCH(int, shownWidth);
-    openThroughButton(write("colours.bmp", redAndBlue()));
-    form_->Edit1->setText(QStringLiteral("out.grb"));
-    const QString path = write(name, bytes);
-
-    ScriptedModalHost host;
-    host.expect(testing::pressKey(Qt::Key_Return));
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    data.setText(QUrl::fromLocalFile(path).toString());  // as file managers offer it too
-    const QPoint at = pointOver(target);
-    QVERIFY(dragEnter(data, at));
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    drop.ignore();
-    QCoreApplication::sendEvent(form_->windowHandle(), &drop);
-    QVERIFY(drop.isAccepted());
-    // The picture is opened once the drop is over.
-    if (frame.isEmpty()) {
-        QTRY_COMPARE(form_->Image1->Picture().Width(), shownWidth);
-        QCOMPARE(framesSeen(host), QStringList());
-    } else {
-        QTRY_COMPARE(framesSeen(host), QStringList{frame});
-        if (frame == errorBox())
-            QCOMPARE(lastText(host), kMonochromeError);
-        else
-            QVERIFY(lastText(host).contains(QDir::toNativeSeparators(path)));
-    }
-    QCOMPARE(form_->Button2->isEnabled(), convertible);
-    QCOMPARE(form_->Image1->Picture().Width(), shownWidth);
-    QCOMPARE(form_->Edit1->text(), QStringLiteral("out.grb"));  // no field took the drop
-}
-
-// The picture named on the program's command line.
-void TestCommands::pictureNamedAtStartOpensAsOpenDoes_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("frame");  // the box shown; empty: none
     QTest::addColumn<bool>("convertible");
     QTest::addColumn<int>("shownWidth");
-    QTest::newRow("one-bit") << "pal1.bmp" << suiteFile("pal1.bmp") << QString() << true << 127;
-    QTest::newRow("8-bit") << "pal8.bmp" << suiteFile("pal8.bmp") << errorBox() << false << 127;
-    QTest::newRow("not a picture")
-        << "notes.bmp" << QByteArray("text") << defaultErrorBox() << false << 0;
+    QTest::newRow("drop one-bit") << "Image1"
+                                  << "pal1.bmp" << suiteFile("pal1.bmp") << QString() << true
+                                  << 127;
+    QTest::newRow("drop one-bit over the name field")
+        << "Edit1"
+        << "pal1.bmp" << suiteFile("pal1.bmp") << QString() << true << 127;
+    QTest::newRow("drop 8-bit") << "Image1"
+                                << "pal8.bmp" << suiteFile("pal8.bmp") << errorBox() << false
+                                << 127;
+    QTest::newRow("drop icon") << "Image1"
+                               << "picture.ico" << testing::iconFile() << errorBox() << false << 0;
+    // The one-bit picture opened before the drop stays.
+    QTest::newRow("drop another extension")
+        << "Image1"
+        << "notes.txt" << QByteArray("text") << defaultErrorBox() << true << 3;
+    QTest::newRow("named one-bit")
+        << QString() << "pal1.bmp" << suiteFile("pal1.bmp") << QString() << true << 127;
+    QTest::newRow("named 8-bit") << QString() << "pal8.bmp" << suiteFile("pal8.bmp") << errorBox()
+                                 << false << 127;
+    QTest::newRow("named not a picture")
+        << QString() << "notes.bmp" << QByteArray("text") << defaultErrorBox() << false << 0;
 }
 
-void TestCommands::pictureNamedAtStartOpensAsOpenDoes() {
+void TestCommands::pictureFromOutsideOpensAsOpenDoes() {
+    QFETCH(QString, target);
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, frame);
     QFETCH(bool, convertible);
     QFETCH(int, shownWidth);
+    const bool dropped = !target.isEmpty();
+    // A drop comes while the window is in use; a name at the start, before anything is open.
+    if (dropped) {
+        openThroughButton(write("colours.bmp", redAndBlue()));
+        form_->Edit1->setText(QStringLiteral("out.grb"));
+    }
     const QString path = write(name, bytes);
 
     ScriptedModalHost host;
     host.expect(testing::pressKey(Qt::Key_Return));
-    form_->OpenPictureLater(path);
-    // Nothing yet: the picture is opened once the message loop runs, over the shown window.
-    QCOMPARE(form_->Image1->Picture().Width(), 0);
+    if (dropped) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        data.setText(QUrl::fromLocalFile(path).toString());  // as file managers offer it too
+        const QPoint at = pointOver(target);
+        QVERIFY(dragEnter(data, at));
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        drop.ignore();
+        QCoreApplication::sendEvent(form_->windowHandle(), &drop);
+        QVERIFY(drop.isAccepted());
+    } else {
+        form_->OpenPictureLater(path);
+        // Nothing yet: the picture is opened once the message loop runs, over the shown window.
+        QCOMPARE(form_->Image1->Picture().Width(), 0);
+    }
+    // The picture is opened once the drop is over, or once the message loop runs.
     if (frame.isEmpty()) {
         QTRY_COMPARE(form_->Image1->Picture().Width(), shownWidth);
         QCOMPARE(framesSeen(host), QStringList());
@@ -1403,6 +1382,8 @@ void TestCommands::pictureNamedAtStartOpensAsOpenDoes() {
     }
     QCOMPARE(form_->Button2->isEnabled(), convertible);
     QCOMPARE(form_->Image1->Picture().Width(), shownWidth);
+    if (dropped)
+        QCOMPARE(form_->Edit1->text(), QStringLiteral("out.grb"));  // no field took the drop
 }
 
 QTEST_MAIN(TestCommands)

@@ -92,11 +92,11 @@ class BmpFileRows final : public PictureRows {
 BmpRowsResult openBmpRows(const std::filesystem::path& path, std::size_t chunkBytes) {
     auto opened = PictureFile::open(path);
     if (auto* reason = std::get_if<std::string>(&opened))
-        return BmpError{"cannot-read", std::move(*reason)};
+        return BmpError{BmpError::Tag::cannotRead, std::move(*reason)};
     PictureFile& file = std::get<PictureFile>(opened);
     auto head = file.readHead(kBmpHeadBytes);
     if (auto* reason = std::get_if<std::string>(&head))
-        return BmpError{"cannot-read", std::move(*reason)};
+        return BmpError{BmpError::Tag::cannotRead, std::move(*reason)};
     const auto& headBytes = std::get<std::vector<std::uint8_t>>(head);
     auto parsed = readBmpFormat(headBytes, file.size());
     if (auto* error = std::get_if<BmpError>(&parsed))
@@ -109,7 +109,7 @@ BmpRowsResult openBmpRows(const std::filesystem::path& path, std::size_t chunkBy
             result.rows = std::make_unique<BmpFileRows>(
                 std::move(file), result.format, monoPalette(headBytes, result.format), chunkBytes);
         } catch (const std::bad_alloc&) {
-            return BmpError{"too-large", messages::fileNoMemory()};
+            return BmpError{BmpError::Tag::tooLarge, messages::fileNoMemory()};
         }
     }
     return result;

@@ -1,6 +1,7 @@
 #include "platform/core/bmp_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <new>
 #include <span>
@@ -22,8 +23,15 @@ constexpr std::uint64_t kFileHeaderSize = 14;
 // bound is that an uncompressed picture's rows must all be in the file.
 constexpr std::int64_t kMaxSide = std::int64_t(1) << 30;
 
-BmpError fail(std::string tag, std::string message) {
-    return BmpError{std::move(tag), std::move(message)};
+constexpr std::array<std::string_view, 15> kTagNames = {
+    "not-bmp",          "bitmap-array",  "truncated-header", "bad-header-size", "bad-planes",
+    "bad-compression",  "bad-bit-count", "bad-width",        "bad-height",      "bad-top-down",
+    "bad-pixel-offset", "bad-palette",   "truncated",        "cannot-read",     "too-large",
+};
+static_assert(std::size_t(BmpError::Tag::tooLarge) + 1 == kTagNames.size());
+
+BmpError fail(BmpError::Tag tag, std::string message) {
+    return BmpError{tag, std::move(message)};
 }
 
 using le::i32;
@@ -153,19 +161,20 @@ std::variant<BmpFormat, BmpError> parseFormat(std::span<const std::uint8_t> b,
                                               std::uint64_t fileSize) {
     if (fileSize < 2 || b[0] != 'B' || b[1] != 'M') {
         if (fileSize >= 2 && b[0] == 'B' && b[1] == 'A')
-            return fail("bitmap-array", messages::bmpBitmapArray());
-        return fail("not-bmp", messages::bmpNotBmp());
+            return fail(BmpError::Tag::bitmapArray, messages::bmpBitmapArray());
+        return fail(BmpError::Tag::notBmp, messages::bmpNotBmp());
     }
     if (fileSize < kFileHeaderSize + 4)
-        return fail("truncated-header", messages::bmpEndsInFileHeader(fileSize));
+        return fail(BmpError::Tag::truncatedHeader, messages::bmpEndsInFileHeader(fileSize));
 
     BmpFormat f;
     f.headerSize = u32(b, 14);
     const auto kind = headerKind(f.headerSize);
     if (!kind)
-        return fail("bad-header-size", messages::bmpUnknownHeaderSize(f.headerSize));
+        return fail(BmpError::Tag::badHeaderSize, messages::bmpUnknownHeaderSize(f.headerSize));
     if (kFileHeaderSize + f.headerSize > fileSize)
-        return fail("truncated-header", messages::bmpEndsInHeader(f.headerSize, fileSize));
+        return fail(BmpError::Tag::truncatedHeader,
+                    messages::bmpEndsInHeader(f.headerSize, fileSize));
 
     std::int64_t width = 0;
     std::int64_t height = 0;
@@ -189,31 +198,33 @@ std::variant<BmpFormat, BmpError> parseFormat(std::span<const std::uint8_t> b,
     }
 
     if (planes != 1)
-        return fail("bad-planes", messages::bmpBadPlanes(planes));
+        return fail(BmpError::Tag::badPlanes, messages::bmpBadPlanes(planes));
     const auto compression = compressionOf(f.compressionCode, *kind);
     if (!compression)
-        return fail("bad-compression", messages::bmpUnknownCompression(f.compressionCode));
+        return fail(BmpError::Tag::badCompression,
+                    messages::bmpUnknownCompression(f.compressionCode));
     f.compression = *compression;
     if (!depthFitsCompression(f.bitCount, f.compression)) {
         if (f.compression == BmpCompression::Rgb)
-            return fail("bad-bit-count", messages::bmpUnknownDepth(f.bitCount));
-        return fail("bad-bit-count",
+            return fail(BmpError::Tag::badBitCount, messages::bmpUnknownDepth(f.bitCount));
+        return fail(BmpError::Tag::badBitCount,
                     messages::bmpDepthWithCompression(f.bitCount, compressionName(f.compression)));
     }
 
     if (width <= 0)
-        return fail("bad-width", messages::bmpWidthNotPositive(width));
+        return fail(BmpError::Tag::badWidth, messages::bmpWidthNotPositive(width));
     if (width > kMaxSide)
-        return fail("bad-width", messages::bmpWidthTooLarge(std::uint64_t(width)));
+        return fail(BmpError::Tag::badWidth, messages::bmpWidthTooLarge(std::uint64_t(width)));
     if (height == 0)
-        return fail("bad-height", messages::bmpHeightZero());
+        return fail(BmpError::Tag::badHeight, messages::bmpHeightZero());
     f.topDown = height < 0;
     if (f.topDown)
         height = -height;
     if (height > kMaxSide)
-        return fail("bad-height", messages::bmpHeightTooLarge(std::uint64_t(height)));
+        return fail(BmpError::Tag::badHeight, messages::bmpHeightTooLarge(std::uint64_t(height)));
     if (f.topDown && !allowsTopDown(f.compression))
-        return fail("bad-top-down", messages::bmpTopDownNotAllowed(compressionName(f.compression)));
+        return fail(BmpError::Tag::badTopDown,
+                    messages::bmpTopDownNotAllowed(compressionName(f.compression)));
     f.width = std::int32_t(width);
     f.height = std::int32_t(height);
 
@@ -225,14 +236,15 @@ std::variant<BmpFormat, BmpError> parseFormat(std::span<const std::uint8_t> b,
         masks = 16;
     const std::uint64_t paletteOffset = kFileHeaderSize + f.headerSize + masks;
     if (paletteOffset > fileSize)
-        return fail("truncated-header", messages::bmpEndsInMasks());
+        return fail(BmpError::Tag::truncatedHeader, messages::bmpEndsInMasks());
     f.paletteOffset = std::uint32_t(paletteOffset);
 
     const std::uint64_t pixelOffset = u32(b, 10);
     if (pixelOffset > fileSize)
-        return fail("bad-pixel-offset", messages::bmpPixelsPastEnd(pixelOffset, fileSize));
+        return fail(BmpError::Tag::badPixelOffset,
+                    messages::bmpPixelsPastEnd(pixelOffset, fileSize));
     if (pixelOffset < paletteOffset)
-        return fail("bad-pixel-offset", messages::bmpPixelsInsideHeader(pixelOffset));
+        return fail(BmpError::Tag::badPixelOffset, messages::bmpPixelsInsideHeader(pixelOffset));
     f.pixelOffset = std::uint32_t(pixelOffset);
 
     f.paletteEntrySize = *kind == HeaderKind::Core ? 3 : 4;
@@ -240,7 +252,7 @@ std::variant<BmpFormat, BmpError> parseFormat(std::span<const std::uint8_t> b,
     const std::uint64_t declared =
         *kind != HeaderKind::Core && coloursUsed != 0 ? coloursUsed : defaultEntries;
     if (declared > (fileSize - paletteOffset) / f.paletteEntrySize)
-        return fail("bad-palette", messages::bmpPalettePastEnd(declared));
+        return fail(BmpError::Tag::badPalette, messages::bmpPalettePastEnd(declared));
     // Entries that would lie in the pixel data are not part of the table: a short table is
     // allowed, and an index with no entry is black.
     f.paletteEntries =
@@ -253,16 +265,20 @@ std::variant<BmpFormat, BmpError> parseFormat(std::span<const std::uint8_t> b,
         // The last row's padding may be missing without losing a pixel.
         const std::uint64_t needed = (std::uint64_t(f.height) - 1) * f.stride + (rowBits + 7) / 8;
         if (needed > available)
-            return fail("truncated",
+            return fail(BmpError::Tag::truncated,
                         messages::bmpEndsInPixels(std::uint64_t(f.height), f.stride,
                                                   std::uint64_t(f.height) * f.stride, available));
     } else if (available == 0) {
-        return fail("truncated", messages::bmpNoPixelData());
+        return fail(BmpError::Tag::truncated, messages::bmpNoPixelData());
     }
     return f;
 }
 
 }  // namespace
+
+std::string_view tagName(BmpError::Tag tag) {
+    return kTagNames[std::size_t(tag)];
+}
 
 std::variant<BmpFormat, BmpError> readBmpFormat(std::span<const std::uint8_t> head,
                                                 std::uint64_t fileSize) {
@@ -311,11 +327,11 @@ BmpReadResult readBmp(std::vector<std::uint8_t> bytes) {
 BmpReadResult loadBmpFile(const std::filesystem::path& path) {
     auto opened = PictureFile::open(path);
     if (auto* reason = std::get_if<std::string>(&opened))
-        return BmpError{"cannot-read", std::move(*reason)};
+        return BmpError{BmpError::Tag::cannotRead, std::move(*reason)};
     const PictureFile& file = std::get<PictureFile>(opened);
     auto head = file.readHead(kBmpHeadBytes);
     if (auto* reason = std::get_if<std::string>(&head))
-        return BmpError{"cannot-read", std::move(*reason)};
+        return BmpError{BmpError::Tag::cannotRead, std::move(*reason)};
     const auto& headBytes = std::get<std::vector<std::uint8_t>>(head);
     auto parsed = readBmpFormat(headBytes, file.size());
     if (auto* error = std::get_if<BmpError>(&parsed))
@@ -335,20 +351,20 @@ BmpReadResult loadBmpFile(const std::filesystem::path& path) {
     const std::uint64_t kept = mono ? std::uint64_t(f.height) * f.stride : end;
     const std::uint64_t memory = seam::physicalMemoryBytes();
     if (memory != 0 && kept > memory)
-        return BmpError{"too-large", messages::pixelsExceedMemory(kept, memory)};
+        return BmpError{BmpError::Tag::tooLarge, messages::pixelsExceedMemory(kept, memory)};
     if (kept > std::uint64_t(PTRDIFF_MAX))
-        return BmpError{"too-large", messages::fileTooLargeForMemory()};
+        return BmpError{BmpError::Tag::tooLarge, messages::fileTooLargeForMemory()};
     ByteBuffer bytes;
     try {
         bytes = ByteBuffer::uninitialised(std::size_t(kept));
     } catch (const std::bad_alloc&) {
-        return BmpError{"too-large", messages::fileNoMemory()};
+        return BmpError{BmpError::Tag::tooLarge, messages::fileNoMemory()};
     }
     seam::adviseLargePages(bytes.data(), bytes.size());
     const std::size_t read = std::size_t(end - from);
     std::string why = file.readExactly(from, std::span(bytes.data(), read));
     if (!why.empty())
-        return BmpError{"cannot-read", std::move(why)};
+        return BmpError{BmpError::Tag::cannotRead, std::move(why)};
     std::fill(bytes.begin() + read, bytes.end(), std::uint8_t(0));
 
     if (!mono) {

@@ -18,13 +18,33 @@
 
 namespace plotwick::platform {
 
-// Why a file cannot be read: a short tag for programs and tests ("truncated",
-// "bad-header-size" ...) and, for the user, what is wrong with the file as a clause that reads
-// after the file's name: "pal1.bmp: its height is 0 pixels" (lower case, no full stop).
+// Why a file cannot be read: a tag for programs and tests and, for the user, what is wrong
+// with the file as a clause that reads after the file's name: "pal1.bmp: its height is 0
+// pixels" (lower case, no full stop).
 struct BmpError {
-    std::string tag;
+    enum class Tag {
+        notBmp,           // no "BM" at the start
+        bitmapArray,      // an OS/2 bitmap array ("BA"), which holds several pictures
+        truncatedHeader,  // the file ends inside a header or its colour masks
+        badHeaderSize,
+        badPlanes,
+        badCompression,
+        badBitCount,  // a depth that does not exist, or not with the compression
+        badWidth,
+        badHeight,
+        badTopDown,  // stored top-down with a compression that forbids it
+        badPixelOffset,
+        badPalette,
+        truncated,   // the file ends inside the pixels
+        cannotRead,  // the system's failure to open or read it
+        tooLarge,    // more than the memory can hold
+    };
+    Tag tag;
     std::string message;
 };
+
+// The tag's short name for logs: "not-bmp", "truncated", "bad-header-size" ...
+std::string_view tagName(BmpError::Tag tag);
 
 struct BmpPicture {
     BmpFormat format;

@@ -183,11 +183,22 @@ std::string readableValue(std::string_view raw) {
     return std::string(value);
 }
 
+// `text` between `open` and `close`, appended into one string: GCC 12 warns of an overlap that
+// cannot happen (-Wrestrict) when a literal is put before a string with operator+.
+std::string enclosed(char open, std::string_view text, char close) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += open;
+    out += text;
+    out += close;
+    return out;
+}
+
 // The value as it is written, quoted where its own blanks or quotes would be lost.
 std::string storedValue(std::string_view value) {
     if (!value.empty() && (isBlank(value.front()) || isQuote(value.front()) ||
                            isBlank(value.back()) || isQuote(value.back()))) {
-        return "\"" + std::string(value) + "\"";
+        return enclosed('"', value, '"');
     }
     return std::string(value);
 }
@@ -269,7 +280,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     std::vector<std::string>& lines = file.lines;
     const std::optional<SectionSpan> span = findSection(lines, section);
     if (!span) {
-        lines.push_back("[" + std::string(section) + "]");
+        lines.push_back(enclosed('[', section, ']'));
         lines.push_back(std::string(key) + "=" + storedValue(value));
     } else if (const std::optional<std::size_t> line = findKey(lines, *span, key)) {
         // Keep the key as the file spells it.

@@ -3,12 +3,8 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
-
-#include "platform/core/bmp_format.h"
-#include "platform/core/number_text.h"
 
 namespace plotwick::messages {
 
@@ -567,76 +563,49 @@ std::string temporaryFileCannotBeUsed() {
 
 // ---- About a picture ---------------------------------------------------------------------
 
-namespace {
-
-std::string times(std::string_view a, std::string_view b, std::string_view sign) {
-    return join({a, sign, b});
+std::string readoutPair(std::string_view x, std::string_view y) {
+    return join({x, "×", y});
 }
 
-struct ResolutionParts {
-    std::string dpi;    // "300" or "300×600"
-    std::string pitch;  // "0.0847" or "0.0847×0.0423"
-};
-
-ResolutionParts resolutionParts(std::uint32_t x, std::uint32_t y, std::string_view sign) {
-    using platform::dotsPerInchText;
-    using platform::millimetreText;
-    const std::string xDpi = dotsPerInchText(platform::dotsPerInch(x));
-    const std::string xPitch = millimetreText(platform::pixelPitchMillimetres(x));
-    if (x == y)
-        return {xDpi, xPitch};
-    return {times(xDpi, dotsPerInchText(platform::dotsPerInch(y)), sign),
-            times(xPitch, millimetreText(platform::pixelPitchMillimetres(y)), sign)};
+std::string readoutPixels(std::string_view pixels) {
+    return join({pixels, " px"});
 }
 
-constexpr std::string_view kWindowTimes = "×";
-
-}  // namespace
-
-std::string sizeReadout(std::int32_t width, std::int32_t height, std::optional<double> pitch) {
-    std::string text = times(platform::groupedCountText(std::uint64_t(width)),
-                             platform::groupedCountText(std::uint64_t(height)), kWindowTimes) +
-                       " px";
-    if (pitch && *pitch > 0 && std::isfinite(*pitch))
-        text += " = " +
-                times(platform::millimetreText(width * *pitch),
-                      platform::millimetreText(height * *pitch), kWindowTimes) +
-                " mm";
-    return text;
+std::string readoutPixelsAndMillimetres(std::string_view pixels, std::string_view millimetres) {
+    return join({pixels, " px = ", millimetres, " mm"});
 }
 
-std::string resolutionReadout(std::uint32_t xPixelsPerMetre, std::uint32_t yPixelsPerMetre) {
-    const ResolutionParts parts = resolutionParts(xPixelsPerMetre, yPixelsPerMetre, kWindowTimes);
-    return parts.dpi + " dpi = " + parts.pitch + " mm";
+std::string readoutResolution(std::string_view dotsPerInch, std::string_view millimetres) {
+    return join({dotsPerInch, " dpi = ", millimetres, " mm"});
 }
 
-std::string checkReadout(const CheckFigures& check) {
-    std::string text = "最小 " + platform::shortestDecimalText(check.minimumMillimetres) + " mm: ";
-    if (check.thinPixels == 0 && check.narrowPixels == 0)
-        return text + "OK";
-    text += "線 ";
-    text += check.thinPixels == 0
-                ? std::string("OK")
-                : platform::millimetreText(check.thinnestLineMillimetres) + " mm 細すぎ " +
-                      platform::groupedCountText(check.thinPixels) + " px";
-    text += "、隙間 ";
-    text += check.narrowPixels == 0
-                ? std::string("OK")
-                : platform::millimetreText(check.narrowestGapMillimetres) + " mm 狭すぎ " +
-                      platform::groupedCountText(check.narrowPixels) + " px";
-    return text;
+std::string readoutMinimumPasses(std::string_view minimum) {
+    return join({"最小 ", minimum, " mm: OK"});
 }
 
-std::string joinReadout(std::initializer_list<std::string_view> parts) {
-    std::string text;
-    for (const std::string_view part : parts) {
-        if (part.empty())
-            continue;
-        if (!text.empty())
-            text += "  ";
-        text += part;
-    }
-    return text;
+std::string readoutMinimumFails(std::string_view minimum, std::string_view lines,
+                                std::string_view gaps) {
+    return join({"最小 ", minimum, " mm: ", lines, "、", gaps});
+}
+
+std::string readoutLinesPass() {
+    return "線 OK";
+}
+
+std::string readoutThinLines(std::string_view thinnest, std::string_view pixels) {
+    return join({"線 ", thinnest, " mm 細すぎ ", pixels, " px"});
+}
+
+std::string readoutGapsPass() {
+    return "隙間 OK";
+}
+
+std::string readoutNarrowGaps(std::string_view narrowest, std::string_view pixels) {
+    return join({"隙間 ", narrowest, " mm 狭すぎ ", pixels, " px"});
+}
+
+std::string readoutSeparator() {
+    return "  ";
 }
 
 std::string zoomReadout(int factor) {
@@ -697,25 +666,21 @@ std::string iconFormatText() {
 std::string metafileFormatText() {
     return "メタファイル (EMF/WMF)";
 }
-std::string pictureStatus(std::string_view name, std::int32_t width, std::int32_t height,
+std::string pictureStatus(std::string_view name, std::string_view width, std::string_view height,
                           std::string_view format) {
-    if (width <= 0 || height <= 0)
+    if (width.empty() || height.empty())
         return join({name, "  ", format});
-    return join(
-        {name, "  ",
-         times(platform::groupedCountText(std::uint64_t(std::max(0, width))),
-               platform::groupedCountText(std::uint64_t(std::max(0, height))), kWindowTimes),
-         " px  ", format});
+    return join({name, "  ", readoutPair(width, height), " px  ", format});
 }
 std::string openFailedStatus(std::string_view failed, std::string_view kept) {
     if (kept.empty())
         return join({failed, " を開けませんでした"});
     return join({failed, " を開けませんでした。変換するのは ", kept, " のままです"});
 }
-std::string writtenStatus(std::string_view path, std::optional<std::uint64_t> bytes) {
+std::string writtenStatus(std::string_view path, std::optional<std::string_view> bytes) {
     if (!bytes)
         return join({path, " に書き込みました"});
-    return join({path, " に書き込みました (", platform::groupedCountText(*bytes), " バイト)"});
+    return join({path, " に書き込みました (", *bytes, " バイト)"});
 }
 
 std::string displayDiffersMark(bool mirrored, bool negative) {
@@ -730,67 +695,74 @@ std::string recentPictureGone(std::string_view path) {
     return join({path, " が見つからないため、最近開いた画像から外しました"});
 }
 
-std::string resolutionTooCoarse(std::uint32_t pixelsPerMetre) {
-    return "解像度 " + platform::dotsPerInchText(platform::dotsPerInch(pixelsPerMetre)) +
-           " dpi のピクセルの大きさ " +
-           platform::millimetreText(platform::pixelPitchMillimetres(pixelsPerMetre)) +
-           " mm は 1 mm 以上のため、ピッチに設定できません！";
+std::string resolutionTooCoarse(std::string_view dotsPerInch, std::string_view millimetres) {
+    return join({"解像度 ", dotsPerInch, " dpi のピクセルの大きさ ", millimetres,
+                 " mm は 1 mm 以上のため、ピッチに設定できません！"});
+}
+
+std::string reportPair(std::string_view x, std::string_view y) {
+    return join({x, pick(" × ", " x "), y});
+}
+
+std::string reportPixels(std::string_view fileName, std::string_view pixels) {
+    return join({fileName, ": ", pixels, pick(" ピクセル", " pixels")});
+}
+
+std::string reportSize(std::string_view pitchText, std::string_view millimetres) {
+    return pick(join({"1 ピクセル ", pitchText, " mm での大きさ: ", millimetres, " mm"}),
+                join({"size at ", pitchText, " mm per pixel: ", millimetres, " mm"}));
+}
+
+std::string reportResolution(std::string_view dotsPerInch, std::string_view millimetres) {
+    return pick(join({"解像度: ", dotsPerInch, " dpi = 1 ピクセル ", millimetres, " mm"}),
+                join({"resolution: ", dotsPerInch, " dpi = ", millimetres, " mm per pixel"}));
+}
+
+std::string reportNoResolution() {
+    return pick("解像度: なし", "resolution: none");
 }
 
 namespace {
 
-std::string checkReport(const CheckFigures& c) {
-    const bool japanese = gLanguage == Language::japanese;
-    const std::string minimum = platform::shortestDecimalText(c.minimumMillimetres);
-    const std::string side = n(std::uint64_t(c.side));
-    std::string text = japanese ? "最小幅 " + minimum + " mm (" + side + " ピクセル): "
-                                : "minimum " + minimum + " mm (" + side +
-                                      (c.side == 1 ? " pixel" : " pixels") + "): ";
-    if (c.thinPixels == 0 && c.narrowPixels == 0)
-        return text + "OK\n";
-    const std::string line = platform::millimetreText(c.thinnestLineMillimetres);
-    const std::string gap = platform::millimetreText(c.narrowestGapMillimetres);
-    if (japanese) {
-        text += "線 ";
-        text += c.thinPixels == 0 ? std::string("OK")
-                                  : line + " mm (細すぎ " + n(c.thinPixels) + " ピクセル)";
-        text += "、隙間 ";
-        text += c.narrowPixels == 0 ? std::string("OK")
-                                    : gap + " mm (狭すぎ " + n(c.narrowPixels) + " ピクセル)";
-        return text + "\n";
-    }
-    text += c.thinPixels == 0
-                ? std::string("lines OK")
-                : "thinnest line " + line + " mm, " + n(c.thinPixels) + " pixels too thin";
-    text += "; ";
-    text += c.narrowPixels == 0
-                ? std::string("gaps OK")
-                : "narrowest gap " + gap + " mm, " + n(c.narrowPixels) + " pixels too narrow";
-    return text + "\n";
+std::string minimumHead(std::string_view minimum, std::int32_t side) {
+    const std::string pixels = n(std::uint64_t(side));
+    return pick(
+        join({"最小幅 ", minimum, " mm (", pixels, " ピクセル): "}),
+        join({"minimum ", minimum, " mm (", pixels, side == 1 ? " pixel" : " pixels", "): "}));
 }
 
 }  // namespace
 
-std::string pictureReport(const PictureFigures& f) {
-    const bool japanese = gLanguage == Language::japanese;
-    const std::string_view sign = japanese ? " × " : " x ";
-    const std::string pixels = times(n(std::uint64_t(f.width)), n(std::uint64_t(f.height)), sign);
-    const std::string size = times(platform::millimetreText(f.width * f.pitch),
-                                   platform::millimetreText(f.height * f.pitch), sign);
-    std::string text = f.fileName + ": " + pixels + (japanese ? " ピクセル\n" : " pixels\n");
-    text += japanese ? "1 ピクセル " + f.pitchText + " mm での大きさ: " + size + " mm\n"
-                     : "size at " + f.pitchText + " mm per pixel: " + size + " mm\n";
-    if (f.xPixelsPerMetre != 0 && f.yPixelsPerMetre != 0) {
-        const ResolutionParts parts = resolutionParts(f.xPixelsPerMetre, f.yPixelsPerMetre, sign);
-        text += japanese ? "解像度: " + parts.dpi + " dpi = 1 ピクセル " + parts.pitch + " mm\n"
-                         : "resolution: " + parts.dpi + " dpi = " + parts.pitch + " mm per pixel\n";
-    } else {
-        text += pick("解像度: なし\n", "resolution: none\n");
-    }
-    if (!f.check)
-        return text + pick("最小幅: 1 ビット非圧縮の BMP ではないため検査できません\n",
-                           "minimum: not checked, the picture is not a one-bit uncompressed BMP\n");
-    return text + checkReport(*f.check);
+std::string reportMinimumPasses(std::string_view minimum, std::int32_t side) {
+    return minimumHead(minimum, side) + "OK";
+}
+
+std::string reportMinimumFails(std::string_view minimum, std::int32_t side, std::string_view lines,
+                               std::string_view gaps) {
+    return minimumHead(minimum, side) + join({lines, pick("、", "; "), gaps});
+}
+
+std::string reportLinesPass() {
+    return pick("線 OK", "lines OK");
+}
+
+std::string reportThinLines(std::string_view thinnest, std::uint64_t pixels) {
+    return pick(join({"線 ", thinnest, " mm (細すぎ ", n(pixels), " ピクセル)"}),
+                join({"thinnest line ", thinnest, " mm, ", n(pixels), " pixels too thin"}));
+}
+
+std::string reportGapsPass() {
+    return pick("隙間 OK", "gaps OK");
+}
+
+std::string reportNarrowGaps(std::string_view narrowest, std::uint64_t pixels) {
+    return pick(join({"隙間 ", narrowest, " mm (狭すぎ ", n(pixels), " ピクセル)"}),
+                join({"narrowest gap ", narrowest, " mm, ", n(pixels), " pixels too narrow"}));
+}
+
+std::string reportNotChecked() {
+    return pick("最小幅: 1 ビット非圧縮の BMP ではないため検査できません",
+                "minimum: not checked, the picture is not a one-bit uncompressed BMP");
 }
 
 // ---- The command line ------------------------------------------------------------------

@@ -188,27 +188,26 @@ std::string metafileFilter();
 
 // ---- About a picture: its size, resolution and the board house's minimum ---------------
 
-// What the board house's minimum found, in figures.
-struct CheckFigures {
-    double minimumMillimetres = 0.15;
-    std::int32_t side = 1;  // pixels
-    std::uint64_t thinPixels = 0;
-    std::uint64_t narrowPixels = 0;
-    double thinnestLineMillimetres = 0;  // meaningful when thinPixels != 0
-    double narrowestGapMillimetres = 0;  // meaningful when narrowPixels != 0
-};
-
-// The window's readout line, in parts.
-// "127×64 px = 32.3×16.3 mm"; without a pitch (one that is not a number above 0) "127×64 px".
-std::string sizeReadout(std::int32_t width, std::int32_t height, std::optional<double> pitch);
-// "300 dpi = 0.0847 mm"; when X and Y differ "300×600 dpi = 0.0847×0.0423 mm". Requires both
-// resolutions, in pixels per metre, above 0.
-std::string resolutionReadout(std::uint32_t xPixelsPerMetre, std::uint32_t yPixelsPerMetre);
-// "最小 0.15 mm: OK", or what is too thin or too narrow:
-// "最小 0.15 mm: 線 0.0508 mm 細すぎ 1234 px、隙間 OK".
-std::string checkReadout(const CheckFigures& check);
-// The parts joined by two spaces, the empty ones left out.
-std::string joinReadout(std::initializer_list<std::string_view> parts);
+// The words of the window's readout line; its layout is the readout's (figures come as texts,
+// counts as numbers). Pairs of X and Y figures: "127×64".
+std::string readoutPair(std::string_view x, std::string_view y);
+// "127×64 px" and "127×64 px = 32.3×16.3 mm".
+std::string readoutPixels(std::string_view pixels);
+std::string readoutPixelsAndMillimetres(std::string_view pixels, std::string_view millimetres);
+// "300 dpi = 0.0847 mm".
+std::string readoutResolution(std::string_view dotsPerInch, std::string_view millimetres);
+// "最小 0.15 mm: OK", or with what is too thin or too narrow:
+// "最小 0.15 mm: 線 0.0508 mm 細すぎ 1,234 px、隙間 OK" (the counts as the window writes them).
+std::string readoutMinimumPasses(std::string_view minimum);
+std::string readoutMinimumFails(std::string_view minimum, std::string_view lines,
+                                std::string_view gaps);
+std::string readoutLinesPass();  // "線 OK"
+// "線 … 細すぎ … px"
+std::string readoutThinLines(std::string_view thinnest, std::string_view pixels);
+std::string readoutGapsPass();  // "隙間 OK"
+std::string readoutNarrowGaps(std::string_view narrowest, std::string_view pixels);
+// What stands between the readout's parts.
+std::string readoutSeparator();
 // The zoom of the display for one screen pixel standing for `factor` picture pixels:
 // "100%", "50%", "12.5%", "3.12%" (three digits, a tie to the even one).
 std::string zoomReadout(int factor);
@@ -229,8 +228,9 @@ std::string readoutCommandsTip();
 std::string minimumWidthTitle();
 std::string minimumWidthLabel();
 std::string pictureHasNoResolution();
-// A resolution whose pixel is 1 mm or more, which the pitch field cannot hold.
-std::string resolutionTooCoarse(std::uint32_t pixelsPerMetre);
+// A resolution whose pixel is 1 mm or more, which the pitch field cannot hold: "解像度 10 dpi
+// のピクセルの大きさ 2.54 mm は ...".
+std::string resolutionTooCoarse(std::string_view dotsPerInch, std::string_view millimetres);
 
 // The mark on the display while it shows the picture mirrored or negative, as it will be
 // written, not as the file holds it; at least one of the two.
@@ -245,32 +245,38 @@ std::string recentPictureGone(std::string_view path);
 std::string bmpFormatText(std::uint16_t bitCount, std::string_view compression);
 std::string iconFormatText();
 std::string metafileFormatText();
-// The open picture: "logo.bmp  1,200×800 px  BMP 1ビット"; without the size when the file
-// gives none (a metafile without its placeable header).
-std::string pictureStatus(std::string_view name, std::int32_t width, std::int32_t height,
+// The open picture: "logo.bmp  1,200×800 px  BMP 1ビット", from its width and height as
+// the window writes counts; without the size (empty) when the file gives none.
+std::string pictureStatus(std::string_view name, std::string_view width, std::string_view height,
                           std::string_view format);
 // A picture that could not be opened, and the one that stays open and is converted; `kept`
 // empty when there is none.
 std::string openFailedStatus(std::string_view failed, std::string_view kept);
 // A conversion's output: "/home/me/logo.grb に書き込みました (12,345 バイト)"; without the
 // size for an output that is no plain file (a FIFO, a device).
-std::string writtenStatus(std::string_view path, std::optional<std::uint64_t> bytes);
+std::string writtenStatus(std::string_view path, std::optional<std::string_view> bytes);
 
-// The converter's report of a picture, without converting it.
-struct PictureFigures {
-    std::string fileName;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::string pitchText;              // "0." and the pitch digits, as the pitch is written
-    double pitch = 0;                   // millimetres, above 0
-    std::uint32_t xPixelsPerMetre = 0;  // 0: none stated
-    std::uint32_t yPixelsPerMetre = 0;
-    // Absent when the picture is not an uncompressed one-bit BMP.
-    std::optional<CheckFigures> check;
-};
-
-// Four lines: the size in pixels, the size at the pitch, the resolution, the minimum.
-std::string pictureReport(const PictureFigures& figures);
+// The words of the converter's report of a picture, one line each; its layout is the report's.
+// Pairs of X and Y figures: "127 x 64" ("127 × 64" in Japanese).
+std::string reportPair(std::string_view x, std::string_view y);
+// "logo.bmp: 127 x 64 pixels".
+std::string reportPixels(std::string_view fileName, std::string_view pixels);
+// "size at 0.254 mm per pixel: 32.3 x 16.3 mm".
+std::string reportSize(std::string_view pitchText, std::string_view millimetres);
+// "resolution: 300 dpi = 0.0847 mm per pixel", or "resolution: none".
+std::string reportResolution(std::string_view dotsPerInch, std::string_view millimetres);
+std::string reportNoResolution();
+// "minimum 0.15 mm (6 pixels): OK", or with what is too thin or too narrow:
+// "minimum 0.15 mm (6 pixels): thinnest line 0.0508 mm, 1234 pixels too thin; gaps OK".
+std::string reportMinimumPasses(std::string_view minimum, std::int32_t side);
+std::string reportMinimumFails(std::string_view minimum, std::int32_t side, std::string_view lines,
+                               std::string_view gaps);
+std::string reportLinesPass();
+std::string reportThinLines(std::string_view thinnest, std::uint64_t pixels);
+std::string reportGapsPass();
+std::string reportNarrowGaps(std::string_view narrowest, std::uint64_t pixels);
+// For a picture that is not an uncompressed one-bit BMP.
+std::string reportNotChecked();
 
 // ---- The command line ------------------------------------------------------------------
 

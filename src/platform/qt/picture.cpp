@@ -178,7 +178,7 @@ void TPicture::LoadFromFile(const QString& fileName) {
     changed();
 }
 
-TBitmap& TPicture::Bitmap() {
+TBitmap& TPicture::discardForBitmap() {
     if (kind_ == Kind::Icon || kind_ == Kind::Metafile) {
         kind_ = Kind::Bitmap;
         bitmap_ = TBitmap();

@@ -58,9 +58,9 @@ class TPicture {
 
     Kind kind() const { return kind_; }
 
-    // The picture as a bitmap. An icon or a metafile is discarded for the empty bitmap, as
-    // asking a picture for its bitmap does on the platform we stand in for.
-    TBitmap& Bitmap();
+    // Makes the picture a bitmap and returns it: an icon or a metafile is discarded for the
+    // empty bitmap, as asking a picture for its bitmap does on the platform we stand in for.
+    TBitmap& discardForBitmap();
     // The bitmap held, without discarding anything; nullptr while an icon or a metafile (or
     // nothing) is held.
     const TBitmap* heldBitmap() const { return kind_ == Kind::Bitmap ? &bitmap_ : nullptr; }
