@@ -6,6 +6,9 @@
 #                        headers first, rows streamed, the whole-picture load
 #   metafile_header_fuzz the EMF and WMF header checks
 #   settings_reader_fuzz the settings file's reader
+#   png_grey_fuzz ...    each format's reading road as grey   seeded from the small pictures
+#   svg_grey_fuzz        rows (PNG, JPEG, TIFF, GIF, WebP,    under tests/data/pictures (and
+#                        PNM, BMP, SVG), from disk             the BMP suite for BMP)
 # Fails on a crash, a hang, a leak or an allocation the input cannot justify; the input that
 # did it is left in build/fuzz/crashes and must be kept under tests/data as a regression case.
 # Prints a line per target; each one's whole output is in build/fuzz/logs, and the report of
@@ -16,9 +19,12 @@ cd "$(dirname "$0")/.."
 source scripts/phases.sh
 logs=build/fuzz/logs
 
-targets=(bmp_reader_fuzz bmp_rows_fuzz metafile_header_fuzz settings_reader_fuzz)
-# Shares of the time, in the order above: the BMP readers take what the pictures' variety needs.
-shares=(35 35 15 15)
+targets=(bmp_reader_fuzz bmp_rows_fuzz metafile_header_fuzz settings_reader_fuzz
+         png_grey_fuzz jpeg_grey_fuzz tiff_grey_fuzz gif_grey_fuzz webp_grey_fuzz pnm_grey_fuzz
+         bmp_grey_fuzz svg_grey_fuzz)
+# Shares of the time, in percent, in the order above: the BMP readers take what the pictures'
+# variety needs, each other format's road a share alike.
+shares=(20 20 8 8 6 6 6 6 5 5 5 5)
 
 build() {
     cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -41,6 +47,22 @@ for i in "${!targets[@]}"; do
     seeds=()
     case "$target" in
         bmp_*) seeds=(tests/data/bmpsuite tests/data/bmp) ;;
+        *_grey_fuzz)
+            # The road's own seeds, gathered into a folder of their own.
+            road=${target%_grey_fuzz}
+            seedDir=build/fuzz/seeds-$road
+            rm -rf "$seedDir" && mkdir -p "$seedDir"
+            case "$road" in
+                png) cp tests/data/pictures/*.png "$seedDir" ;;
+                jpeg) cp tests/data/pictures/*.jpg "$seedDir" ;;
+                tiff) cp tests/data/pictures/*.tif "$seedDir" ;;
+                gif) cp tests/data/pictures/*.gif "$seedDir" ;;
+                webp) cp tests/data/pictures/*.webp "$seedDir" ;;
+                pnm) cp tests/data/pictures/*.p?m "$seedDir" ;;
+                svg) cp tests/data/pictures/*.svg "$seedDir" ;;
+            esac
+            seeds=("$seedDir")
+            ;;
     esac
     # New inputs go to the working corpus; the seeds in the tree are only read. Inputs are at
     # most 64 KiB, so no single allocation needs more than a few MiB: 32 MiB is a generous cap

@@ -16,6 +16,11 @@ packages=(
     # the boxes ask the X11 window manager for their frame before they are mapped
     libxcb1-dev
     gerbv libpng-dev
+    # MD5 of the Gerber file's own signature
+    nettle-dev
+    # the decoding libraries of every picture format the converter and the window read
+    libjpeg62-turbo-dev libtiff-dev libwebp-dev libgif-dev librsvg2-dev libcairo2-dev
+    libnetpbm-dev
     # the Debian package (dpkg-shlibdeps, and file, through which CPack finds the programs
     # whose libraries it asks about), and the checks of the desktop entry and manual page
     dpkg-dev file desktop-file-utils man-db

@@ -111,7 +111,8 @@ void TMainForm::createControls() {
     Panel3 = named(new platform::TPanel(this), "Panel3");
     // Before the readout, whose verdict it shows.
     StatusBar1 = named(new platform::TStatusBar(this), "StatusBar1");
-    // Before the readout too, which refreshes every enabled state, the keys' among them.
+    // Before the readout too, which refreshes every enabled state, theirs among them.
+    createPlacementRow();
     createKeys();
     createRecent();
     createReadout();
@@ -134,6 +135,7 @@ void TMainForm::placeControls() {
     // In the free band between the buttons and the file name, under the aperture.
     placeSizedToText(CheckBox1, QRect(16, 53, 130, 17));
     placeXChoices();
+    placePlacementRow();
 
     setTabOrder(SpinEdit1, Button1);
     setTabOrder(Button1, Button2);

@@ -14,10 +14,12 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/board_houses.h"
 #include "conversion/minimum_width.h"
 #include "conversion/output_form.h"
 #include "conversion/x_choices.h"
 #include "platform/core/file_commit.h"
+#include "platform/core/ini_file.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/form.h"
@@ -119,12 +121,27 @@ class TMainForm : public platform::TForm {
     // house. Their controls follow the RS-274X row in the tab order, in screen order.
     platform::TPanel* Panel2;
     platform::TPanel* Panel3;
+    // Panel3's row (Unit1Placement.cpp): the board's place of the frame's lower-left corner
+    // in millimetres (Edit2 X, Edit3 Y; both empty: where the pixels put it), kept as
+    // DATA/X2OriginX and X2OriginY, and the board house (ComboBox4, DATA/House) whose
+    // minimum for the layer the readout then checks.
+    platform::TLabel* Label9;
+    platform::TEdit* Edit2;
+    platform::TLabel* Label10;
+    platform::TEdit* Edit3;
+    platform::TLabel* Label11;
+    platform::TComboBox* ComboBox4;
     // At the window's bottom edge: what the window last has to say (ShowStatus) at its left.
     platform::TStatusBar* StatusBar1;
 
     // Shows `text` in the status bar in place of what it said before, in the warning colour
     // when `warning`; the whole text is in its tip where the bar is too short for it.
     void ShowStatus(const QString& text, bool warning = false);
+
+    // The place Edit2 and Edit3 give; none when both are empty. Throws
+    // platform::EConvertError with the reason when they give no place.
+    std::optional<conversion::BoardPoint> placement() const;
+    const conversion::BoardHouse* house() const;
 
   public slots:
     // Open: the open-picture dialog, then the chosen picture into Image1 (OpenPicture).
@@ -305,6 +322,30 @@ class TMainForm : public platform::TForm {
     // Panel2's and Panel3's controls that take the focus, after `previous` in the tab order,
     // row by row and left to right as they stand.
     void chainRowsTabOrder(QWidget* previous);
+
+    // The placement and house row (Unit1Placement.cpp).
+    void createPlacementRow();
+    void placePlacementRow();
+    void enablePlacementRow();
+    // Sets the minimum to the chosen house's for the layer, and says in the status line what
+    // the house asks.
+    void applyHouse();
+    std::string houseSummary() const;
+    bool houseCoverageExceeded() const;
+    const platform::MonoBitmap* shownMono() const;
+    // What a conversion of `picture` found that does not stop it, for the status line; empty
+    // when nothing.
+    QString conversionWarnings(const platform::MonoBitmap& picture, conversion::OutputForm form,
+                               const conversion::XChoices& choices) const;
+    void readPlacement(const platform::TIniFile& settings);
+    void storePlacement(platform::TIniFile& settings) const;
+    // Whether the readout's minimum check last passed (or could not run).
+    bool readoutPasses_ = true;
+    // The layer and side the output name last followed (followChoiceInOutputName).
+    conversion::XChoices nameChoice_;
+    void followChoiceInOutputName();
+    // What the last conversion found that did not stop it (conversionWarnings).
+    QString lastWarnings_;
     void connectHandlers();
 };
 

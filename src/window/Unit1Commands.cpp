@@ -87,6 +87,7 @@ void TMainForm::updateActions() {
     ToolButton2->setEnabled(idle && !recentPictures_.isEmpty());
     ConvertAction->setEnabled(Button2->isEnabled());
     enableXChoices();
+    enablePlacementRow();
 }
 
 bool TMainForm::pictureConvertible() const {
@@ -116,6 +117,9 @@ void TMainForm::Button2Click() {
     }
     if (written) {
         showWrittenStatus(fileName);
+        // What the house would refuse, after where the file went.
+        if (!lastWarnings_.isEmpty())
+            ShowStatus(StatusBar1->message() + QStringLiteral("  ") + lastWarnings_, true);
         platform::ShowPlainBox(platform::qtText(messages::conversionDone()));
     } else {
         ShowStatus(refusal_, true);

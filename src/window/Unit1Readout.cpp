@@ -116,6 +116,7 @@ void TMainForm::updateReadout() {
     // The band holds the size and the resolution; the verdict stands whole in the status bar,
     // where it alone takes the warning colour.
     readoutText_ = conversion::readoutBand(facts);
+    readoutPasses_ = !conversion::readoutWarns(facts);
     showReadoutText();
     StatusBar1->setSideText(platform::qtText(conversion::readoutVerdict(facts)),
                             conversion::readoutWarns(facts));

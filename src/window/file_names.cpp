@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <utility>
 
+#include "conversion/layer_names.h"
 #include "platform/core/settings_location.h"
 
 namespace plotwick {
@@ -80,6 +81,27 @@ QString nameForForm(const QString& name, conversion::OutputForm form) {
     QString renamed = name;
     std::swap(renamed[name.size() - 1], renamed[name.size() - 2]);
     return renamed;
+}
+
+}  // namespace plotwick
+
+namespace plotwick {
+
+QString followLayerExtension(const QString& name, const conversion::XChoices& before,
+                             const conversion::XChoices& after) {
+    const auto extensionOf = [](const conversion::XChoices& choices) {
+        const std::string_view text =
+            conversion::layerExtension(conversion::NameStyle::protel, choices);
+        return QString::fromLatin1(text.data(), qsizetype(text.size()));
+    };
+    const QString from = extensionOf(before);
+    const QString to = extensionOf(after);
+    if (from == QLatin1String(".gbr") || from == to || !name.endsWith(from, Qt::CaseInsensitive) ||
+        name.size() == from.size())
+        return name;
+    const QString written = name.right(from.size());
+    const QString replacement = written == from.toLower() ? to.toLower() : to;
+    return name.left(name.size() - from.size()) + replacement;
 }
 
 }  // namespace plotwick

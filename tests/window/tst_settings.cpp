@@ -16,8 +16,10 @@
 #include <memory>
 
 #include "Unit1.h"
+#include "conversion/board_houses.h"
 #include "file_names.h"
 #include "mono_bmp.h"
+#include "platform/core/errors.h"
 #include "platform/qt/application.h"
 #include "scoped_environment.h"
 #include "scripted_modal_host.h"
@@ -92,6 +94,9 @@ class TestSettings : public QObject {
     void minimumWidthRead_data();
     void minimumWidthRead();
     void minimumWidthComesBack();
+    void placementAndHouseComeBack();
+    void layerNamesFollowTheChoice_data();
+    void layerNamesFollowTheChoice();
     void fieldsStoredAsTheyStand_data();
     void fieldsStoredAsTheyStand();
     void maximisedWindowComesBackNormalThere();
@@ -350,7 +355,8 @@ void TestSettings::closeStoresTheSevenKeysThenTheForm() {
                                                  "X2Side=top\r\nX2Mirror=0\r\n"
                                                  "X2Negative=0\r\nX2Attributes=0\r\n"
                                                  "MinWidth=0.15\r\n"
-                                                 "PictureFolder=\r\n") +
+                                                 "PictureFolder=\r\n"
+                                                 "X2OriginX=\r\nX2OriginY=\r\nHouse=\r\n") +
                                           recentLines());
 
     // The next run comes back as it was left.
@@ -415,11 +421,97 @@ void TestSettings::minimumWidthComesBack() {
     form->setMinimumWidth(0.127);
     QVERIFY(closeWindow(*form));
     // Last, after the RS-274X choices.
-    QVERIFY(
-        readAll(settingsPath())
-            .endsWith("X2Attributes=0\r\nMinWidth=0.127\r\nPictureFolder=\r\n" + recentLines()));
+    QVERIFY(readAll(settingsPath())
+                .endsWith("X2Attributes=0\r\nMinWidth=0.127\r\nPictureFolder=\r\n"
+                          "X2OriginX=\r\nX2OriginY=\r\nHouse=\r\n" +
+                          recentLines()));
     form = startWindow();
     QCOMPARE(form->MinimumWidth(), 0.127);
+}
+
+// The origin's fields are kept as typed, the house by its command-line word; choosing the
+// house set the minimum from its table, and the minimum kept beside it comes back as it was.
+void TestSettings::placementAndHouseComeBack() {
+    auto form = startWindow();
+    form->CheckBox1->setChecked(true);
+    form->Edit2->setText(QStringLiteral("12.5"));
+    form->Edit3->setText(QStringLiteral("-3"));
+    const int aisler = form->ComboBox4->findData(QStringLiteral("aisler"));
+    QVERIFY(aisler > 0);
+    form->ComboBox4->setCurrentIndex(aisler);
+    const conversion::BoardHouse* house = conversion::boardHouseNamed("aisler");
+    QVERIFY(house != nullptr);
+    QCOMPARE(form->MinimumWidth(), *conversion::checkedMinimum(house->silkscreen));
+    // Another layer, the house's minimum for it.
+    form->ComboBox1->setCurrentIndex(form->ComboBox1->findData(int(conversion::Layer::copper)));
+    QCOMPARE(form->MinimumWidth(), *conversion::checkedMinimum(house->copper));
+    QVERIFY(closeWindow(*form));
+    const QByteArray file = readAll(settingsPath());
+    QVERIFY2(file.endsWith("X2OriginX=12.5\r\nX2OriginY=-3\r\nHouse=aisler\r\n" + recentLines()),
+             file.constData());
+    form = startWindow();
+    QCOMPARE(form->Edit2->text(), QStringLiteral("12.5"));
+    QCOMPARE(form->Edit3->text(), QStringLiteral("-3"));
+    QCOMPARE(form->ComboBox4->currentData().toString(), QStringLiteral("aisler"));
+    QCOMPARE(form->MinimumWidth(), *conversion::checkedMinimum(house->copper));
+    QCOMPARE(form->placement(), (conversion::BoardPoint{12'500'000, -3'000'000}));
+    // A place that is no number is refused with the reason when the conversion asks for it.
+    form->Edit3->setText(QStringLiteral("-3.0000001"));
+    QVERIFY_THROWS_EXCEPTION(platform::EConvertError, form->placement());
+}
+
+void TestSettings::layerNamesFollowTheChoice_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("layerBefore");
+    QTest::addColumn<int>("sideBefore");
+    QTest::addColumn<int>("layerAfter");
+    QTest::addColumn<int>("sideAfter");
+    QTest::addColumn<QString>("expected");
+    const int legend = int(conversion::Layer::legend), copper = int(conversion::Layer::copper);
+    const int mask = int(conversion::Layer::soldermask), other = int(conversion::Layer::other);
+    const int top = int(conversion::Side::top), bottom = int(conversion::Side::bottom);
+    QTest::newRow("legend to bottom copper")
+        << "/b/logo.GTO" << legend << top << copper << bottom << "/b/logo.GBL";
+    QTest::newRow("lower case stays lower")
+        << "logo.gts" << mask << top << mask << bottom << "logo.gbs";
+    QTest::newRow("to other") << "logo.GBL" << copper << bottom << other << bottom << "logo.gbr";
+    QTest::newRow("gbr stays") << "logo.gbr" << other << top << legend << top << "logo.gbr";
+    QTest::newRow("another layer's name stays")
+        << "logo.GTS" << legend << top << copper << bottom << "logo.GTS";
+    QTest::newRow("typed name stays") << "logo.art" << legend << top << copper << top << "logo.art";
+    QTest::newRow("only an extension") << ".GTO" << legend << top << copper << top << ".GTO";
+}
+
+// The layer-named extension follows the layer and side only where it is the one the choice
+// before gave; a name the user typed otherwise is used as typed.
+void TestSettings::layerNamesFollowTheChoice() {
+    QFETCH(QString, name);
+    QFETCH(int, layerBefore);
+    QFETCH(int, sideBefore);
+    QFETCH(int, layerAfter);
+    QFETCH(int, sideAfter);
+    QFETCH(QString, expected);
+    conversion::XChoices before;
+    before.layer = conversion::Layer(layerBefore);
+    before.side = conversion::Side(sideBefore);
+    conversion::XChoices after;
+    after.layer = conversion::Layer(layerAfter);
+    after.side = conversion::Side(sideAfter);
+    QCOMPARE(followLayerExtension(name, before, after), expected);
+
+    // The user's choice in the window renames it so.
+    auto form = startWindow();
+    form->CheckBox1->setChecked(true);
+    form->ComboBox1->setCurrentIndex(form->ComboBox1->findData(layerBefore));
+    emit form->ComboBox1->activated(form->ComboBox1->currentIndex());
+    form->ComboBox2->setCurrentIndex(form->ComboBox2->findData(sideBefore));
+    emit form->ComboBox2->activated(form->ComboBox2->currentIndex());
+    form->Edit1->setText(name);
+    form->ComboBox1->setCurrentIndex(form->ComboBox1->findData(layerAfter));
+    emit form->ComboBox1->activated(form->ComboBox1->currentIndex());
+    form->ComboBox2->setCurrentIndex(form->ComboBox2->findData(sideAfter));
+    emit form->ComboBox2->activated(form->ComboBox2->currentIndex());
+    QCOMPARE(form->Edit1->text(), expected);
 }
 
 void TestSettings::outputFormComesBack_data() {
@@ -484,8 +576,9 @@ void TestSettings::pictureFolderComesBack() {
     QVERIFY(closeWindow(*form));
     // Last, after the keys before it.
     const QByteArray file = readAll(settingsPath());
-    QVERIFY2(file.endsWith("\r\nX2Attributes=0\r\nMinWidth=0.15\r\nPictureFolder=" +
-                           pictures.toUtf8() + "\r\n" + recentLines({pictures + "/a.bmp"})),
+    QVERIFY2(file.endsWith(
+                 "\r\nX2Attributes=0\r\nMinWidth=0.15\r\nPictureFolder=" + pictures.toUtf8() +
+                 "\r\nX2OriginX=\r\nX2OriginY=\r\nHouse=\r\n" + recentLines({pictures + "/a.bmp"})),
              file.constData());
 
     // The next run's open dialog starts there.
@@ -649,9 +742,10 @@ void TestSettings::xChoicesComeBack() {
     QVERIFY(closeWindow(*form));
     const QByteArray file = readAll(settingsPath());
     // After the output form's lines: the board house's minimum, then the last picture's folder.
-    QVERIFY2(file.endsWith("GBR_SAVE=/boards/c.gbr\r\n" + stored + "MinWidth=0.15\r\n" +
-                           "PictureFolder=\r\n" + recentLines()),
-             file.constData());
+    QVERIFY2(
+        file.endsWith("GBR_SAVE=/boards/c.gbr\r\n" + stored + "MinWidth=0.15\r\n" +
+                      "PictureFolder=\r\nX2OriginX=\r\nX2OriginY=\r\nHouse=\r\n" + recentLines()),
+        file.constData());
 
     form = startWindow();
     QCOMPARE(form->CheckBox1->isChecked(), ticked);

@@ -133,6 +133,33 @@ std::string unknownPictureExtension(std::string_view extension);
 // The error a picture that cannot be loaded raises: the file's name and why.
 std::string pictureCannotBeLoaded(std::string_view file, std::string_view reason);
 
+// ---- Pictures of every format, read as grey rows ----------------------------------------
+// Each follows the file's name as a clause; `format` is the format's name ("PNG", "JPEG" ...).
+
+// The file's first bytes are those of no format that can be read.
+std::string pictureKindUnknown();
+// The file ends inside the picture's data.
+std::string pictureTruncated(std::string_view format);
+// The picture's header or data breaks the format's rules; `detail` is the decoding library's
+// own words (English, as the library gives them), left out when empty.
+std::string pictureDamaged(std::string_view format, std::string_view detail);
+// A header whose size in pixels is 0 or larger than any picture can be.
+std::string pictureSizeUnusable(std::string_view format, std::uint64_t width, std::uint64_t height);
+// A picture whose one-bit form and decoding need more memory than may be used.
+std::string pictureNeedsTooMuchMemory(std::string_view format, std::uint64_t width,
+                                      std::uint64_t height, std::uint64_t bytes,
+                                      std::uint64_t limit);
+// What the BMP header checks found, which reads after the file's name: `reason` is theirs.
+std::string bmpRefused(std::string_view reason);
+// A kind of picture within a format that cannot be read: `what` says which.
+std::string pictureKindUnsupported(std::string_view format, std::string_view what);
+// An SVG whose size cannot be measured: in %, in a unit that depends on a font, or none.
+std::string svgSizeInPercent();
+std::string svgSizeInFontUnits();
+std::string svgHasNoSize();
+// The pitch an SVG is drawn at is not a length above 0.
+std::string svgPitchUnusable();
+
 // ---- The window (always Japanese) ------------------------------------------------------
 
 // Message boxes: captions and buttons.
@@ -295,9 +322,45 @@ std::string choiceNeedsRegions(std::string_view option);
 std::string tooManyFileNames();
 std::string emptyOutputName();
 std::string unusableMinimum(std::string_view value);
-std::string minimumWithoutInfo();
 std::string infoTakesNoOutput();
 std::string helpText();
+
+// ---- Placement, names, sets and the board house ----------------------------------------
+std::string emptySetName();
+std::string unknownNameStyle(std::string_view value);
+std::string unusableOrigin(std::string_view value);
+std::string unusableBoard(std::string_view value);
+// `words`: the houses' command-line names, joined by ", ".
+std::string unknownHouse(std::string_view value, std::string_view words);
+// The warnings that do not stop a conversion; each follows "plotwick-convert: warning: " on
+// the command line and stands in the window's status line.
+std::string warningPrefix();
+std::string emptyLayer();  // "no dark pixel: the layer is empty"
+std::string ignoredSourceDateEpoch(std::string_view value);
+// The minimum check's report line (`finding`), when it finds what the house would refuse.
+std::string belowMinimum(std::string_view house, std::string_view finding);
+std::string coverageAboveLimit(std::string_view house, double share, double limit);
+// The report of --info with a house: what the house asks, its text height as advice, and the
+// share of the frame (or of the board) the art covers.
+struct HouseFigures {
+    std::string_view title;
+    std::string_view layer;               // "legend" or "copper"; empty: the table has none
+    std::optional<double> line;           // mm
+    std::optional<double> gap;            // mm
+    std::optional<double> textHeight;     // mm
+    double coverage = 0;                  // 0..1
+    bool ofBoard = false;                 // the share is of the board, not of the frame
+    std::optional<double> coverageLimit;  // 0..1
+};
+std::string houseReport(const HouseFigures& figures);
+// The window's placement and house row.
+std::string originLabel();
+std::string originTip();
+std::string houseLabel();
+std::string houseTip();
+std::string noHouse();
+// The readout found lines or gaps below the minimum.
+std::string belowMinimumInReadout();
 
 // Why a conversion did not write its output; each follows "<file>: ".
 std::string notAMonoBmp(std::string_view format);
