@@ -13,6 +13,8 @@ packages=(
     llvm-14
     fonts-ipafont-gothic qt6-translations-l10n
     xvfb xauth xdotool openbox x11-utils imagemagick
+    # the boxes ask the X11 window manager for their frame before they are mapped
+    libxcb1-dev
     gerbv libpng-dev
     # MD5 of the Gerber file's own signature
     nettle-dev

@@ -16,6 +16,11 @@ std::string count(std::int32_t value) {
     return std::to_string(value);
 }
 
+// A count of pixels in the window, its thousands apart: "20,000".
+std::string groupedCount(std::int32_t value) {
+    return platform::groupedCountText(std::uint64_t(value < 0 ? 0 : value));
+}
+
 // The resolution in dots per inch and its pixel in millimetres, each a single figure when X and
 // Y agree and a pair made by `pair` when they differ.
 struct ResolutionTexts {
@@ -44,7 +49,8 @@ const MinimumFacts* shownMinimum(const PictureFacts& facts) {
 }
 
 std::string readoutSize(const PictureFacts& facts) {
-    const std::string pixels = messages::readoutPair(count(facts.width), count(facts.height));
+    const std::string pixels =
+        messages::readoutPair(groupedCount(facts.width), groupedCount(facts.height));
     if (!facts.hasMeasurablePitch())
         return messages::readoutPixels(pixels);
     return messages::readoutPixelsAndMillimetres(
@@ -64,12 +70,12 @@ std::string readoutMinimum(const PictureFacts& facts) {
         check.thinPixels == 0
             ? messages::readoutLinesPass()
             : messages::readoutThinLines(millimetreText(minimum->thinnestLineMillimetres),
-                                         check.thinPixels);
+                                         platform::groupedCountText(check.thinPixels));
     const std::string gaps =
         check.narrowPixels == 0
             ? messages::readoutGapsPass()
             : messages::readoutNarrowGaps(millimetreText(minimum->narrowestGapMillimetres),
-                                          check.narrowPixels);
+                                          platform::groupedCountText(check.narrowPixels));
     return messages::readoutMinimumFails(width, lines, gaps);
 }
 
@@ -98,12 +104,10 @@ std::string reportMinimum(const MinimumFacts& minimum) {
     return messages::reportMinimumFails(width, check.side, lines, gaps);
 }
 
-}  // namespace
-
-std::string readoutLine(const PictureFacts& facts) {
+// The parts that are there, the readout's separator between them.
+std::string joinedParts(std::initializer_list<std::string> parts) {
     std::string line;
-    for (const std::string& part :
-         {readoutSize(facts), readoutMinimum(facts), readoutResolution(facts)}) {
+    for (const std::string& part : parts) {
         if (part.empty())
             continue;
         if (!line.empty())
@@ -111,6 +115,20 @@ std::string readoutLine(const PictureFacts& facts) {
         line += part;
     }
     return line;
+}
+
+}  // namespace
+
+std::string readoutBand(const PictureFacts& facts) {
+    return joinedParts({readoutSize(facts), readoutResolution(facts)});
+}
+
+std::string readoutVerdict(const PictureFacts& facts) {
+    return readoutMinimum(facts);
+}
+
+std::string readoutLine(const PictureFacts& facts) {
+    return joinedParts({readoutSize(facts), readoutMinimum(facts), readoutResolution(facts)});
 }
 
 bool readoutWarns(const PictureFacts& facts) {

@@ -15,6 +15,11 @@ namespace plotwick::conversion {
 // ("300 dpi = 0.0847 mm"), the parts that are there two spaces apart.
 std::string readoutLine(const PictureFacts& facts);
 
+// The window's readout in its two places: the band above the buttons holds the size and the
+// resolution, the status bar the minimum's verdict (empty when there is none to give).
+std::string readoutBand(const PictureFacts& facts);
+std::string readoutVerdict(const PictureFacts& facts);
+
 // Whether the readout's minimum shows lines or gaps below it, to be told in a warning colour.
 bool readoutWarns(const PictureFacts& facts);
 

@@ -67,6 +67,8 @@ TMainForm::TMainForm(std::filesystem::path settingsFile, QWidget* parent)
     connectHandlers();
     acceptDroppedFiles();
     setOuterSize(kDesignOuterSize);
+    // Every control and the status bar stay in sight, with a strip of the picture.
+    setMinimumSize(kMinimumClientSize);
     SpinEdit1->setFocus();
     platform::runGuarded([this] { FormCreate(); });
     updateActions();
@@ -105,12 +107,17 @@ void TMainForm::createControls() {
     // Taken by Tab and by a click alike, as the buttons are.
     CheckBox1->setFocusPolicy(Qt::StrongFocus);
     createXChoices();
-    createReadout();
     Panel2 = named(new platform::TPanel(this), "Panel2");
     Panel3 = named(new platform::TPanel(this), "Panel3");
     createReductionRow();
+    // Before the readout, whose verdict it shows.
     StatusBar1 = named(new platform::TStatusBar(this), "StatusBar1");
+    // Before the readout too, which refreshes every enabled state, theirs among them.
     createPlacementRow();
+    createKeys();
+    createRecent();
+    createReadout();
+    createDisplayMark();
 }
 
 void TMainForm::placeControls() {
@@ -143,6 +150,9 @@ void TMainForm::placeControls() {
         setTabOrder(previous, choice);
         previous = choice;
     }
+    // The controls the window gained follow the designed ones in screen order.
+    setTabOrder(previous, ToolButton2);
+    previous = ToolButton2;
     chainRowsTabOrder(previous);
 }
 
@@ -179,6 +189,7 @@ void TMainForm::alignToClient() {
     Panel1->setGeometry(0, panel1Top, client.width(), kPanel1Height);
     Image1->setGeometry(0, 0, client.width(), std::max(0, panel1Top));
     placeReadout();
+    placeDisplayMark();
 }
 
 void TMainForm::ShowStatus(const QString& text, bool warning) {
@@ -197,6 +208,8 @@ void TMainForm::connectHandlers() {
     connect(Button2, &QPushButton::clicked, this, platform::guarded([this] { Button2Click(); }));
     connect(Button3, &QPushButton::clicked, this, platform::guarded([this] { Button3Click(); }));
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { updateActions(); });
+    // The user's own tick, not a form restored from the settings.
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
     // A change the user makes; showing the settings' choices changes the side quietly.
     connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { ComboBox2Change(); });
 }

@@ -4,6 +4,7 @@
 // buttons and the output file name.
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -96,6 +97,25 @@ class TMainForm : public platform::TForm {
     platform::TPopupMenu* PopupMenu1;
     QAction* MenuItem1;  // the pitch from the picture's resolution
     QAction* MenuItem2;  // the board house's minimum width
+    QAction* MenuItem3;  // checked: the display shows where it stands on a larger picture
+
+    // In Image1's top-right corner while the display shows the picture otherwise than the
+    // file holds it: mirrored or negative, as RS-274X form will write it.
+    platform::TLabel* Label7;
+
+    // Beside Button1: the pictures opened last, newest first, in PopupMenu2; choosing one
+    // opens it as Open does (Unit1Recent.cpp).
+    platform::TToolButton* ToolButton2;
+    platform::TPopupMenu* PopupMenu2;
+    // The pictures in that list, as full paths; FormCreate and FormClose keep them as
+    // DATA/Recent1 to Recent8.
+    const QStringList& RecentPictures() const { return recentPictures_; }
+    void setRecentPictures(const QStringList& paths);
+
+    // The keys: Ctrl+O opens; Ctrl+Enter, and Enter in Edit1, convert. Enabled exactly while
+    // Button1 and Button2 are.
+    QAction* OpenAction;
+    QAction* ConvertAction;
 
     // The rows below Panel1, top to bottom, each over the window's full width with its
     // controls placed from its top-left corner (window_layout.h gives their heights): the
@@ -239,6 +259,16 @@ class TMainForm : public platform::TForm {
     // raises platform::EInvalidGraphic and changes nothing.
     void OpenPicture(const QString& fileName);
 
+    // Whether Convert can take the picture shown.
+    bool pictureConvertible() const;
+
+    // What the status bar says of the pictures and files (Unit1Status.cpp): the open
+    // picture's name, size and format; a picture that could not be opened, and the one that
+    // stays to be converted; the full path and size of a file just written.
+    void showOpenedStatus();
+    void showOpenFailedStatus(const QString& fileName);
+    void showWrittenStatus(const QString& fileName);
+
     // The enabled state of every control, from the window's state alone: Convert for a
     // one-bit picture when no conversion runs; the RS-274X choices while CheckBox1 is
     // ticked; nothing the user could change while a conversion runs. Called after every
@@ -318,6 +348,27 @@ class TMainForm : public platform::TForm {
 
     void createControls();
     void createXChoices();
+    void createKeys();
+    void createRecent();
+    // The display as the file will be written, and its mark (Unit1Display.cpp).
+    void createDisplayMark();
+    void showAsWritten();
+    void placeDisplayMark();
+    static constexpr int kRecentPictures = 8;
+    QStringList recentPictures_;
+    // `fileName` first in the list, once.
+    void rememberPicture(const QString& fileName);
+    void showRecent();
+    // Opens `path` from the list; one that has gone is dropped, with a word in the status bar.
+    void openRecent(const QString& path);
+    // Commits the spin edit that has the focus, as leaving it would (Unit1Keys.cpp).
+    void commitFocusedField();
+    // Runs `command` as a key asks it: the focused field committed first, errors to the
+    // default error box.
+    void runFromKey(const std::function<void()>& command);
+    // The user ticked or cleared CheckBox1: an output name ending in the other form's default
+    // extension takes this form's.
+    void CheckBox1Click();
     void placeControls();
     void placeXChoices();
     // The RS-274X choices, left to right.

@@ -50,19 +50,29 @@ void TMainForm::Button1Click() {
 
 void TMainForm::OpenPicture(const QString& fileName) {
     const QFileInfo opened(fileName);
-    if (OpenReducedPicture(fileName)) {
-        picturePath_ = fileName;
-        pictureFileName_ = opened.fileName();
-        pictureFolder_ = QDir::toNativeSeparators(opened.absolutePath());
+    platform::TPicture& picture = Image1->Picture();
+    bool reduced = false;
+    try {
+        reduced = OpenReducedPicture(fileName);
+        if (!reduced)
+            picture.LoadFromFile(fileName);
+    } catch (const std::exception&) {
+        // The default error box says why; the status bar says what stays open.
+        showOpenFailedStatus(fileName);
+        throw;
+    }
+    picturePath_ = fileName;
+    if (!reduced)
+        grey_.reset();
+    pictureFileName_ = opened.fileName();
+    pictureFolder_ = QDir::toNativeSeparators(opened.absolutePath());
+    // Named as it was read, before an icon or a metafile is discarded below.
+    showOpenedStatus();
+    rememberPicture(fileName);
+    if (reduced) {
         updateActions();
         return;
     }
-    platform::TPicture& picture = Image1->Picture();
-    picture.LoadFromFile(fileName);
-    picturePath_ = fileName;
-    grey_.reset();
-    pictureFileName_ = opened.fileName();
-    pictureFolder_ = QDir::toNativeSeparators(opened.absolutePath());
     // Asking for the bitmap discards an icon or a metafile, so the display goes blank.
     const bool oneBit = picture.discardForBitmap().isMonochromeDib();
     updateActions();
@@ -72,13 +82,30 @@ void TMainForm::OpenPicture(const QString& fileName) {
 
 void TMainForm::updateActions() {
     const bool idle = !converting_;
-    // The panel holds every control the user could change: none takes input while a
-    // conversion runs, and each comes back in its own state afterwards.
-    Panel1->setEnabled(idle);
-    Button2->setEnabled(idle && Image1->Picture().Bitmap().isMonochromeDib());
+    // The bands hold every control the user could change: none takes input while a
+    // conversion runs, and each comes back in its own state afterwards. The picture takes no
+    // drag, wheel or zoom meanwhile either.
+    for (QWidget* band : {static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Panel2),
+                          static_cast<QWidget*>(Panel3), static_cast<QWidget*>(Image1)})
+        band->setEnabled(idle);
+    const platform::TBitmap* bitmap = std::as_const(*Image1).Picture().heldBitmap();
+    const bool shown = bitmap && bitmap->format().has_value();
+    for (QAction* zoom : {Image1->ZoomInAction(), Image1->ZoomOutAction(),
+                          Image1->NaturalSizeAction(), Image1->FitAction()})
+        zoom->setEnabled(idle && shown);
+    MenuItem1->setEnabled(idle && shown && bitmap->format()->hasResolution());
+    MenuItem2->setEnabled(idle);
+    Button2->setEnabled(idle && pictureConvertible());
+    OpenAction->setEnabled(Button1->isEnabled() && idle);
+    ToolButton2->setEnabled(idle && !recentPictures_.isEmpty());
+    ConvertAction->setEnabled(Button2->isEnabled());
     enableXChoices();
     enableReductionRow();
     enablePlacementRow();
+}
+
+bool TMainForm::pictureConvertible() const {
+    return std::as_const(*Image1).Picture().Bitmap().isMonochromeDib();
 }
 
 void TMainForm::Button2Click() {
@@ -111,16 +138,19 @@ void TMainForm::Button2Click() {
         return;  // the user's own choice: no box, and any file that was there is as it was
     }
     if (outcome.written) {
-        // A replaced file that changed hands is said first; the conversion's warnings after.
-        QStringList status;
+        showWrittenStatus(fileName);
+        // Where the file went first; a replaced file that changed hands next; what the house
+        // would refuse last.
+        QStringList status{StatusBar1->message()};
         if (!outcome.ownerChange.isEmpty())
             status << outcome.ownerChange;
         if (!lastWarnings_.isEmpty())
             status << lastWarnings_;
-        if (!status.isEmpty())
+        if (status.size() > 1)
             ShowStatus(status.join(QStringLiteral("  ")), true);
         platform::ShowPlainBox(platform::qtText(messages::conversionDone()));
     } else if (!outcome.refusal.isEmpty()) {
+        ShowStatus(outcome.refusal, true);
         platform::ShowErrorBox(platform::qtText(messages::conversionFailed()), outcome.refusal);
     }
 }
@@ -141,6 +171,10 @@ void TMainForm::Button3Click() {
     SaveDialog1->InitialDir = folderPart(Edit1->text());
     if (SaveDialog1->Execute())
         Edit1->setText(SaveDialog1->FileName);
+}
+
+void TMainForm::CheckBox1Click() {
+    Edit1->setText(nameForForm(Edit1->text(), outputForm()));
 }
 
 void TMainForm::offerOutputForm() {

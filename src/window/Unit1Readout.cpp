@@ -3,7 +3,6 @@
 
 #include <QContextMenuEvent>
 #include <QFontMetrics>
-#include <QPalette>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -22,8 +21,9 @@ namespace plotwick {
 
 namespace {
 
-// The top band of the panel, above Button1 and Button2.
-constexpr int kBandLeft = 241;
+// The top band of the panel, above Button1 and Button2 and on over the room right of Label3
+// (1Pix/mm), which no control uses: a picture of 20,000 pixels a side reads whole there.
+constexpr int kBandLeft = 164;
 constexpr int kBandTop = 4;
 constexpr int kBandHeight = 16;
 constexpr int kZoomWidth = 48;  // "0.781%" and the menu's mark
@@ -33,9 +33,6 @@ constexpr int kGap = 4;
 // The minimum widths the window takes, in millimetres.
 constexpr double kNarrowestMinimum = 0.001;
 constexpr double kWidestMinimum = 10.0;
-
-// A text colour that reads as a warning on the button face.
-const QColor kWarning(192, 0, 0);
 
 }  // namespace
 
@@ -56,6 +53,14 @@ void TMainForm::createReadout() {
     PopupMenu1->addAction(Image1->ZoomInAction());
     PopupMenu1->addAction(Image1->ZoomOutAction());
     PopupMenu1->addAction(Image1->NaturalSizeAction());
+    PopupMenu1->addAction(Image1->FitAction());
+    // Where the view stands on a larger picture, unless the user turns it off.
+    MenuItem3 = PopupMenu1->addAction(platform::qtText(messages::showViewPlace()));
+    MenuItem3->setObjectName(QStringLiteral("MenuItem3"));
+    MenuItem3->setCheckable(true);
+    MenuItem3->setChecked(true);
+    Image1->setShowsViewPlace(true);
+    connect(MenuItem3, &QAction::toggled, Image1, &platform::TImage::setShowsViewPlace);
 
     ToolButton1 = new platform::TToolButton(Panel1);
     ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
@@ -75,7 +80,10 @@ void TMainForm::createReadout() {
         updateReadout();
     });
     connect(Image1, &platform::TImage::zoomChanged, this, [this](int factor) {
-        ToolButton1->setText(platform::qtText(messages::zoomReadout(factor)));
+        const int magnification = Image1->Magnification();
+        ToolButton1->setText(platform::qtText(magnification > 1
+                                                  ? messages::magnifiedZoomReadout(magnification)
+                                                  : messages::zoomReadout(factor)));
     });
     connect(SpinEdit2, &platform::TSpinEdit::textChanged, this, [this] { updateReadout(); });
     updateReadout();
@@ -84,7 +92,9 @@ void TMainForm::createReadout() {
 void TMainForm::placeReadout() {
     const int zoomLeft = Panel1->width() - kRightMargin - kZoomWidth;
     ToolButton1->setGeometry(zoomLeft, kBandTop, kZoomWidth, kBandHeight);
-    Label6->setGeometry(kBandLeft, kBandTop, std::max(0, zoomLeft - kGap - kBandLeft), kBandHeight);
+    // Clear of Label3 in a face wider than the design's.
+    const int left = std::max(kBandLeft, Label3->geometry().right() + 1 + kGap);
+    Label6->setGeometry(left, kBandTop, std::max(0, zoomLeft - kGap - left), kBandHeight);
     showReadoutText();
 }
 
@@ -92,25 +102,24 @@ void TMainForm::updateReadout() {
     const platform::TBitmap* bitmap = Image1->Picture().heldBitmap();
     const std::optional<platform::BmpFormat> format =
         bitmap ? bitmap->format() : std::optional<platform::BmpFormat>();
-    MenuItem1->setEnabled(format && format->hasResolution());
+    updateActions();  // the readout's commands follow the picture
     ToolButton1->setVisible(format.has_value());
     if (!format) {
         readoutText_.clear();
-        Label6->setPalette(QPalette());
         showReadoutText();
+        StatusBar1->setSideText(QString());
         return;
     }
 
     const conversion::PictureFacts facts = conversion::pictureFacts(
         *format, bitmap->mono(), SpinEdit2->Text().toStdString(), minimumWidth_, &checkMemo_);
-    readoutText_ = conversion::readoutLine(facts);
+    // The band holds the size and the resolution; the verdict stands whole in the status bar,
+    // where it alone takes the warning colour.
+    readoutText_ = conversion::readoutBand(facts);
     readoutPasses_ = !conversion::readoutWarns(facts);
-
-    QPalette palette;
-    if (conversion::readoutWarns(facts))
-        palette.setColor(QPalette::WindowText, kWarning);
-    Label6->setPalette(palette);
     showReadoutText();
+    StatusBar1->setSideText(platform::qtText(conversion::readoutVerdict(facts)),
+                            conversion::readoutWarns(facts));
 }
 
 void TMainForm::showReadoutText() {

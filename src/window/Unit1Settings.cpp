@@ -182,6 +182,10 @@ void TMainForm::FormCreate() {
     readPlacement(settings);
     pictureFolder_ = fromUtf8(settings.ReadString(kData, "PictureFolder", ""));
     restoreReduction(settings);
+    QStringList recent;
+    for (int i = 1; i <= kRecentPictures; ++i)
+        recent << fromUtf8(settings.ReadString(kData, "Recent" + std::to_string(i), ""));
+    setRecentPictures(recent);
     // Not among the keys FormClose writes: a test that cannot wait half a second puts it
     // there itself.
     ProgressDelay = std::chrono::milliseconds(
@@ -217,6 +221,11 @@ void TMainForm::FormClose() {
     settings.WriteString(kData, "PictureFolder", pictureFolder_.toStdString());
     storeReduction(settings);
     storePlacement(settings);
+    // All eight, the unused ones empty, so that a list that got shorter leaves nothing behind.
+    for (int i = 1; i <= kRecentPictures; ++i)
+        settings.WriteString(
+            kData, "Recent" + std::to_string(i),
+            i <= recentPictures_.size() ? recentPictures_[i - 1].toStdString() : std::string());
     settings.UpdateFile();
 }
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <utility>
 
 #include "conversion/layer_names.h"
 #include "platform/core/settings_location.h"
@@ -68,6 +69,18 @@ std::filesystem::path settingsFileName() {
         QCoreApplication::applicationFilePath().toStdU16String();
     return platform::settingsFileLocation(executable, PLOTWICK_INSTALLED_BINDIR,
                                           platform::currentUserFolders());
+}
+
+QString nameForForm(const QString& name, conversion::OutputForm form) {
+    const bool regions = form == conversion::OutputForm::Rs274X;
+    const QString other = regions ? QStringLiteral(".grb") : QStringLiteral(".gbr");
+    if (!name.endsWith(other, Qt::CaseInsensitive))
+        return name;
+    // The two extensions differ in their last two letters, which change places, each keeping
+    // its case: ".Grb" becomes ".Gbr".
+    QString renamed = name;
+    std::swap(renamed[name.size() - 1], renamed[name.size() - 2]);
+    return renamed;
 }
 
 }  // namespace plotwick

@@ -6,6 +6,7 @@
 #include <QString>
 #include <filesystem>
 
+#include "conversion/output_form.h"
 #include "conversion/x_choices.h"
 
 namespace plotwick {
@@ -16,6 +17,11 @@ namespace plotwick {
 // when `path` has no separator. The separators are "/", and on Windows also "\" and the
 // drive's ":".
 QString folderPart(const QString& path);
+
+// `name` for the output form `form`: a name that ends in the other form's default extension
+// (".grb" for RS-274X, ".gbr" for RS-274-D, in any case) ends in this form's instead, in the
+// same case; any other name is kept exactly as it is, since the name is used as typed.
+QString nameForForm(const QString& name, conversion::OutputForm form);
 
 // The output name proposed until the user chooses one. On Windows the shared documents
 // folder's "test.grb", as it always was there. Elsewhere "test.grb" in the user's documents

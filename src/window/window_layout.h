@@ -22,6 +22,10 @@ inline constexpr int kStatusBarHeight = 20;
 // Everything below the picture.
 inline constexpr int kBandsHeight = kPanel1Height + 2 * kRowPanelHeight + kStatusBarHeight;
 
+// The smallest client area: the panel's controls reach x 577 (the RS-274X row), and the
+// picture keeps a strip of 32 pixels above the bands.
+inline constexpr QSize kMinimumClientSize(577, 32 + kBandsHeight);
+
 // The outer size of the window at design: the picture's 360 pixels and the frame's 34 above
 // the bands, 585 pixels wide.
 inline constexpr QSize kDesignOuterSize(585, 360 + 34 + kBandsHeight);

@@ -10,10 +10,11 @@
 # It checks what a user would see and what lands on disk: the Gerber file byte for byte against
 # plotwick-convert's, the readout line's warning of lines below the board house's minimum, the
 # settings file, the settings back at a second start, and the mistakes a user makes (a
-# metafile, which cannot be made one-bit, an existing file answered No, a pitch that is not a
-# number). At the second start a picture is opened by its name alone, without folder or
-# extension, and a long conversion is cancelled in its progress dialog, leaving the old file
-# as it was.
+# metafile, which cannot be made one-bit, an existing file answered No, a pitch that is not a number). At the second start a
+# picture is opened by its name alone, without folder or extension, and a long conversion is
+# cancelled in its progress dialog, leaving the old file as it was. Every box and the progress
+# dialog must stand with its frame's centre within 2 pixels of the screen's (20 boxes in a row
+# among them); Ctrl+Enter converts; ticking RS-274X makes the output name's .grb a .gbr.
 # A screenshot of every step goes into ARTEFACT_DIR, with main-window.png, the window alone with a
 # picture open, and the settings file as the first run left it.
 
@@ -105,9 +106,9 @@ reference_small1="$work/reference-small1.grb"
 # two rows below it (29 each) and the status bar (20).
 panel_height=184
 declare -A control_x=([SpinEdit1]=40 [SpinEdit2]=140 [Button1]=313 [Button2]=489 [Edit1]=300
-    [Button3]=548)
+    [Button3]=548 [CheckBox1]=23)
 declare -A control_y=([SpinEdit1]=34 [SpinEdit2]=34 [Button1]=34 [Button2]=34 [Edit1]=87
-    [Button3]=88)
+    [Button3]=88 [CheckBox1]=61)
 
 main=""
 panel_top=0
@@ -157,14 +158,18 @@ answer() {
     wait_gone "$1" "the box"
 }
 
-# readout_pixels warning|text: how many pixels of the readout line (x 241 to the panel's right
-# edge, y 4 to 20 of the panel) are in the warning colour (red) or in the plain text colour
-# (near black), in a screenshot of that band.
+# readout_pixels warning|text: how many pixels are in the warning colour (red) in the status bar,
+# where the board house's verdict stands, or in the plain text colour (near black) in the
+# readout band (x 164 to the panel's right edge, y 4 to 20 of the panel), in a screenshot.
 readout_pixels() {
-    local x y width height
+    local x y width height crop
     read -r x y width height <<<"$(client_area "$main")"
-    import -display "$DISPLAY" -window root \
-        -crop "$((width - 241))x16+$((x + 241))+$((y + panel_top + 4))" +repage txt:- |
+    if [ "$1" = warning ]; then
+        crop="${width}x20+$x+$((y + height - 20))"
+    else
+        crop="$((width - 164))x16+$((x + 164))+$((y + panel_top + 4))"
+    fi
+    import -display "$DISPLAY" -window root -crop "$crop" +repage txt:- |
         awk -v want="$1" -F'[(),]' 'NR > 1 {
             r = $3 + 0; g = $4 + 0; b = $5 + 0
             if (want == "warning" && r > 140 && g < 70 && b < 70) n++
@@ -254,10 +259,10 @@ expect_only_window "$main"
 type_into Edit1 "$output"
 shot one-bit-opened
 shot_window "$main" main-window
-# The picture's one-pixel lettering is thinner than 0.15 mm at 0.127 mm a pixel: the readout
-# line above the buttons says so in the warning colour.
+# The picture's one-pixel lettering is thinner than 0.15 mm at 0.127 mm a pixel: the verdict in
+# the status bar says so in the warning colour.
 [ "$(readout_pixels warning)" -gt 0 ] ||
-    fail "the readout line does not warn of lines thinner than the board house's minimum"
+    fail "the status bar does not warn of lines thinner than the board house's minimum"
 
 note "Convert: the plain box \"変換完了！\", closed with Y (its only button is はい(&Y))"
 click_control Button2
@@ -285,6 +290,20 @@ expect_same_file "$output" "$work/marked"
 
 note "Convert onto the existing file, answered Yes: the file is written again"
 convert_over_existing_file
+
+note "20 boxes in a row, each with its frame's centre within 2 px of the screen's"
+# The name emptied; Ctrl+Enter converts from the name field, and each time the box says the
+# name is missing. The window has the focus again once the box is answered.
+click_control Edit1
+press ctrl+a BackSpace
+for _ in $(seq 20); do
+    wait_until "$WAIT_SECONDS" "the window to take the focus back" window_has_focus "$main"
+    press ctrl+Return
+    box=$(expect_box "エラー" "$main")
+    answer "$box" y
+done
+expect_only_window "$main"
+type_into Edit1 "$output"
 
 note "a metafile: the error box \"エラー\", then Convert does nothing"
 open_picture "$work/pictures/drawing.wmf"
@@ -384,7 +403,7 @@ mark_output
 click_control Button2
 box=$(expect_box "確認" "$main")
 answer "$box" y
-progress=$(wait_window "変換中" "$main")
+progress=$(expect_box "変換中" "$main")
 shot progress-dialog
 # Escape answers as the dialog's one button, キャンセル, does.
 answer "$progress" Escape
@@ -396,6 +415,17 @@ left_behind=$(ls -A "$work/out")
 note "after Cancel the window converts as before"
 open_picture "$one_bit"
 convert_over_existing_file
+
+note "RS-274X ticked: the output name takes .gbr, Convert writes that form there; cleared: .grb"
+regions_output="${output%.grb}.gbr"
+click_control CheckBox1
+shot regions-ticked
+press ctrl+Return
+box=$(expect_box Plotwick "$main")
+answer "$box" y
+[ -f "$regions_output" ] || fail "with RS-274X ticked Convert wrote no $regions_output"
+grep -q '^%FSLAX' "$regions_output" || fail "$regions_output is not in the RS-274X form"
+click_control CheckBox1
 close_plotwick
 expect_setting DATA ApertureNO "$aperture"
 expect_setting DATA PPM "$pitch"

@@ -17,7 +17,7 @@ shopt -s inherit_errexit
 # Seconds one wait may take: a window that does not appear or go within it is a fault.
 : "${WAIT_SECONDS:=15}"
 # Seconds the whole run may take, whatever each wait does.
-: "${RUN_SECONDS:=100}"
+: "${RUN_SECONDS:=170}"
 # The screen of the private X server, in pixels.
 screen_width=1280
 screen_height=1024
@@ -31,6 +31,8 @@ shot_number=0
 # Prints a failure with the screen as it was and stops; the EXIT trap cleans up.
 fail() {
     echo "FAIL: $*" >&2
+    # What the program said on its standard error.
+    cp "$work/plotwick.log" "$artefacts/" 2>/dev/null || true
     if [ -n "${DISPLAY:-}" ] && [ -n "$artefacts" ]; then
         import -display "$DISPLAY" -window root "$artefacts/failure.png" 2>/dev/null || true
         echo "screen at the failure: $artefacts/failure.png" >&2
@@ -229,39 +231,47 @@ shot_window() {
         "$artefacts/$2.png"
 }
 
-# box_is_centred ID: true when the middle of the window's client area is within a title bar's
-# height of the screen's middle (the frame comes round a window after it was placed).
-box_is_centred() {
-    local x y width height
-    read -r x y width height <<<"$(client_area "$1")"
-    local dx=$((x + width / 2 - screen_width / 2)) dy=$((y + height / 2 - screen_height / 2))
-    [ ${dx#-} -le 32 ] && [ ${dy#-} -le 32 ]
+# box_offset ID: how far the centre of the window's frame stands from the screen's, "DX DY" in
+# pixels (the frame's centre from its outer bounds, halves rounded down as the screen's).
+box_offset() {
+    local left top width height
+    read -r left top width height <<<"$(outer_bounds "$1")"
+    echo "$((left + width / 2 - screen_width / 2)) $((top + height / 2 - screen_height / 2))"
 }
 
-# expect_box TITLE EXCLUDED_ID...: waits for a message box titled TITLE, checks that it stands
-# in the middle of the screen, and prints its id.
+# Where every box of the run stood, one "TITLE DX DY LEFT TOP" a line, kept with the
+# screenshots.
+box_places() {
+    echo "$artefacts/box-places.txt"
+}
+
+# expect_box TITLE EXCLUDED_ID...: waits for a message box titled TITLE, checks that its frame's
+# centre is within 2 pixels of the screen's and that it is not at the top-left corner, and
+# prints its id.
+#
+# The box is placed once, before it is mapped, with the frame the window manager said it
+# would get: it must stand there from its first moment. Only the frame's own arrival is
+# awaited (the manager sets _NET_FRAME_EXTENTS as it maps the window), for up to a second.
 #
 # Qt's message boxes give their text to no other program on this platform (copying it is a
 # feature of other platforms only), so a box is known by its title, by the keys that answer
 # it, and by what its command did on disk; the screenshots show its text.
 expect_box() {
-    local title=$1 id
+    local title=$1 id dx dy left top tries=20
     shift
     id=$(wait_window "$title" "$@")
-    # The window manager may map a box before Qt's own placement of it has reached the
-    # server, so the box is given two seconds to settle in the middle. Under openbox a box
-    # still lands off the middle in some runs (its first outer size is wider than its last):
-    # a known fault of the box's placement, reported here and in the screenshots rather than
-    # failing every other run of this test until it is mended.
-    local tries=20
-    until box_is_centred "$id"; do
+    while ! xprop -id "$id" _NET_FRAME_EXTENTS | grep -q ' = ' && [ "$tries" -gt 0 ]; do
         tries=$((tries - 1))
-        if [ "$tries" -le 0 ]; then
-            echo "WARNING: the box \"$title\" is not centred on the screen" >&2
-            break
-        fi
-        sleep 0.1
+        sleep 0.05
     done
+    read -r dx dy <<<"$(box_offset "$id")"
+    read -r left top _ _ <<<"$(outer_bounds "$id")"
+    echo "$title $dx $dy $left $top" >>"$(box_places)"
+    if [ "$left $top" = "0 0" ] || [ ${dx#-} -gt 2 ] || [ ${dy#-} -gt 2 ]; then
+        # What the box asked of the window manager, and where it stands.
+        { xprop -id "$id" && xwininfo -id "$id"; } >"$artefacts/misplaced-box.txt" 2>&1 || true
+        fail "the box \"$title\" stands $dx,$dy px from the middle of the screen"
+    fi
     echo "$id"
 }
 

@@ -69,6 +69,21 @@ TEST(PictureTexts, MakesTheReadoutLine) {
     EXPECT_EQ(readoutLine(f), "127×64 px");
 }
 
+TEST(PictureTexts, SplitsTheReadoutBetweenTheBandAndTheVerdict) {
+    // The window's band: the size and the resolution, the counts' thousands apart; the
+    // status bar: the verdict alone.
+    PictureFacts f = logo();
+    f.width = 20000;
+    f.height = 1500;
+    f.minimum->check.side = 6;
+    f.minimum->check.narrowPixels = 56789;
+    f.minimum->narrowestGapMillimetres = 0.0254;
+    EXPECT_EQ(readoutBand(f), "20,000×1,500 px = 5080.0×381.0 mm  300 dpi = 0.0847 mm");
+    EXPECT_EQ(readoutVerdict(f), "最小 0.15 mm: 線 OK、隙間 0.0254 mm 狭すぎ 56,789 px");
+    f.pitch = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(readoutVerdict(f), "");
+}
+
 TEST(PictureTexts, MakesTheReadoutsMinimum) {
     PictureFacts f = logo();
     f.xPixelsPerMetre = 0;
@@ -80,12 +95,12 @@ TEST(PictureTexts, MakesTheReadoutsMinimum) {
     minimum.check.thinPixels = 1234;
     minimum.thinnestLineMillimetres = 0.0508;
     EXPECT_EQ(readoutLine(f),
-              "127×64 px = 32.3×16.3 mm  最小 0.15 mm: 線 0.0508 mm 細すぎ 1234 px、隙間 OK");
+              "127×64 px = 32.3×16.3 mm  最小 0.15 mm: 線 0.0508 mm 細すぎ 1,234 px、隙間 OK");
     EXPECT_TRUE(readoutWarns(f));
     minimum.check.narrowPixels = 56;
     minimum.narrowestGapMillimetres = 0.0254;
     EXPECT_EQ(readoutLine(f),
-              "127×64 px = 32.3×16.3 mm  最小 0.15 mm: 線 0.0508 mm 細すぎ 1234 "
+              "127×64 px = 32.3×16.3 mm  最小 0.15 mm: 線 0.0508 mm 細すぎ 1,234 "
               "px、隙間 0.0254 mm 狭すぎ 56 px");
     minimum.check.thinPixels = 0;
     EXPECT_EQ(readoutLine(f),

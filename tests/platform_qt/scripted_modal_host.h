@@ -100,8 +100,9 @@ class ScriptedModalHost final : public platform::ModalHost {
 
 // Answers: a key on the dialog, a click on the button with `text`, the window's close
 // button.
-inline ScriptedModalHost::Answer pressKey(Qt::Key key) {
-    return [key](QDialog& dialog) { QTest::keyClick(&dialog, key); };
+inline ScriptedModalHost::Answer pressKey(Qt::Key key,
+                                          Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    return [key, modifiers](QDialog& dialog) { QTest::keyClick(&dialog, key, modifiers); };
 }
 
 inline ScriptedModalHost::Answer clickButton(const QString& text) {

@@ -86,6 +86,13 @@ class TestImage : public QObject {
     void largerPictureMovesByWheelAndDrag();
     void newPictureShowsAtNaturalSizeAgain();
     void otherBitmapsZoomToo();
+    void zoomsInAsSharpSquaresUpTo16_data();
+    void zoomsInAsSharpSquaresUpTo16();
+    void fitsTheWholePictureAtTheLargestScale_data();
+    void fitsTheWholePictureAtTheLargestScale();
+    void barsShowWhereTheViewStands();
+    void showsThePictureAsItWillBeWritten_data();
+    void showsThePictureAsItWillBeWritten();
 
   private:
     QString pictureFile(int width, int height);
@@ -227,8 +234,7 @@ void TestImage::zoomsOutUntilTheWholePictureShowsKeepingThinLines() {
     QCOMPARE(display.image->ZoomFactor(), 2);
     display.image->ShowNaturalSize();
     QCOMPARE(display.image->ZoomFactor(), 1);
-    display.image->ZoomIn();  // natural size is the nearest
-    QCOMPARE(display.image->ZoomFactor(), 1);
+    QCOMPARE(display.image->Magnification(), 1);
     const QImage natural = display.shown();
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 60; ++x)
@@ -347,6 +353,138 @@ void TestImage::otherBitmapsZoomToo() {
     QVERIFY(shown.pixel(31, 15) != kBackground);  // inside 32 x 16
     QCOMPARE(shown.pixel(32, 15), kBackground);
     QCOMPARE(shown.pixel(31, 16), kBackground);
+}
+
+void TestImage::zoomsInAsSharpSquaresUpTo16_data() {
+    QTest::addColumn<int>("steps");  // Ctrl+plus presses from natural size
+    QTest::addColumn<int>("magnification");
+    QTest::newRow("once") << 1 << 2;
+    QTest::newRow("four times") << 4 << 16;
+    QTest::newRow("six times: no further than 16") << 6 << 16;
+}
+
+void TestImage::zoomsInAsSharpSquaresUpTo16() {
+    QFETCH(int, steps);
+    QFETCH(int, magnification);
+    Viewer display(QSize(60, 40));
+    display.image->Picture().LoadFromFile(pictureFile(9, 5));
+    display.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display.window));
+    QSignalSpy zooms(display.image, &TImage::zoomChanged);
+    for (int i = 0; i < steps; ++i)
+        display.image->ZoomIn();
+    QCOMPARE(display.image->Magnification(), magnification);
+    QCOMPARE(display.image->ZoomFactor(), 1);
+    QCOMPARE(zooms.size(), std::min(steps, 4));
+    // Every screen pixel has the colour of the picture pixel it belongs to: squares with
+    // sharp edges, no blend between neighbours.
+    const QImage shown = display.shown();
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const int px = x / magnification;
+            const int py = y / magnification;
+            const QRgb want = px < 9 && py < 5 ? expectedAt(px, py) : kBackground;
+            if (shown.pixel(x, y) != want)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+        }
+}
+
+void TestImage::fitsTheWholePictureAtTheLargestScale_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<int>("factor");
+    QTest::addColumn<int>("magnification");
+    // 60 x 40: 9 x 5 fits at 4 times (36 x 20), not at 8 (72 x 40).
+    QTest::newRow("small: magnified") << QSize(9, 5) << 1 << 4;
+    QTest::newRow("tiny: no more than 16 times") << QSize(2, 2) << 1 << 16;
+    QTest::newRow("just fits: natural") << QSize(60, 40) << 1 << 1;
+    // 203 x 121 fits at a quarter (51 x 31).
+    QTest::newRow("large: reduced") << QSize(kLinesWidth, kLinesHeight) << 4 << 1;
+}
+
+void TestImage::fitsTheWholePictureAtTheLargestScale() {
+    QFETCH(QSize, picture);
+    QFETCH(int, factor);
+    QFETCH(int, magnification);
+    Viewer display(QSize(60, 40));
+    display.image->Picture().LoadFromFile(picture == QSize(kLinesWidth, kLinesHeight)
+                                              ? linesFile()
+                                              : pictureFile(picture.width(), picture.height()));
+    display.window.show();
+    display.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&display.window));
+    display.field->setFocus();
+    QTest::keyClick(display.field, Qt::Key_9, Qt::ControlModifier);
+    QCOMPARE(display.image->ZoomFactor(), factor);
+    QCOMPARE(display.image->Magnification(), magnification);
+    QCOMPARE(display.image->ScrollPosition(), QPoint(0, 0));
+}
+
+void TestImage::barsShowWhereTheViewStands() {
+    Viewer display(QSize(60, 40));
+    display.image->Picture().LoadFromFile(linesFile());  // 203 x 121
+    display.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display.window));
+    QVERIFY(display.image->AcrossPlace().isEmpty());  // off until asked
+    display.image->setShowsViewPlace(true);
+    // 60 of 203 columns shown from 0: the dark part is that share of the bottom edge.
+    QCOMPARE(display.image->AcrossPlace(), QRect(0, 36, 60 * 60 / 203, 4));
+    QCOMPARE(display.image->DownPlace(), QRect(56, 0, 4, 40 * 40 / 121));
+    display.image->ScrollTo(QPoint(143, 81));  // to the far corner
+    QCOMPARE(display.image->AcrossPlace(), QRect(143 * 60 / 203, 36, 60 * 60 / 203, 4));
+    QCOMPARE(display.image->DownPlace(), QRect(56, 81 * 40 / 121, 4, 40 * 40 / 121));
+    // Drawn over the picture: the bar's dark part is darker than the white under it.
+    const QImage shown = display.shown();
+    const QPoint inBar = display.image->AcrossPlace().center();
+    QVERIFY(qGray(shown.pixel(inBar)) < 200);
+    // A picture that fits needs no bar; nor one the user turned off.
+    display.image->FitToWindow();
+    QVERIFY(display.image->AcrossPlace().isEmpty());
+    QVERIFY(display.image->DownPlace().isEmpty());
+    display.image->ShowNaturalSize();
+    display.image->setShowsViewPlace(false);
+    QVERIFY(display.image->AcrossPlace().isEmpty());
+}
+
+void TestImage::showsThePictureAsItWillBeWritten_data() {
+    QTest::addColumn<bool>("mirrored");
+    QTest::addColumn<bool>("negative");
+    QTest::addColumn<int>("magnification");
+    QTest::newRow("mirrored") << true << false << 1;
+    QTest::newRow("negative") << false << true << 1;
+    QTest::newRow("both, magnified") << true << true << 2;
+}
+
+void TestImage::showsThePictureAsItWillBeWritten() {
+    QFETCH(bool, mirrored);
+    QFETCH(bool, negative);
+    QFETCH(int, magnification);
+    Viewer display(QSize(60, 40));
+    // Red and blue: both dark, so the negative shows the whole picture white; black on white
+    // lines show the mirror.
+    display.image->Picture().LoadFromFile(negative && !mirrored ? pictureFile(9, 5) : linesFile());
+    display.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display.window));
+    display.image->setShownAs(mirrored, negative);
+    if (magnification > 1)
+        display.image->ZoomIn();
+    const int width = display.image->Picture().Width();
+    const int height = display.image->Picture().Height();
+    const QImage shown = display.shown();
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const int px = x / magnification;
+            const int py = y / magnification;
+            QRgb want = kBackground;
+            if (px < width && py < height) {
+                const int source = mirrored ? width - 1 - px : px;
+                if (negative && !mirrored)
+                    want = qRgb(255, 255, 255);  // every pixel was dark
+                else
+                    want = lineAt(source, py) != negative ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+            }
+            if (shown.pixel(x, y) != want)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+        }
 }
 
 QTEST_MAIN(TestImage)

@@ -213,6 +213,7 @@ class TestCommands : public QObject {
     void emptyNameShowsOnlyTheNameError();
     void convertWritesTheNameAsTyped_data();
     void convertWritesTheNameAsTyped();
+    void convertNamesTheWrittenFileInTheStatusBar();
     void warningsStandInTheStatusLine_data();
     void warningsStandInTheStatusLine();
     void unusablePlaceIsRefusedWithTheReason();
@@ -226,6 +227,16 @@ class TestCommands : public QObject {
     void pitchNotANumberGoesToTheDefaultErrorBox_data();
     void pitchNotANumberGoesToTheDefaultErrorBox();
     void fieldsAreLimitedBeforeConvertRuns();
+    void recentPicturesNewestFirstAtMostEight();
+    void recentPictureThatHasGoneIsDropped();
+    void recentPicturesComeBackFromTheSettings();
+    void keysConvertWithTheFieldCommitted_data();
+    void keysConvertWithTheFieldCommitted();
+    void ctrlOOpensAndKeysWaitForConvert();
+    void boxButtonsAnswerAltAndTheirLetter_data();
+    void boxButtonsAnswerAltAndTheirLetter();
+    void outputNameFollowsTheForm_data();
+    void outputNameFollowsTheForm();
     void convertWritesTheChosenForm_data();
     void convertWritesTheChosenForm();
     void regionFormRefusesAPitchItCannotHold();
@@ -302,28 +313,37 @@ void TestCommands::openOutcomes_data() {
     QTest::addColumn<QString>("before");  // the suite picture opened first; empty: none
     QTest::addColumn<bool>("convertible");
     QTest::addColumn<int>("shownWidth");  // 0: the display is blank
+    QTest::addColumn<QString>("status");  // what the status bar says, after the file's name
 
     const QByteArray pal1 = suiteFile("pal1.bmp");
     const QString oneBit = QStringLiteral("pal1.bmp");
-    QTest::newRow("one-bit") << "pal1.bmp" << pal1 << "" << true << 127;
-    QTest::newRow("one-bit, extension in capitals") << "PAL1.BMP" << pal1 << "" << true << 127;
-    QTest::newRow("one-bit in red and blue") << "colours.bmp" << redAndBlue() << "" << true << 3;
-    QTest::newRow("one-bit after a 4-bit") << "pal1.bmp" << pal1 << "pal4.bmp" << true << 127;
+    const QString suiteSize = QStringLiteral("  127×64 px  ");
+    QTest::newRow("one-bit") << "pal1.bmp" << pal1 << "" << true << 127
+                             << suiteSize + "BMP 1ビット";
+    QTest::newRow("one-bit, extension in capitals")
+        << "PAL1.BMP" << pal1 << "" << true << 127 << suiteSize + "BMP 1ビット";
+    QTest::newRow("one-bit in red and blue")
+        << "colours.bmp" << redAndBlue() << "" << true << 3 << "  3×2 px  BMP 1ビット";
+    QTest::newRow("one-bit after a 4-bit")
+        << "pal1.bmp" << pal1 << "pal4.bmp" << true << 127 << suiteSize + "BMP 1ビット";
     // A BMP of any other depth is made one-bit, and converts.
-    QTest::newRow("4-bit after one-bit")
-        << "pal4.bmp" << suiteFile("pal4.bmp") << oneBit << true << 127;
-    QTest::newRow("8-bit after one-bit")
-        << "pal8.bmp" << suiteFile("pal8.bmp") << oneBit << true << 127;
-    QTest::newRow("24-bit after one-bit")
-        << "rgb24.bmp" << suiteFile("rgb24.bmp") << oneBit << true << 127;
+    QTest::newRow("4-bit after one-bit") << "pal4.bmp" << suiteFile("pal4.bmp") << oneBit << true
+                                         << 127 << suiteSize + "BMP 4ビット";
+    QTest::newRow("8-bit after one-bit") << "pal8.bmp" << suiteFile("pal8.bmp") << oneBit << true
+                                         << 127 << suiteSize + "BMP 8ビット";
+    QTest::newRow("24-bit after one-bit") << "rgb24.bmp" << suiteFile("rgb24.bmp") << oneBit
+                                          << true << 127 << suiteSize + "BMP 24ビット";
     QTest::newRow("run-length compressed after one-bit")
-        << "pal8rle.bmp" << suiteFile("pal8rle.bmp") << oneBit << true << 127;
-    QTest::newRow("icon after one-bit")
-        << "picture.ico" << testing::iconFile() << oneBit << false << 0;
+        << "pal8rle.bmp" << suiteFile("pal8rle.bmp") << oneBit << true << 127
+        << suiteSize + "BMP 8ビット RLE8";
+    QTest::newRow("icon after one-bit") << "picture.ico" << testing::iconFile() << oneBit << false
+                                        << 0 << "  16×16 px  アイコン (ICO)";
     QTest::newRow("enhanced metafile after one-bit")
-        << "drawing.emf" << testing::enhancedMetafileFile() << oneBit << false << 0;
+        << "drawing.emf" << testing::enhancedMetafileFile() << oneBit << false << 0
+        << "  100×50 px  メタファイル (EMF/WMF)";
     QTest::newRow("metafile after one-bit")
-        << "drawing.WMF" << testing::metafileFile() << oneBit << false << 0;
+        << "drawing.WMF" << testing::metafileFile() << oneBit << false << 0
+        << "  メタファイル (EMF/WMF)";  // without a placeable header: no size
 }
 
 void TestCommands::openOutcomes() {
@@ -332,6 +352,7 @@ void TestCommands::openOutcomes() {
     QFETCH(QString, before);
     QFETCH(bool, convertible);
     QFETCH(int, shownWidth);
+    QFETCH(QString, status);
     QVERIFY(!bytes.isEmpty());
     if (!before.isEmpty()) {
         // Either a one-bit BMP or one made one-bit: no box, and it converts.
@@ -355,6 +376,9 @@ void TestCommands::openOutcomes() {
     QCOMPARE(form_->Image1->Picture().Width(), shownWidth);
     QCOMPARE(form_->Image1->Picture().kind(), platform::TPicture::Kind::Bitmap);
     QCOMPARE(form_->Image1->Picture().Bitmap().isMonochromeDib(), convertible);
+    // The file as it was read, whatever the display keeps of it.
+    QCOMPARE(form_->StatusBar1->message(), name + status);
+    QVERIFY(!form_->StatusBar1->messageWarns());
 }
 
 void TestCommands::failedOpenChangesNothing_data() {
@@ -392,6 +416,11 @@ void TestCommands::failedOpenChangesNothing() {
     QVERIFY(form_->Button2->isEnabled());
     QCOMPARE(form_->Image1->Picture().Width(), 127);
     QCOMPARE(form_->Image1->Picture().Bitmap().mono(), shown);
+    // The status bar says what failed, and which picture Convert still takes.
+    QCOMPARE(form_->StatusBar1->message(),
+             beforeOneBit ? name + " を開けませんでした。変換するのは " + before + " のままです"
+                          : name + " を開けませんでした");
+    QVERIFY(form_->StatusBar1->messageWarns());
 }
 
 void TestCommands::cancelledOpenChangesNothing() {
@@ -489,6 +518,24 @@ void TestCommands::convertWritesTheNameAsTyped() {
     QCOMPARE(lastText(host), kConverted);
     QCOMPARE(entriesOf(dir_->path()), sorted({"colours.bmp", written}));
     QCOMPARE(readAll(dir_->filePath(written)), kRedAndBlueProgram);
+}
+
+void TestCommands::convertNamesTheWrittenFileInTheStatusBar() {
+    // A bare name lands in the working folder; the status bar gives its full path and size.
+    openThroughButton(write("colours.bmp", redAndBlue()));
+    const QString workingFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_->path()));
+    form_->Edit1->setText(QStringLiteral("logo"));
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button2->click();
+    QVERIFY(QDir::setCurrent(workingFolder));
+    QCOMPARE(lastText(host), kConverted);
+    const QString path = QDir::toNativeSeparators(QDir(dir_->path()).absoluteFilePath("logo"));
+    QCOMPARE(readAll(path), kRedAndBlueProgram);
+    QCOMPARE(form_->StatusBar1->message(),
+             path + QStringLiteral(" に書き込みました (%1 バイト)").arg(kRedAndBlueProgram.size()));
+    QVERIFY(!form_->StatusBar1->messageWarns());
 }
 
 void TestCommands::overwriteOnlyAfterYes_data() {
@@ -632,10 +679,15 @@ void TestCommands::warningsStandInTheStatusLine() {
     form_->Button2->click();
     QCOMPARE(lastText(host), kConverted);
     QVERIFY(readAll(output).endsWith("M02*\r\n"));
+    // Where the file went, then what the house would refuse, in the warning colour.
+    const QString written = QDir::toNativeSeparators(output) +
+                            QStringLiteral(" に書き込みました (") +
+                            QString::number(readAll(output).size()) + QStringLiteral(" バイト)");
     if (warning.isEmpty()) {
-        QCOMPARE(form_->StatusBar1->message(), QStringLiteral("before"));
+        QCOMPARE(form_->StatusBar1->message(), written);
+        QVERIFY(!form_->StatusBar1->messageWarns());
     } else {
-        QCOMPARE(form_->StatusBar1->message(), warning);
+        QCOMPARE(form_->StatusBar1->message(), written + QStringLiteral("  ") + warning);
         QVERIFY(form_->StatusBar1->messageWarns());
     }
 }
@@ -763,6 +815,212 @@ void TestCommands::fieldsAreLimitedBeforeConvertRuns() {
                         "X2997D01*\r\nX0Y0D02M02*\r\n"));
 }
 
+void TestCommands::recentPicturesNewestFirstAtMostEight() {
+    QVERIFY(!form_->ToolButton2->isEnabled());  // nothing opened yet
+    QStringList opened;
+    for (int i = 0; i < 10; ++i) {
+        const QString path = write(QStringLiteral("p%1.bmp").arg(i), redAndBlue());
+        openThroughButton(path);
+        opened.prepend(path);
+    }
+    openThroughButton(opened[4]);  // opened again: first, and only once
+    opened.move(4, 0);
+    QCOMPARE(form_->RecentPictures(), opened.mid(0, 8));
+    QVERIFY(form_->ToolButton2->isEnabled());
+    const QList<QAction*> items = form_->PopupMenu2->actions();
+    QCOMPARE(items.size(), 8);
+    QCOMPARE(items[0]->text(), QStringLiteral("p5.bmp"));
+    QCOMPARE(items[0]->toolTip(), opened[0]);
+    // Choosing one opens it as Open does.
+    items[3]->trigger();
+    QCOMPARE(form_->StatusBar1->message(),
+             QFileInfo(opened[3]).fileName() + QStringLiteral("  3×2 px  BMP 1ビット"));
+    QCOMPARE(form_->RecentPictures().front(), opened[3]);
+}
+
+void TestCommands::recentPictureThatHasGoneIsDropped() {
+    const QString kept = write("kept.bmp", redAndBlue());
+    const QString gone = write("gone.bmp", redAndBlue());
+    openThroughButton(gone);
+    openThroughButton(kept);
+    QVERIFY(QFile::remove(gone));
+    ScriptedModalHost host;
+    form_->PopupMenu2->actions()[1]->trigger();
+    QCOMPARE(int(host.seen().size()), 0);
+    QCOMPARE(form_->RecentPictures(), QStringList{kept});
+    QCOMPARE(form_->PopupMenu2->actions().size(), 1);
+    QCOMPARE(form_->StatusBar1->message(),
+             gone + QStringLiteral(" が見つからないため、最近開いた画像から外しました"));
+    QVERIFY(form_->StatusBar1->messageWarns());
+    // The picture open before stays open and convertible.
+    QVERIFY(form_->Button2->isEnabled());
+}
+
+void TestCommands::recentPicturesComeBackFromTheSettings() {
+    const QString a = write("a.bmp", redAndBlue());
+    const QString b = write("b.bmp", redAndBlue());
+    openThroughButton(a);
+    openThroughButton(b);
+    form_->close();
+    const QString settings = dir_->filePath("settings/Plotwick.ini");
+    const QByteArray file = readAll(settings);
+    QVERIFY2(
+        file.contains("Recent1=" + b.toUtf8() + "\r\nRecent2=" + a.toUtf8() + "\r\nRecent3=\r\n"),
+        file.constData());
+    form_ = std::make_unique<TMainForm>(std::filesystem::path(settings.toStdU16String()));
+    QCOMPARE(form_->RecentPictures(), (QStringList{b, a}));
+    QVERIFY(form_->ToolButton2->isEnabled());
+}
+
+void TestCommands::keysConvertWithTheFieldCommitted_data() {
+    QTest::addColumn<QString>("focus");  // the control the key is pressed in
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Ctrl+Enter in the aperture")
+        << "SpinEdit1" << int(Qt::Key_Return) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Enter (keypad) in the aperture")
+        << "SpinEdit1" << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier);
+    QTest::newRow("Enter in the name") << "Edit1" << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+Enter on the open button")
+        << "Button1" << int(Qt::Key_Return) << int(Qt::ControlModifier);
+}
+
+void TestCommands::keysConvertWithTheFieldCommitted() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    openThroughButton(write("colours.bmp", redAndBlue()));
+    const QString output = dir_->filePath("out.grb");
+    form_->Edit1->setText(output);
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    // 1000 typed into the aperture: the key commits it as leaving the field would, to 999.
+    form_->SpinEdit1->setFocus();
+    form_->SpinEdit1->setText(QStringLiteral("1000"));
+    auto* target = form_->findChild<QWidget*>(focus);
+    QVERIFY(target);
+    if (target != form_->SpinEdit1) {
+        // The aperture was left before, as a user leaves it for the control the key is in.
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        form_->SpinEdit1->setText(QStringLiteral("1000"));
+    }
+    QWidget* receiver = QApplication::focusWidget();
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    QTest::keyClick(receiver, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(framesSeen(host), QStringList{plainBox()});
+    QCOMPARE(lastText(host), kConverted);
+    QCOMPARE(form_->SpinEdit1->Text(),
+             target == form_->SpinEdit1 ? QStringLiteral("999") : QStringLiteral("1000"));
+    const QByteArray written = readAll(output);
+    QVERIFY2(written.startsWith(target == form_->SpinEdit1 ? "G71*G90*D999*" : "G71*G90*D1000*"),
+             written.left(20).constData());
+}
+
+void TestCommands::ctrlOOpensAndKeysWaitForConvert() {
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    form_->SpinEdit2->setFocus();
+    // Nothing to convert yet: Ctrl+Enter and Enter in the name do nothing.
+    form_->Edit1->setText(dir_->filePath("out.grb"));
+    {
+        ScriptedModalHost host;
+        QTest::keyClick(form_->SpinEdit2, Qt::Key_Return, Qt::ControlModifier);
+        form_->Edit1->setFocus();
+        QTest::keyClick(form_->Edit1, Qt::Key_Return);
+        QCOMPARE(int(host.seen().size()), 0);
+        QVERIFY(!form_->ConvertAction->isEnabled());
+    }
+    // Ctrl+O opens, from whatever control has the focus.
+    ScriptedModalHost host;
+    host.expect(choose(write("colours.bmp", redAndBlue())));
+    QTest::keyClick(form_->Edit1, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(framesSeen(host), QStringList{openDialog()});
+    QVERIFY(form_->Button2->isEnabled());
+    QVERIFY(form_->ConvertAction->isEnabled());
+}
+
+void TestCommands::boxButtonsAnswerAltAndTheirLetter_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("overwritten");
+    QTest::newRow("Alt+Y") << int(Qt::Key_Y) << int(Qt::AltModifier) << true;
+    QTest::newRow("Alt+N") << int(Qt::Key_N) << int(Qt::AltModifier) << false;
+}
+
+void TestCommands::boxButtonsAnswerAltAndTheirLetter() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, overwritten);
+    // はい(&Y) and いいえ(&N) underline their letters; Alt with the letter presses them.
+    openThroughButton(write("colours.bmp", redAndBlue()));
+    const QString output = write("old.grb", "earlier board\r\n");
+    form_->Edit1->setText(output);
+    // A button's letter is a key of its window, which takes keys once it is active.
+    const auto pressInActiveBox = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        return [key, modifiers](QDialog& dialog) {
+            dialog.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QTest::keyClick(&dialog, key, modifiers);
+        };
+    };
+    ScriptedModalHost host;
+    host.expect(pressInActiveBox(Qt::Key(key), Qt::KeyboardModifiers(modifiers)));
+    if (overwritten)
+        host.expect(pressInActiveBox(Qt::Key_Y, Qt::AltModifier));
+    form_->Button2->click();
+    QCOMPARE(host.unanswered(), 0);
+    QCOMPARE(framesSeen(host),
+             overwritten ? (QStringList{questionBox(), plainBox()}) : QStringList{questionBox()});
+    QCOMPARE(readAll(output) == kRedAndBlueProgram, overwritten);
+}
+
+void TestCommands::outputNameFollowsTheForm_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("ticked");   // the name once the box is ticked
+    QTest::addColumn<QString>("cleared");  // and once it is cleared again
+    QTest::newRow("the D form's default") << "board.grb"
+                                          << "board.gbr"
+                                          << "board.grb";
+    QTest::newRow("in capitals") << "BOARD.GRB"
+                                 << "BOARD.GBR"
+                                 << "BOARD.GRB";
+    QTest::newRow("mixed case") << "a/b.Grb"
+                                << "a/b.Gbr"
+                                << "a/b.Grb";
+    QTest::newRow("another extension") << "board.art"
+                                       << "board.art"
+                                       << "board.art";
+    QTest::newRow("no extension") << "logo"
+                                  << "logo"
+                                  << "logo";
+    QTest::newRow("a name that only ends in grb") << "flagrb"
+                                                  << "flagrb"
+                                                  << "flagrb";
+    QTest::newRow("the X form's own, cleared") << "x.gbr"
+                                               << "x.gbr"
+                                               << "x.grb";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
+}
+
+void TestCommands::outputNameFollowsTheForm() {
+    QFETCH(QString, name);
+    QFETCH(QString, ticked);
+    QFETCH(QString, cleared);
+    form_->Edit1->setText(name);
+    QTest::mouseClick(form_->CheckBox1, Qt::LeftButton);
+    QCOMPARE(form_->Edit1->text(), ticked);
+    QTest::mouseClick(form_->CheckBox1, Qt::LeftButton);
+    QCOMPARE(form_->Edit1->text(), cleared);
+    // The form restored from the settings is not the user's tick: the name stays as kept.
+    form_->Edit1->setText(name);
+    form_->CheckBox1->setChecked(true);
+    QCOMPARE(form_->Edit1->text(), name);
+}
+
 void TestCommands::convertWritesTheChosenForm_data() {
     QTest::addColumn<bool>("ticked");
     QTest::addColumn<QString>("picture");  // the picture's file name
@@ -771,10 +1029,10 @@ void TestCommands::convertWritesTheChosenForm_data() {
     QTest::newRow("box clear: RS-274-D") << false << "colours.bmp"
                                          << "254"
                                          << "out.grb";
-    // Ticking leaves the name as it was: the file keeps the extension the user gave.
+    // Ticking leaves a name of the user's own extension as it was.
     QTest::newRow("box ticked: RS-274X") << true << "colours.bmp"
                                          << "254"
-                                         << "out.grb";
+                                         << "out.art";
     QTest::newRow("box ticked, 0.127 mm") << true << "colours.bmp"
                                           << "127"
                                           << "board.gbr";
@@ -1131,7 +1389,8 @@ void TestCommands::browseOffersTheChosenForm() {
     if (clearedAgain)
         QTest::mouseClick(form_->CheckBox1, Qt::LeftButton);
     QCOMPARE(form_->CheckBox1->isChecked(), !clearedAgain);
-    QCOMPARE(form_->Edit1->text(), dir_->filePath("boards/old.grb"));
+    // The name follows the form's default extension.
+    QCOMPARE(form_->Edit1->text(), dir_->filePath("boards/old." + suffix));
 
     ScriptedModalHost host;
     host.expect([&](QDialog& dialog) {

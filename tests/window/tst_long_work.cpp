@@ -83,6 +83,7 @@ struct Seen {
     bool convertEnabled = true;
     bool openEnabled = true;
     bool editable = true;  // the name, aperture and pitch fields and the check box
+    bool viewable = true;  // the picture and its zoom, the readout, the rows, the keys
 };
 
 int overrideShape() {
@@ -193,6 +194,15 @@ Seen TestLongWork::seeNow() {
     seen.openEnabled = form_->Button1->isEnabled();
     seen.editable = form_->Edit1->isEnabled() || form_->SpinEdit1->isEnabled() ||
                     form_->SpinEdit2->isEnabled() || form_->CheckBox1->isEnabled();
+    // The picture, its zoom, the readout's commands, the rows below the panel and the keys.
+    seen.viewable = form_->Image1->isEnabled() || form_->Image1->ZoomInAction()->isEnabled() ||
+                    form_->Image1->ZoomOutAction()->isEnabled() ||
+                    form_->Image1->NaturalSizeAction()->isEnabled() ||
+                    form_->ToolButton1->isEnabled() || form_->MenuItem1->isEnabled() ||
+                    form_->MenuItem2->isEnabled() || form_->Panel2->isEnabled() ||
+                    form_->Panel3->isEnabled() || form_->OpenAction->isEnabled() ||
+                    form_->ConvertAction->isEnabled();
+
     return seen;
 }
 
@@ -233,6 +243,7 @@ void TestLongWork::busyAtOnceAndDeafWhileItRuns() {
     QVERIFY(!seen.convertEnabled);
     QVERIFY(!seen.openEnabled);
     QVERIFY(!seen.editable);
+    QVERIFY(!seen.viewable);
     QVERIFY(!closed);
     QVERIFY(!dropTaken);
     // It went on to its end: the plain box, and the file.
@@ -396,6 +407,13 @@ void TestLongWork::cancelLeavesTheFileAndTheWindowAsTheyWere() {
     QVERIFY(!form_->Converting());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QVERIFY(form_->Panel1->isEnabled());
+    for (QWidget* back :
+         {static_cast<QWidget*>(form_->Image1), static_cast<QWidget*>(form_->Panel2),
+          static_cast<QWidget*>(form_->Panel3)})
+        QVERIFY2(back->isEnabled(), qPrintable(back->objectName()));
+    QVERIFY(form_->Image1->ZoomOutAction()->isEnabled());
+    QVERIFY(form_->MenuItem2->isEnabled());
+    QVERIFY(form_->ConvertAction->isEnabled());
     QVERIFY(form_->Button1->isEnabled());
     QVERIFY(form_->Button2->isEnabled());
     QCOMPARE(form_->focusWidget(), form_->Button2);

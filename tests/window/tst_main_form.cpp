@@ -30,6 +30,9 @@ struct TMainFormProbe {
         return form.WriteGerberFile(fileName, platform::Replacing::allowed).written;
     }
     static void chainRowsTabOrder(TMainForm& form) { form.chainRowsTabOrder(form.CheckBox4); }
+    static void openPicture(TMainForm& form, const QString& fileName) {
+        form.OpenPicture(fileName);
+    }
 };
 
 }  // namespace plotwick
@@ -67,6 +70,8 @@ class TestMainForm : public QObject {
     void xChoicesEnabledOnlyWhileCheckBox1Ticked();
     void tabGoesThroughTheChoicesWhenTicked();
     void sideChoiceSetsMirroring();
+    void displayShowsWhatWillBeWritten_data();
+    void displayShowsWhatWillBeWritten();
     void japaneseFont();
     void focusRuleRunsBeforeTheCommand();
     void coordinateTextReadsThePitchField_data();
@@ -226,17 +231,30 @@ void TestMainForm::windowAtDesign() {
 }
 
 void TestMainForm::resizeKeepsPanelAtTheBottom_data() {
-    QTest::addColumn<QSize>("client");
-    QTest::newRow("larger") << QSize(900, 700);
-    QTest::newRow("smaller") << QSize(300, 200);
-    QTest::newRow("shorter than the panel") << QSize(400, 80);
+    QTest::addColumn<QSize>("asked");
+    QTest::addColumn<QSize>("client");  // what the window takes
+    QTest::newRow("larger") << QSize(900, 700) << QSize(900, 700);
+    QTest::newRow("just the smallest") << QSize(577, 216) << QSize(577, 216);
+    // No smaller than every control, the status bar and a strip of the picture need:
+    // the panel's 577 pixels, and 32 above the bands' 184.
+    QTest::newRow("smaller") << QSize(300, 200) << QSize(577, 216);
+    QTest::newRow("shorter than the panel") << QSize(400, 80) << QSize(577, 216);
 }
 
 void TestMainForm::resizeKeepsPanelAtTheBottom() {
+    QFETCH(QSize, asked);
     QFETCH(QSize, client);
     const QRect button3 = form_->Button3->geometry();
-    form_->resize(client);
+    form_->resize(asked);
     QTRY_COMPARE(form_->size(), client);
+    // Every control of every band inside the window.
+    for (QWidget* control : form_->findChildren<QWidget*>()) {
+        if (!control->isVisible() || control->isWindow() ||
+            !(control->parentWidget() == form_->Panel1 || control->parentWidget() == form_))
+            continue;
+        const QRect place(control->mapTo(form_, QPoint(0, 0)), control->size());
+        QVERIFY2(form_->rect().contains(place), qPrintable(control->objectName()));
+    }
     const int panelTop = client.height() - 184;
     QCOMPARE(form_->Panel1->geometry(), QRect(0, panelTop, client.width(), 106));
     QCOMPARE(form_->Panel2->geometry(), QRect(0, panelTop + 106, client.width(), 29));
@@ -458,6 +476,44 @@ void TestMainForm::tabGoesThroughTheChoicesWhenTicked() {
         visited << QApplication::focusWidget();
     }
     QCOMPARE(visited, xChoicesOf(*form_));
+}
+
+void TestMainForm::displayShowsWhatWillBeWritten_data() {
+    QTest::addColumn<bool>("regions");  // CheckBox1
+    QTest::addColumn<bool>("mirror");
+    QTest::addColumn<bool>("negative");
+    QTest::addColumn<QString>("mark");  // empty: none shown
+    QTest::newRow("RS-274X, mirrored") << true << true << false << "表示: 左右反転";
+    QTest::newRow("RS-274X, negative") << true << false << true << "表示: 白黒反転";
+    QTest::newRow("RS-274X, both") << true << true << true << "表示: 左右反転・白黒反転";
+    QTest::newRow("RS-274X, neither") << true << false << false << "";
+    // The RS-274-D form writes neither, whatever the row says.
+    QTest::newRow("RS-274-D, both ticked") << false << true << true << "";
+}
+
+void TestMainForm::displayShowsWhatWillBeWritten() {
+    QFETCH(bool, regions);
+    QFETCH(bool, mirror);
+    QFETCH(bool, negative);
+    QFETCH(QString, mark);
+    const QString picture = dir_.filePath("lines.bmp");
+    QVERIFY(testing::writeFile(
+        picture, testing::monoBmp(8, 4, {0, 0xFFFFFF}, [](int x, int) { return x == 0 ? 0 : 1; })));
+    TMainFormProbe::openPicture(*form_, picture);
+    form_->CheckBox1->setChecked(true);
+    form_->CheckBox2->setChecked(mirror);
+    form_->CheckBox3->setChecked(negative);
+    form_->CheckBox1->setChecked(regions);
+    QCOMPARE(form_->Image1->ShownMirrored(), regions && mirror);
+    QCOMPARE(form_->Image1->ShownNegative(), regions && negative);
+    QCOMPARE(form_->Label7->isVisible(), !mark.isEmpty());
+    if (!mark.isEmpty()) {
+        QCOMPARE(form_->Label7->text(), mark);
+        // In the display's top-right corner, whole.
+        QVERIFY(form_->Image1->rect().contains(form_->Label7->geometry()));
+        QVERIFY(form_->Label7->geometry().right() > form_->Image1->width() - 10);
+        QVERIFY(form_->Label7->geometry().top() < 10);
+    }
 }
 
 void TestMainForm::sideChoiceSetsMirroring() {

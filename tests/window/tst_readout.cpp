@@ -42,8 +42,19 @@ QString readout(const TMainForm& form) {
     return form.Label6->toolTip();  // the whole text, however much of it the label shows
 }
 
+// The board house's verdict, at the status bar's right end.
+QString verdict(const TMainForm& form) {
+    return form.StatusBar1->sideText();
+}
+
+bool inWarningColour(const QLabel& label) {
+    return label.palette().color(QPalette::WindowText) == QColor(192, 0, 0);
+}
+
+// Only the verdict takes the warning colour; the band's size and resolution never do.
 bool warns(const TMainForm& form) {
-    return form.Label6->palette().color(QPalette::WindowText) == QColor(192, 0, 0);
+    const bool verdictWarns = inWarningColour(*form.StatusBar1->sideLabel());
+    return !inWarningColour(*form.Label6) && verdictWarns;
 }
 
 }  // namespace
@@ -57,6 +68,7 @@ class TestReadout : public QObject {
     void placedInTheTopBandBesideTheControls();
     void showsThePictureAtThePitch_data();
     void showsThePictureAtThePitch();
+    void fitsAtTheDefaultSize();
     void followsThePitchAsItIsTyped();
     void showsOtherBitmapsReducedWithTheCheck();
     void emptyWithoutABitmap();
@@ -101,7 +113,10 @@ void TestReadout::cleanup() {
 void TestReadout::placedInTheTopBandBesideTheControls() {
     const int panelWidth = form_->Panel1->width();
     QCOMPARE(form_->Label6->parentWidget(), form_->Panel1);
-    QCOMPARE(form_->Label6->geometry().left(), 241);
+    // From right of 1Pix/mm, over the room no control uses, on above the two buttons.
+    QCOMPARE(form_->Label6->geometry().left(),
+             std::max(164, form_->Label3->geometry().right() + 5));
+    QVERIFY(form_->Label6->geometry().left() < form_->Button1->geometry().left());
     QCOMPARE(form_->Label6->geometry().top(), 4);
     QCOMPARE(form_->Label6->geometry().bottom(), 19);
     QCOMPARE(form_->ToolButton1->geometry(), QRect(panelWidth - 52, 4, 48, 16));
@@ -109,7 +124,8 @@ void TestReadout::placedInTheTopBandBesideTheControls() {
     // Above the two buttons, clear of the labels left of them.
     for (QWidget* control :
          {static_cast<QWidget*>(form_->Button1), static_cast<QWidget*>(form_->Button2),
-          static_cast<QWidget*>(form_->Label3), static_cast<QWidget*>(form_->SpinEdit2)})
+          static_cast<QWidget*>(form_->Label3), static_cast<QWidget*>(form_->SpinEdit2),
+          static_cast<QWidget*>(form_->Label1), static_cast<QWidget*>(form_->Label5)})
         for (QWidget* readout :
              {static_cast<QWidget*>(form_->Label6), static_cast<QWidget*>(form_->ToolButton1)})
             QVERIFY2(!control->geometry().intersects(readout->geometry()),
@@ -118,63 +134,97 @@ void TestReadout::placedInTheTopBandBesideTheControls() {
     form_->resize(900, 600);
     QTRY_COMPARE(form_->Panel1->width(), 900);
     QCOMPARE(form_->ToolButton1->geometry(), QRect(848, 4, 48, 16));
-    QCOMPARE(form_->Label6->geometry(), QRect(241, 4, 848 - 4 - 241, 16));
+    const int left = form_->Label6->geometry().left();
+    QCOMPARE(form_->Label6->geometry(), QRect(left, 4, 848 - 4 - left, 16));
     QCOMPARE(form_->Button2->geometry(), QRect(421, 22, 137, 25));
     // The menu holds the readout's commands and the zoom.
     const QList<QAction*> actions = form_->PopupMenu1->actions();
-    QCOMPARE(actions.size(), 6);
+    QCOMPARE(actions.size(), 8);
     QCOMPARE(actions[0]->text(), QStringLiteral("ピッチを画像の解像度にする"));
     QCOMPARE(actions[1]->text(), QStringLiteral("最小幅の設定..."));
     QCOMPARE(actions[3], form_->Image1->ZoomInAction());
+    QCOMPARE(actions[6], form_->Image1->FitAction());
+    QCOMPARE(actions[7], form_->MenuItem3);
+    QVERIFY(form_->MenuItem3->isChecked() && form_->Image1->ShowsViewPlace());
     QCOMPARE(form_->ToolButton1->menu(), form_->PopupMenu1);
 }
 
 void TestReadout::showsThePictureAtThePitch_data() {
     QTest::addColumn<QString>("pitch");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("check");
     QTest::addColumn<bool>("warning");
     // 0.15 mm is 1 pixel of 0.254 mm: every pixel a square of its own.
     QTest::newRow("0.254 mm") << "254"
-                              << "40×20 px = 10.2×5.08 mm  最小 0.15 mm: OK  300 dpi = 0.0847 mm"
-                              << false;
+                              << "40×20 px = 10.2×5.08 mm  300 dpi = 0.0847 mm"
+                              << "最小 0.15 mm: OK" << false;
     // 2 pixels of 0.127 mm: the lines and the gap between them are too thin.
-    QTest::newRow("0.127 mm") << "127"
-                              << "40×20 px = 5.08×2.54 mm  最小 0.15 mm: 線 0.127 mm 細すぎ 32 px、"
-                                 "隙間 0.127 mm 狭すぎ 16 px  300 dpi = 0.0847 mm"
-                              << true;
-    QTest::newRow("0.0254 mm") << "0254"
-                               << "40×20 px = 1.02×0.508 mm  最小 0.15 mm: 線 0.0254 mm 細すぎ 32 "
-                                  "px、隙間 0.0254 mm 狭すぎ 16 px  300 dpi = 0.0847 mm"
-                               << true;
-    // Not a number: the size in pixels alone.
+    QTest::newRow("0.127 mm")
+        << "127"
+        << "40×20 px = 5.08×2.54 mm  300 dpi = 0.0847 mm"
+        << "最小 0.15 mm: 線 0.127 mm 細すぎ 32 px、隙間 0.127 mm 狭すぎ 16 px" << true;
+    QTest::newRow("0.0254 mm")
+        << "0254"
+        << "40×20 px = 1.02×0.508 mm  300 dpi = 0.0847 mm"
+        << "最小 0.15 mm: 線 0.0254 mm 細すぎ 32 px、隙間 0.0254 mm 狭すぎ 16 px" << true;
+    // Not a number: the size in pixels alone, and no verdict.
     QTest::newRow("sign") << "+254"
-                          << "40×20 px  300 dpi = 0.0847 mm" << false;
+                          << "40×20 px  300 dpi = 0.0847 mm"
+                          << "" << false;
     QTest::newRow("zero") << "000"
-                          << "40×20 px  300 dpi = 0.0847 mm" << false;
+                          << "40×20 px  300 dpi = 0.0847 mm"
+                          << "" << false;
 }
 
 void TestReadout::showsThePictureAtThePitch() {
     QFETCH(QString, pitch);
     QFETCH(QString, text);
+    QFETCH(QString, check);
     QFETCH(bool, warning);
     form_->SpinEdit2->setText(pitch);
     TMainFormProbe::openPicture(*form_, lines());
     QCOMPARE(readout(*form_), text);
+    QCOMPARE(verdict(*form_), check);
     QCOMPARE(warns(*form_), warning);
+    QCOMPARE(form_->StatusBar1->sideLabel()->isVisible(), !check.isEmpty());
+}
+
+void TestReadout::fitsAtTheDefaultSize() {
+    // The band shows the size and the resolution whole, the status bar the verdict whole, at
+    // the window's size at design, with thousands in the counts. Dark and white columns in
+    // turns, three rows: every dark pixel too thin, every white one too narrow but for the
+    // last column's three, which the white around the picture widens.
+    const QString big = write(
+        QStringLiteral("wide.bmp"),
+        testing::monoBmp(
+            12000, 3, {0x000000, 0xFFFFFF}, [](int x, int) { return x % 2; }, k300Dpi, k300Dpi));
+    form_->SpinEdit2->setText(QStringLiteral("0254"));
+    TMainFormProbe::openPicture(*form_, big);
+    QCOMPARE(readout(*form_), QStringLiteral("12,000×3 px = 304.8×0.0762 mm  300 dpi = 0.0847 mm"));
+    QCOMPARE(form_->Label6->text(), readout(*form_));
+    QCOMPARE(verdict(*form_),
+             QStringLiteral("最小 0.15 mm: 線 0.0254 mm 細すぎ 18,000 px、隙間 0.0254 mm 狭すぎ "
+                            "17,997 px"));
+    QLabel* side = form_->StatusBar1->sideLabel();
+    QVERIFY(QFontMetrics(side->font()).horizontalAdvance(verdict(*form_)) <=
+            side->contentsRect().width());
+    QVERIFY(side->mapTo(form_, side->rect().topRight()).x() < form_->width());
 }
 
 void TestReadout::followsThePitchAsItIsTyped() {
     TMainFormProbe::openPicture(*form_, lines(2835, 1417));
-    QCOMPARE(readout(*form_), QStringLiteral("40×20 px = 10.2×5.08 mm  最小 0.15 mm: OK  72×36 "
-                                             "dpi = 0.353×0.706 mm"));
+    QCOMPARE(readout(*form_),
+             QStringLiteral("40×20 px = 10.2×5.08 mm  72×36 dpi = 0.353×0.706 mm"));
+    QCOMPARE(verdict(*form_), QStringLiteral("最小 0.15 mm: OK"));
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_));
     form_->SpinEdit2->setFocus();
     form_->SpinEdit2->setText(QString());
     QTest::keyClicks(form_->SpinEdit2, "05");
-    QCOMPARE(readout(*form_), QStringLiteral("40×20 px = 2.00×1.00 mm  最小 0.15 mm: 線 0.0500 mm "
-                                             "細すぎ 32 px、隙間 0.0500 mm 狭すぎ 16 px  72×36 "
-                                             "dpi = 0.353×0.706 mm"));
+    QCOMPARE(readout(*form_),
+             QStringLiteral("40×20 px = 2.00×1.00 mm  72×36 dpi = 0.353×0.706 mm"));
+    QCOMPARE(verdict(*form_), QStringLiteral("最小 0.15 mm: 線 0.0500 mm 細すぎ 32 px、隙間 0.0500 "
+                                             "mm 狭すぎ 16 px"));
     QVERIFY(warns(*form_));
     QTest::keyClick(form_->SpinEdit2, Qt::Key_Backspace);  // "0": a pitch of 0
     QCOMPARE(readout(*form_), QStringLiteral("40×20 px  72×36 dpi = 0.353×0.706 mm"));
@@ -183,7 +233,7 @@ void TestReadout::followsThePitchAsItIsTyped() {
     QVERIFY(!warns(*form_));
     // The minimum counts too: 0.5 mm is 2 pixels of 0.254 mm.
     form_->setMinimumWidth(0.5);
-    QVERIFY(readout(*form_).contains(QStringLiteral("最小 0.5 mm: 線 0.254 mm 細すぎ 32 px")));
+    QVERIFY(verdict(*form_).startsWith(QStringLiteral("最小 0.5 mm: 線 0.254 mm 細すぎ 32 px")));
     QVERIFY(warns(*form_));
 }
 
@@ -217,6 +267,7 @@ void TestReadout::emptyWithoutABitmap() {
     QCOMPARE(host.unanswered(), 0);
     QCOMPARE(form_->Label6->text(), QString());
     QCOMPARE(readout(*form_), QString());
+    QCOMPARE(verdict(*form_), QString());
     QVERIFY(!form_->ToolButton1->isVisible());
 }
 
@@ -238,7 +289,7 @@ void TestReadout::setsThePitchFromTheResolution() {
     form_->MenuItem1->trigger();
     QCOMPARE(int(host.seen().size()), 0);  // no box
     QCOMPARE(form_->SpinEdit2->Text(), digits);
-    QVERIFY(readout(*form_).contains(QStringLiteral(" mm  最小 0.15 mm: ")));
+    QVERIFY(verdict(*form_).startsWith(QStringLiteral("最小 0.15 mm: ")));
 }
 
 void TestReadout::refusesAResolutionThePitchCannotHold_data() {
@@ -289,7 +340,7 @@ void TestReadout::asksForTheMinimumWidth() {
     QCOMPARE(label, QStringLiteral("線と隙間の最小幅 (mm):"));
     QCOMPARE(offered, 0.15);
     QCOMPARE(form_->MinimumWidth(), 0.5);
-    QVERIFY(readout(*form_).contains(QStringLiteral("最小 0.5 mm: ")));
+    QVERIFY(verdict(*form_).startsWith(QStringLiteral("最小 0.5 mm: ")));
     // Cancelled: nothing changes.
     host.expect([](QDialog& dialog) { dialog.reject(); });
     form_->MenuItem2->trigger();
@@ -300,6 +351,9 @@ void TestReadout::cutTextKeepsTheWholeInItsTip() {
     TMainFormProbe::openPicture(*form_, lines());
     form_->SpinEdit2->setText(QStringLiteral("0254"));
     const QString whole = readout(*form_);
+    // The window is never this narrow for the user (its minimum size); the cut is for a face
+    // wider than the design's, shown here by lifting the minimum.
+    form_->setMinimumSize(0, 0);
     form_->resize(420, 400);
     QTRY_COMPARE(form_->Panel1->width(), 420);
     QVERIFY(form_->Label6->text().endsWith(QStringLiteral("…")));
@@ -328,6 +382,13 @@ void TestReadout::showsTheZoom() {
     QCOMPARE(form_->Image1->ZoomFactor(), form_->Image1->WholePictureFactor());
     QTest::keyClick(form_->SpinEdit2, Qt::Key_0, Qt::ControlModifier);
     QCOMPARE(form_->ToolButton1->text(), QStringLiteral("100%"));
+    // Above natural size, and fitted to the display: 40 x 20 at 8 times is 320 x 160, at 16
+    // times wider than the display.
+    TMainFormProbe::openPicture(*form_, lines());
+    QTest::keyClick(form_->SpinEdit2, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(form_->ToolButton1->text(), QStringLiteral("200%"));
+    QTest::keyClick(form_->SpinEdit2, Qt::Key_9, Qt::ControlModifier);
+    QCOMPARE(form_->ToolButton1->text(), QStringLiteral("800%"));
 }
 
 QTEST_MAIN(TestReadout)

@@ -31,6 +31,15 @@ using plotwick::testing::ScriptedModalHost;
 
 namespace {
 
+// The eight lines of the recent pictures, last in the file: `paths` first, the rest empty.
+QByteArray recentLines(const QStringList& paths = {}) {
+    QByteArray lines;
+    for (int i = 0; i < 8; ++i)
+        lines += "Recent" + QByteArray::number(i + 1) + "=" +
+                 (i < paths.size() ? paths[i].toUtf8() : QByteArray()) + "\r\n";
+    return lines;
+}
+
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -390,18 +399,18 @@ void TestSettings::closeStoresTheSevenKeysThenTheForm() {
     form->SpinEdit2->setText(QStringLiteral("0254"));
     form->Edit1->setText(QStringLiteral("/boards/出力 1.grb"));
     QVERIFY(closeWindow(*form));
-    QCOMPARE(readAll(settingsPath()),
-             QByteArray("; kept\r\n[Other]\r\nkey=value\r\n"
-                        "[MainForm]\r\nWidth=610\r\nHeight=420\r\n"
-                        "Top=42\r\nLeft=31\r\n"
-                        "[DATA]\r\nApertureNO=20\r\nPPM=0254\r\n"
-                        "GBR_SAVE=/boards/出力 1.grb\r\n"
-                        "RS274X=0\r\nX2Layer=legend\r\n"
-                        "X2Side=top\r\nX2Mirror=0\r\n"
-                        "X2Negative=0\r\nX2Attributes=0\r\n"
-                        "MinWidth=0.15\r\n"
-                        "PictureFolder=\r\n"
-                        "Reduce=auto\r\nThreshold=128\r\nX2OriginX=\r\nX2OriginY=\r\nHouse=\r\n"));
+    QCOMPARE(readAll(settingsPath()), QByteArray("; kept\r\n[Other]\r\nkey=value\r\n"
+                                                 "[MainForm]\r\nWidth=610\r\nHeight=420\r\n"
+                                                 "Top=42\r\nLeft=31\r\n"
+                                                 "[DATA]\r\nApertureNO=20\r\nPPM=0254\r\n"
+                                                 "GBR_SAVE=/boards/出力 1.grb\r\n"
+                                                 "RS274X=0\r\nX2Layer=legend\r\n"
+                                                 "X2Side=top\r\nX2Mirror=0\r\n"
+                                                 "X2Negative=0\r\nX2Attributes=0\r\n"
+                                                 "MinWidth=0.15\r\n"
+                                                 "PictureFolder=\r\n"
+                                                 "Reduce=auto\r\nThreshold=128\r\nX2OriginX=\r\nX2OriginY=\r\nHouse=\r\n") +
+                                          recentLines());
 
     // The next run comes back as it was left.
     form = startWindow();
@@ -465,10 +474,10 @@ void TestSettings::minimumWidthComesBack() {
     form->setMinimumWidth(0.127);
     QVERIFY(closeWindow(*form));
     // Last, after the RS-274X choices.
-    QVERIFY(
-        readAll(settingsPath())
-            .endsWith("X2Attributes=0\r\nMinWidth=0.127\r\nPictureFolder=\r\n"
-                      "Reduce=auto\r\nThreshold=128\r\nX2OriginX=\r\nX2OriginY=\r\nHouse=\r\n"));
+    QVERIFY(readAll(settingsPath())
+                .endsWith("X2Attributes=0\r\nMinWidth=0.127\r\nPictureFolder=\r\n"
+                          "Reduce=auto\r\nThreshold=128\r\nX2OriginX=\r\nX2OriginY=\r\nHouse=\r\n" +
+                          recentLines()));
     form = startWindow();
     QCOMPARE(form->MinimumWidth(), 0.127);
 }
@@ -491,7 +500,8 @@ void TestSettings::placementAndHouseComeBack() {
     QCOMPARE(form->MinimumWidth(), *conversion::checkedMinimum(house->copper));
     QVERIFY(closeWindow(*form));
     const QByteArray file = readAll(settingsPath());
-    QVERIFY2(file.endsWith("X2OriginX=12.5\r\nX2OriginY=-3\r\nHouse=aisler\r\n"), file.constData());
+    QVERIFY2(file.endsWith("X2OriginX=12.5\r\nX2OriginY=-3\r\nHouse=aisler\r\n" + recentLines()),
+             file.constData());
     form = startWindow();
     QCOMPARE(form->Edit2->text(), QStringLiteral("12.5"));
     QCOMPARE(form->Edit3->text(), QStringLiteral("-3"));
@@ -619,10 +629,10 @@ void TestSettings::pictureFolderComesBack() {
     QVERIFY(closeWindow(*form));
     // Last, after the keys before it.
     const QByteArray file = readAll(settingsPath());
-    QVERIFY2(
-        file.endsWith("\r\nX2Attributes=0\r\nMinWidth=0.15\r\nPictureFolder=" + pictures.toUtf8() +
-                      "\r\nReduce=auto\r\nThreshold=128\r\nX2OriginX=\r\nX2OriginY=\r\nHouse=\r\n"),
-        file.constData());
+    QVERIFY2(file.endsWith(
+                 "\r\nX2Attributes=0\r\nMinWidth=0.15\r\nPictureFolder=" + pictures.toUtf8() +
+                 "\r\nReduce=auto\r\nThreshold=128\r\nX2OriginX=\r\nX2OriginY=\r\nHouse=\r\n" + recentLines({pictures + "/a.bmp"})),
+             file.constData());
 
     // The next run's open dialog starts there.
     form = startWindow();
@@ -785,10 +795,10 @@ void TestSettings::xChoicesComeBack() {
     QVERIFY(closeWindow(*form));
     const QByteArray file = readAll(settingsPath());
     // After the output form's lines: the board house's minimum, then the last picture's folder.
-    QVERIFY2(file.endsWith("GBR_SAVE=/boards/c.gbr\r\n" + stored + "MinWidth=0.15\r\n" +
-                           "PictureFolder=\r\nReduce=auto\r\nThreshold=128\r\nX2OriginX="
-                           "\r\nX2OriginY=\r\nHouse=\r\n"),
-             file.constData());
+    QVERIFY2(
+        file.endsWith("GBR_SAVE=/boards/c.gbr\r\n" + stored + "MinWidth=0.15\r\n" +
+                      "PictureFolder=\r\nReduce=auto\r\nThreshold=128\r\nX2OriginX=\r\nX2OriginY=\r\nHouse=\r\n" + recentLines()),
+        file.constData());
 
     form = startWindow();
     QCOMPARE(form->CheckBox1->isChecked(), ticked);

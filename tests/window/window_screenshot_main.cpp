@@ -1,5 +1,6 @@
 // Writes the README's picture of the main window to the path given: the window at its
-// design size, as the program first shows it. Run through the window-screenshot target.
+// design size with the sample picture open, as the user sees it after opening it. Run
+// through the window-screenshot target.
 
 #include <QTextStream>
 
@@ -14,6 +15,9 @@ int main(int argc, char* argv[]) {
     }
     plotwick::TMainForm form;
     form.show();
+    form.Edit1->setText(QStringLiteral("plotwick-logo.grb"));
+    form.OpenPictureLater(QStringLiteral(PLOTWICK_SAMPLE_PICTURE));
+    QApplication::processEvents();
     QApplication::processEvents();
     if (!plotwick::windowScreenshot(form).save(QString::fromLocal8Bit(argv[1]))) {
         QTextStream(stderr) << "cannot write " << argv[1] << "\n";

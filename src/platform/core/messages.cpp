@@ -788,16 +788,16 @@ std::string readoutLinesPass() {
     return "線 OK";
 }
 
-std::string readoutThinLines(std::string_view thinnest, std::uint64_t pixels) {
-    return join({"線 ", thinnest, " mm 細すぎ ", n(pixels), " px"});
+std::string readoutThinLines(std::string_view thinnest, std::string_view pixels) {
+    return join({"線 ", thinnest, " mm 細すぎ ", pixels, " px"});
 }
 
 std::string readoutGapsPass() {
     return "隙間 OK";
 }
 
-std::string readoutNarrowGaps(std::string_view narrowest, std::uint64_t pixels) {
-    return join({"隙間 ", narrowest, " mm 狭すぎ ", n(pixels), " px"});
+std::string readoutNarrowGaps(std::string_view narrowest, std::string_view pixels) {
+    return join({"隙間 ", narrowest, " mm 狭すぎ ", pixels, " px"});
 }
 
 std::string readoutSeparator() {
@@ -822,6 +822,15 @@ std::string zoomOut() {
 std::string naturalSize() {
     return "等倍表示";
 }
+std::string fitToWindow() {
+    return "ウィンドウに合わせる";
+}
+std::string showViewPlace() {
+    return "表示位置を示す";
+}
+std::string magnifiedZoomReadout(int magnification) {
+    return n(std::uint64_t(std::max(1, magnification)) * 100) + "%";
+}
 std::string pitchFromResolution() {
     return "ピッチを画像の解像度にする";
 }
@@ -839,6 +848,47 @@ std::string minimumWidthLabel() {
 }
 std::string pictureHasNoResolution() {
     return "この画像には解像度がありません！";
+}
+
+std::string bmpFormatText(std::uint16_t bitCount, std::string_view compression) {
+    std::string text = "BMP " + n(bitCount) + "ビット";
+    if (!compression.empty())
+        text += " " + std::string(compression);
+    return text;
+}
+std::string iconFormatText() {
+    return "アイコン (ICO)";
+}
+std::string metafileFormatText() {
+    return "メタファイル (EMF/WMF)";
+}
+std::string pictureStatus(std::string_view name, std::string_view width, std::string_view height,
+                          std::string_view format) {
+    if (width.empty() || height.empty())
+        return join({name, "  ", format});
+    return join({name, "  ", readoutPair(width, height), " px  ", format});
+}
+std::string openFailedStatus(std::string_view failed, std::string_view kept) {
+    if (kept.empty())
+        return join({failed, " を開けませんでした"});
+    return join({failed, " を開けませんでした。変換するのは ", kept, " のままです"});
+}
+std::string writtenStatus(std::string_view path, std::optional<std::string_view> bytes) {
+    if (!bytes)
+        return join({path, " に書き込みました"});
+    return join({path, " に書き込みました (", *bytes, " バイト)"});
+}
+
+std::string displayDiffersMark(bool mirrored, bool negative) {
+    if (mirrored && negative)
+        return "表示: 左右反転・白黒反転";
+    return mirrored ? "表示: 左右反転" : "表示: 白黒反転";
+}
+std::string recentPicturesTip() {
+    return "最近開いた画像";
+}
+std::string recentPictureGone(std::string_view path) {
+    return join({path, " が見つからないため、最近開いた画像から外しました"});
 }
 
 std::string resolutionTooCoarse(std::string_view dotsPerInch, std::string_view millimetres) {

@@ -243,15 +243,15 @@ std::string readoutPixelsAndMillimetres(std::string_view pixels, std::string_vie
 // "300 dpi = 0.0847 mm".
 std::string readoutResolution(std::string_view dotsPerInch, std::string_view millimetres);
 // "最小 0.15 mm: OK", or with what is too thin or too narrow:
-// "最小 0.15 mm: 線 0.0508 mm 細すぎ 1234 px、隙間 OK".
+// "最小 0.15 mm: 線 0.0508 mm 細すぎ 1,234 px、隙間 OK" (the counts as the window writes them).
 std::string readoutMinimumPasses(std::string_view minimum);
 std::string readoutMinimumFails(std::string_view minimum, std::string_view lines,
                                 std::string_view gaps);
 std::string readoutLinesPass();  // "線 OK"
-std::string readoutThinLines(std::string_view thinnest,
-                             std::uint64_t pixels);  // "線 … 細すぎ … px"
-std::string readoutGapsPass();                       // "隙間 OK"
-std::string readoutNarrowGaps(std::string_view narrowest, std::uint64_t pixels);
+// "線 … 細すぎ … px"
+std::string readoutThinLines(std::string_view thinnest, std::string_view pixels);
+std::string readoutGapsPass();  // "隙間 OK"
+std::string readoutNarrowGaps(std::string_view narrowest, std::string_view pixels);
 // What stands between the readout's parts.
 std::string readoutSeparator();
 // The zoom of the display for one screen pixel standing for `factor` picture pixels:
@@ -262,6 +262,12 @@ std::string zoomReadout(int factor);
 std::string zoomIn();
 std::string zoomOut();
 std::string naturalSize();
+std::string fitToWindow();
+// The display's bars that show where it stands on a larger picture.
+std::string showViewPlace();
+// The zoom of the display for one picture pixel taking `magnification` screen pixels a side:
+// "200%", "1600%".
+std::string magnifiedZoomReadout(int magnification);
 std::string pitchFromResolution();
 std::string setMinimumWidth();
 std::string readoutCommandsTip();
@@ -271,6 +277,30 @@ std::string pictureHasNoResolution();
 // A resolution whose pixel is 1 mm or more, which the pitch field cannot hold: "解像度 10 dpi
 // のピクセルの大きさ 2.54 mm は ...".
 std::string resolutionTooCoarse(std::string_view dotsPerInch, std::string_view millimetres);
+
+// The mark on the display while it shows the picture mirrored or negative, as it will be
+// written, not as the file holds it; at least one of the two.
+std::string displayDiffersMark(bool mirrored, bool negative);
+
+// The pictures opened last, beside the open button, and one of them that has gone.
+std::string recentPicturesTip();
+std::string recentPictureGone(std::string_view path);
+
+// The window's status bar. A picture's format: "BMP 1ビット", "BMP 8ビット RLE8" (the
+// compression's name, empty for none), an icon's, a metafile's.
+std::string bmpFormatText(std::uint16_t bitCount, std::string_view compression);
+std::string iconFormatText();
+std::string metafileFormatText();
+// The open picture: "logo.bmp  1,200×800 px  BMP 1ビット", from its width and height as
+// the window writes counts; without the size (empty) when the file gives none.
+std::string pictureStatus(std::string_view name, std::string_view width, std::string_view height,
+                          std::string_view format);
+// A picture that could not be opened, and the one that stays open and is converted; `kept`
+// empty when there is none.
+std::string openFailedStatus(std::string_view failed, std::string_view kept);
+// A conversion's output: "/home/me/logo.grb に書き込みました (12,345 バイト)"; without the
+// size for an output that is no plain file (a FIFO, a device).
+std::string writtenStatus(std::string_view path, std::optional<std::string_view> bytes);
 
 // The words of the converter's report of a picture, one line each; its layout is the report's.
 // Pairs of X and Y figures: "127 x 64" ("127 × 64" in Japanese).

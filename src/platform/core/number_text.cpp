@@ -312,4 +312,15 @@ std::string dotsPerInchText(double dpi) {
     return dpi >= 9.995 ? fixedText(std::round(dpi), 0) : fixedText(dpi, 2);
 }
 
+std::string groupedCountText(std::uint64_t count) {
+    const std::string digits = std::to_string(count);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i != 0 && (digits.size() - i) % 3 == 0)
+            text += ',';
+        text += digits[i];
+    }
+    return text;
+}
+
 }  // namespace plotwick::platform

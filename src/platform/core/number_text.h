@@ -66,4 +66,7 @@ std::string shortestDecimalText(double value);
 // two decimals below ("2.54").
 std::string dotsPerInchText(double dpi);
 
+// A count for the user to read, its digits in groups of three: "64", "4,764", "20,000,000".
+std::string groupedCountText(std::uint64_t count);
+
 }  // namespace plotwick::platform

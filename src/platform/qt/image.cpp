@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/core/dark_reduction.h"
@@ -22,18 +24,41 @@ constexpr int kWheelNotch = 120;
 constexpr int kWheelLinePixels = 20;
 // Steps of two beyond which no picture can need to go: a side is below 2^30 pixels.
 constexpr int kMostZoomSteps = 30;
+// Steps of two above natural size: 16 screen pixels a picture pixel at most.
+constexpr int kMostMagnifySteps = 4;
+// The bars that show where the view stands: their thickness and their inks.
+constexpr int kPlaceBar = 4;
+const QColor kPlaceTrack(0, 0, 0, 40);
+const QColor kPlaceShown(0, 0, 0, 150);
 
 QRgb rgbOf(Colour colour) {
     return qRgb(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
 }
 
+// A side of the picture at `step`: reduced, rounded up, for a step above 0; magnified for a
+// step below it.
 int reducedSide(int side, int step) {
+    if (step < 0)
+        return int(std::min<std::int64_t>(std::int64_t(side) << -step, INT32_MAX));
     return int((std::int64_t(side) + (std::int64_t(1) << step) - 1) >> step);
+}
+
+// The scale of `step`: screen pixels a picture pixel.
+double scaleOf(int step) {
+    return step < 0 ? double(1 << -step) : 1.0 / double(1 << step);
 }
 
 }  // namespace
 
-void paintMono(QPainter& painter, const MonoBitmap& mono, const QRect& area) {
+// The colour a palette entry shows in: itself, or in the negative white for a dark colour
+// and black for pure white.
+QRgb shownColour(Colour colour, bool negative) {
+    if (!negative)
+        return rgbOf(colour);
+    return colour == kWhite ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+}
+
+void paintMono(QPainter& painter, const MonoBitmap& mono, const QRect& area, bool negative) {
     // Whole bytes around the area, so each row is one memcpy, and never past the picture's
     // width: the padding bits are not pixels. Only the area itself is drawn from the band.
     const int firstByte = area.left() / 8;
@@ -42,8 +67,8 @@ void paintMono(QPainter& painter, const MonoBitmap& mono, const QRect& area) {
     const int width = std::min((lastByte - firstByte + 1) * 8, int(mono.width()) - left);
     QImage band(width, area.height(), QImage::Format_Mono);
     band.setColorCount(2);
-    band.setColor(0, rgbOf(mono.palette()[0]));
-    band.setColor(1, rgbOf(mono.palette()[1]));
+    band.setColor(0, shownColour(mono.palette()[0], negative));
+    band.setColor(1, shownColour(mono.palette()[1], negative));
     const std::size_t bytes = std::size_t(lastByte - firstByte + 1);
     for (int row = 0; row < area.height(); ++row) {
         const auto source = mono.rowUnchecked(area.top() + row);
@@ -75,6 +100,8 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
                              [this] { ZoomOut(); });
     naturalSizeAction_ = command(messages::naturalSize(), {QKeySequence(Qt::CTRL | Qt::Key_0)},
                                  [this] { ShowNaturalSize(); });
+    fitAction_ = command(messages::fitToWindow(), {QKeySequence(Qt::CTRL | Qt::Key_9)},
+                         [this] { FitToWindow(); });
 }
 
 QSize TImage::naturalSize() const {
@@ -104,8 +131,27 @@ void TImage::ZoomOut(QPoint anchor) {
 }
 
 void TImage::ZoomIn(QPoint anchor) {
-    if (zoomStep_ > 0)
+    if (zoomStep_ > -kMostMagnifySteps)
         zoomTo(zoomStep_ - 1, anchor);
+}
+
+int TImage::fitStep() const {
+    const int whole = wholePictureStep();
+    if (whole > 0)
+        return whole;
+    const QSize natural = naturalSize();
+    int step = 0;
+    while (step > -kMostMagnifySteps && reducedSide(natural.width(), step - 1) <= width() &&
+           reducedSide(natural.height(), step - 1) <= height())
+        --step;
+    return step;
+}
+
+void TImage::FitToWindow() {
+    if (naturalSize().isEmpty())
+        return;
+    if (const int step = fitStep(); step != zoomStep_)
+        zoomTo(step, QPoint());
 }
 
 void TImage::ShowNaturalSize(QPoint anchor) {
@@ -114,14 +160,48 @@ void TImage::ShowNaturalSize(QPoint anchor) {
 }
 
 void TImage::zoomTo(int step, QPoint anchor) {
-    // The picture pixel under the anchor, in natural pixels, stays under it.
-    const QPoint natural = (anchor + scroll_) * (1 << zoomStep_);
+    // The picture point under the anchor, in natural pixels, stays under it.
+    const double natural = 1.0 / scaleOf(zoomStep_);
+    const double x = (anchor.x() + scroll_.x()) * natural;
+    const double y = (anchor.y() + scroll_.y()) * natural;
     zoomStep_ = step;
-    scroll_ = QPoint(natural.x() >> step, natural.y() >> step) - anchor;
+    const double scale = scaleOf(step);
+    scroll_ = QPoint(int(std::floor(x * scale)), int(std::floor(y * scale))) - anchor;
     ScrollTo(scroll_);
     update();
     showScrollCursor();
     emit zoomChanged(ZoomFactor());
+}
+
+void TImage::setShownAs(bool mirrored, bool negative) {
+    if (mirrored == mirrored_ && negative == negative_)
+        return;
+    mirrored_ = mirrored;
+    negative_ = negative;
+    update();
+}
+
+void TImage::setShowsViewPlace(bool shown) {
+    showsViewPlace_ = shown;
+    update();
+}
+
+QRect TImage::AcrossPlace() const {
+    const QSize shown = shownSize();
+    if (!showsViewPlace_ || shown.width() <= width())
+        return {};
+    const double share = double(width()) / shown.width();
+    const int left = int(double(scroll_.x()) / shown.width() * width());
+    return QRect(left, height() - kPlaceBar, std::max(kPlaceBar, int(share * width())), kPlaceBar);
+}
+
+QRect TImage::DownPlace() const {
+    const QSize shown = shownSize();
+    if (!showsViewPlace_ || shown.height() <= height())
+        return {};
+    const double share = double(height()) / shown.height();
+    const int top = int(double(scroll_.y()) / shown.height() * height());
+    return QRect(width() - kPlaceBar, top, kPlaceBar, std::max(kPlaceBar, int(share * height())));
 }
 
 void TImage::ScrollTo(QPoint position) {
@@ -193,17 +273,59 @@ void TImage::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRegion(event->region());
     painter.translate(-scroll_);
+    QRect part = area;
+    if (mirrored_) {
+        // Column c of the picture stands where column width - 1 - c would.
+        const int shownWidth = shownSize().width();
+        painter.translate(shownWidth, 0);
+        painter.scale(-1, 1);
+        part.moveLeft(shownWidth - 1 - area.right());
+    }
     if (bitmap->showsOriginal()) {
-        if (zoomStep_ == 0)
-            painter.drawImage(area.topLeft(), bitmap->original(), area);
-        else
-            painter.drawImage(area.topLeft(), reducedImage(bitmap->original()), area);
-    } else if (zoomStep_ == 0)
-        paintBitmap(painter, *bitmap, area);
-    else if (const MonoBitmap* mono = bitmap->mono())
-        paintMono(painter, reducedMono(*mono), area);
-    else if (!bitmap->image().isNull())
-        painter.drawImage(area.topLeft(), reducedImage(bitmap->image()), area);
+        // The picture as its file holds it, beside the one-bit picture that is converted.
+        if (zoomStep_ < 0) {
+            const int m = Magnification();
+            const QRect pixels(QPoint(part.left() / m, part.top() / m),
+                               QPoint(part.right() / m, part.bottom() / m));
+            painter.scale(m, m);
+            painter.drawImage(pixels.topLeft(), bitmap->original(), pixels);
+        } else if (zoomStep_ == 0) {
+            painter.drawImage(part.topLeft(), bitmap->original(), part);
+        } else {
+            painter.drawImage(part.topLeft(), reducedImage(bitmap->original()), part);
+        }
+    } else if (zoomStep_ < 0) {
+        // Each picture pixel a square of Magnification() screen pixels, with no smoothing.
+        const int m = Magnification();
+        const QRect pixels(QPoint(part.left() / m, part.top() / m),
+                           QPoint(part.right() / m, part.bottom() / m));
+        painter.scale(m, m);
+        paintBitmap(painter, *bitmap, pixels, negative_);
+    } else if (zoomStep_ == 0) {
+        paintBitmap(painter, *bitmap, part, negative_);
+    } else if (const MonoBitmap* mono = bitmap->mono()) {
+        paintMono(painter, reducedMono(*mono), part, negative_);
+    } else if (!bitmap->image().isNull()) {
+        painter.drawImage(part.topLeft(), reducedImage(bitmap->image()), part);
+    }
+    painter.end();
+    paintViewPlace();
+}
+
+void TImage::paintViewPlace() {
+    const QRect across = AcrossPlace();
+    const QRect down = DownPlace();
+    if (across.isEmpty() && down.isEmpty())
+        return;
+    QPainter painter(this);
+    if (!across.isEmpty()) {
+        painter.fillRect(QRect(0, height() - kPlaceBar, width(), kPlaceBar), kPlaceTrack);
+        painter.fillRect(across, kPlaceShown);
+    }
+    if (!down.isEmpty()) {
+        painter.fillRect(QRect(width() - kPlaceBar, 0, kPlaceBar, height()), kPlaceTrack);
+        painter.fillRect(down, kPlaceShown);
+    }
 }
 
 void TImage::resizeEvent(QResizeEvent* event) {
@@ -265,9 +387,9 @@ void TImage::mouseReleaseEvent(QMouseEvent* event) {
     showScrollCursor();
 }
 
-void paintBitmap(QPainter& painter, const TBitmap& bitmap, const QRect& area) {
+void paintBitmap(QPainter& painter, const TBitmap& bitmap, const QRect& area, bool negative) {
     if (const MonoBitmap* mono = bitmap.mono()) {
-        paintMono(painter, *mono, area);
+        paintMono(painter, *mono, area, negative);
         return;
     }
     if (!bitmap.image().isNull())

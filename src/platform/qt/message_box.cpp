@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/qt/form.h"
+#include "platform/qt/screen_placement.h"
 
 namespace plotwick::platform {
 
@@ -36,15 +37,18 @@ TMessageBox::TMessageBox(Icon icon, const QString& caption, const QString& text)
 }
 
 bool TMessageBox::event(QEvent* event) {
-    const bool handled = QMessageBox::event(event);
-    if (event->type() == QEvent::LayoutRequest && isVisible())
+    // Once the box is up its size is ours alone: Qt would size it its own way first, and a
+    // window that changes its size while the window manager takes it in may be put anywhere,
+    // the screen's top-left corner among them.
+    if (event->type() == QEvent::LayoutRequest && isVisible()) {
         fitToScreen();
-    return handled;
+        return true;
+    }
+    return QMessageBox::event(event);
 }
 
 void TMessageBox::setVisible(bool visible) {
-    // Sized and placed before the window is mapped: a window manager puts a window that
-    // moves after it is mapped wherever its own rules say.
+    // Sized before Qt shows it, so that the box is made at its own size.
     if (visible && !isVisible()) {
         ensurePolished();
         fitToScreen();
@@ -53,19 +57,17 @@ void TMessageBox::setVisible(bool visible) {
 }
 
 void TMessageBox::showEvent(QShowEvent* event) {
+    // Qt sizes the box its own way as it shows it; this comes after that and before the box
+    // is mapped, so the box is placed here, once, at its last size.
     QMessageBox::showEvent(event);
     fitToScreen();
-}
-
-QScreen* TMessageBox::targetScreen() const {
-    if (const QWidget* active = QApplication::activeWindow(); active && active != this)
-        return active->screen();
-    return QGuiApplication::primaryScreen();
+    placeCentredOnScreen(*this);
+    placedSize_ = size();
 }
 
 void TMessageBox::fitToScreen() {
     auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-    QScreen* screen = targetScreen();
+    QScreen* screen = boxScreen(*this);
     if (fitting_ || !label || !layout() || !screen)
         return;
     fitting_ = true;
@@ -82,15 +84,11 @@ void TMessageBox::fitToScreen() {
     layout()->activate();
     const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
                                                      : layout()->totalMinimumSize().height();
-    // Qt sizes the box its own way each time before this runs. The box moves only when its
-    // outer size differs from the one it was centred with: once before it is shown, and
-    // again when the window manager's frame comes round it (until then it counts as none).
-    const QSize fitted(width, height);
-    setFixedSize(fitted);
-    const QSize outer = frameGeometry().size().expandedTo(fitted);
-    if (outer != placedOuter_) {
-        move(available.center() - QPoint(outer.width() / 2, outer.height() / 2));
-        placedOuter_ = outer;
+    setFixedSize(width, height);
+    // A box whose size changes once it is up is centred again at its new size.
+    if (isVisible() && placedSize_.isValid() && size() != placedSize_) {
+        placeCentredOnScreen(*this);
+        placedSize_ = size();
     }
     QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
     fitting_ = false;

@@ -9,8 +9,6 @@
 #include <QSize>
 #include <QString>
 
-class QScreen;
-
 namespace plotwick::platform {
 
 // How wide a box must be for its title bar to show `caption` whole: the caption in a bold
@@ -24,7 +22,8 @@ class TMessageBox : public QMessageBox {
     // hold markup).
     TMessageBox(Icon icon, const QString& caption, const QString& text);
 
-    // Sizes and places the box before it is shown.
+    // Sizes the box before it is shown; it is centred on the screen, frame included, as it is
+    // about to be mapped (screen_placement.h).
     void setVisible(bool visible) override;
 
   protected:
@@ -35,11 +34,10 @@ class TMessageBox : public QMessageBox {
 
   private:
     // As wide as its text's longest line and its buttons, and at least captionRoom(); no
-    // wider than 80 % of the screen, where the text wraps. Then centred on the screen.
+    // wider than 80 % of the screen, where the text wraps.
     void fitToScreen();
-    QScreen* targetScreen() const;
     bool fitting_ = false;
-    QSize placedOuter_;  // the outer size the box was centred with; none before
+    QSize placedSize_;  // the size the box was centred with; none before
 };
 
 }  // namespace plotwick::platform

@@ -8,6 +8,7 @@
 #include "platform/qt/form.h"
 #include "platform/qt/message_text.h"
 #include "platform/qt/modal_host.h"
+#include "platform/qt/screen_placement.h"
 
 namespace plotwick::platform {
 
@@ -25,6 +26,7 @@ std::optional<double> AskMillimetres(const QString& caption, const QString& labe
     dialog.setDoubleValue(value);
     dialog.setOkButtonText(qtText(messages::okButton()));
     dialog.setCancelButtonText(qtText(messages::cancelButton()));
+    centreWhenShown(dialog);
     if (modalHost().exec(dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog.doubleValue();

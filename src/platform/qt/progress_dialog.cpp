@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/form.h"
+#include "platform/qt/screen_placement.h"
 
 namespace plotwick::platform {
 
@@ -40,6 +41,8 @@ TProgressDialog::TProgressDialog(QWidget* window, const QString& caption, const 
     // Wide enough for a bar that moves visibly, and for its caption.
     setMinimumWidth(320);
     setFixedHeight(sizeHint().height());
+    // In the middle of the screen, as every box of the program is.
+    centreWhenShown(*this);
 }
 
 void TProgressDialog::setPercent(int percent) {

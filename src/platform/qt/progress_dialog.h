@@ -19,9 +19,9 @@ class TProgressDialog : public QDialog {
     Q_OBJECT
 
   public:
-    // A dialog over `window`, modal to the whole application, in the window face, captioned
-    // `caption`, with `text` above the bar and `cancelText` on its one button. Not shown
-    // until show() is called.
+    // A dialog of `window`, modal to the whole application, in the window face, captioned
+    // `caption`, with `text` above the bar and `cancelText` on its one button, centred on the
+    // screen as the message boxes are. Not shown until show() is called.
     TProgressDialog(QWidget* window, const QString& caption, const QString& text,
                     const QString& cancelText);
 

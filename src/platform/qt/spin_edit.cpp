@@ -123,6 +123,10 @@ void TSpinEdit::focusOutEvent(QFocusEvent* event) {
     // front or a context menu opening leaves the focus where it is.
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         return;
+    commitText();
+}
+
+void TSpinEdit::commitText() {
     // Only an integer outside the limits is corrected; any other text (leading zeros, a sign,
     // an empty field, letters) stays as typed. A text that is not an integer reads as
     // MinValue(), which is always within the limits, so it is never replaced.

@@ -39,6 +39,11 @@ class TSpinEdit : public QAbstractSpinBox {
     // field shows the plain decimal form afterwards. The arrow buttons and Up/Down call it.
     void stepBy(int steps) override;
 
+    // What leaving the field for another control does: an integer outside the limits is
+    // replaced by the nearer limit; any other text stays exactly as typed. A command run from
+    // a key, which moves no focus, calls it first.
+    void commitText();
+
   signals:
     // A typed character was refused (after the beep). Lets tests see the refusal.
     void keyRefused();
