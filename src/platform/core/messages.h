@@ -201,10 +201,11 @@ std::string readoutResolution(std::string_view dotsPerInch, std::string_view mil
 std::string readoutMinimumPasses(std::string_view minimum);
 std::string readoutMinimumFails(std::string_view minimum, std::string_view lines,
                                 std::string_view gaps);
-std::string readoutLinesPass();  // "線 OK"
-std::string readoutThinLines(std::string_view thinnest,
-                             std::uint64_t pixels);  // "線 … 細すぎ … px"
-std::string readoutGapsPass();                       // "隙間 OK"
+// The lines' and the gaps' parts of a minimum that fails: "線 OK", "線 0.0508 mm 細すぎ 1234 px",
+// "隙間 OK", "隙間 0.0254 mm 狭すぎ 56 px".
+std::string readoutLinesPass();
+std::string readoutThinLines(std::string_view thinnest, std::uint64_t pixels);
+std::string readoutGapsPass();
 std::string readoutNarrowGaps(std::string_view narrowest, std::uint64_t pixels);
 // What stands between the readout's parts.
 std::string readoutSeparator();
@@ -241,6 +242,8 @@ std::string reportNoResolution();
 std::string reportMinimumPasses(std::string_view minimum, std::int32_t side);
 std::string reportMinimumFails(std::string_view minimum, std::int32_t side, std::string_view lines,
                                std::string_view gaps);
+// Their parts: "lines OK", "thinnest line 0.0508 mm, 1234 pixels too thin", "gaps OK",
+// "narrowest gap 0.0254 mm, 56 pixels too narrow".
 std::string reportLinesPass();
 std::string reportThinLines(std::string_view thinnest, std::uint64_t pixels);
 std::string reportGapsPass();
