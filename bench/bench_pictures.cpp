@@ -140,6 +140,43 @@ platform::MonoBitmap alternatingPixels(std::int32_t width, std::int32_t height) 
                                 stride, true);
 }
 
+platform::MonoBitmap randomPixels(std::int32_t size, std::uint64_t seed) {
+    const std::size_t stride = (std::size_t(size) + 31) / 32 * 4;
+    std::vector<std::uint8_t> bytes(stride * std::size_t(size));
+    std::uint64_t state = seed * 0x9E37'79B9'7F4A'7C15u + 1;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        // xorshift64*: plenty for a picture, and the same on every machine.
+        state ^= state >> 12;
+        state ^= state << 25;
+        state ^= state >> 27;
+        bytes[i] = std::uint8_t((state * 0x2545'F491'4F6C'DD1Du) >> 56);
+    }
+    return platform::MonoBitmap(size, size, {kBlack, platform::kWhite}, std::move(bytes), 0, stride,
+                                true);
+}
+
+platform::MonoBitmap orderedDither(std::int32_t size) {
+    constexpr int kBayer[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                                  {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                                  {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                                  {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+    Canvas canvas(size);
+    for (std::int32_t y = 0; y < size; ++y)
+        for (std::int32_t x = 0; x < size; ++x)
+            if (std::int64_t(x) * 65 / size > kBayer[y % 8][x % 8])
+                canvas.span(y, x, x);
+    return canvas.finish();
+}
+
+platform::MonoBitmap comb(std::int32_t size) {
+    Canvas canvas(size);
+    canvas.rectangle(0, 0, 8, size);
+    for (std::int32_t start = 0; start < size; start += 4)
+        for (std::int32_t i = 0; 8 + i < size && start + i < size; ++i)
+            canvas.span(start + i, 8 + i, 9 + i);
+    return canvas.finish();
+}
+
 namespace {
 
 // The strokes of a few capitals in a box 1 wide and 1 high (y upwards), each a polyline;

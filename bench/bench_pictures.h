@@ -24,6 +24,18 @@ platform::MonoBitmap alternatingPixels(std::int32_t size);
 // 2^26 x 2 one is the widest case for the outline form's memory.
 platform::MonoBitmap alternatingPixels(std::int32_t width, std::int32_t height);
 
+// Random pixels, each dark with probability 1/2, the same for the same seed.
+platform::MonoBitmap randomPixels(std::int32_t size, std::uint64_t seed = 1);
+
+// An 8 x 8 ordered (Bayer) dither of a grey ramp from white at the left to black at the right:
+// every density from none to full, in the fine pattern that halftoned art has.
+platform::MonoBitmap orderedDither(std::int32_t size);
+
+// A comb: a bar up the left edge with teeth two pixels thick running up and to the right at
+// 45 degrees, one every four rows, so that one outline stays open from the bottom row to the
+// top and gathers the corners of every tooth.
+platform::MonoBitmap comb(std::int32_t size);
+
 // A line of bold capitals `letterHeight` pixels high, drawn with a round pen about a sixth of
 // that wide as a lettering program draws them: straight, slanted and curved strokes with
 // round ends, so that their edges step as real lettering does. `letters` of them on a white

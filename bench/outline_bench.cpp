@@ -1,17 +1,26 @@
-// The RS-274X outline form measured against its targets, each side of a comparison taking
-// turns with the other (A B A B ...) in one run, reported as medians with their minimum and
-// maximum:
-//   sizes   plotwick-convert --format x against --format d on the sample logo and on a line
-//           of 64-pixel-high bold capitals (bytes are the same every run);
-//   memory  the peak resident memory of plotwick-convert --format x, less the picture file's
-//           size, on a 2^26 x 2 picture of alternating pixels, an 8000 x 8000 checkerboard
-//           and the realistic 16000 x 16000 drawing;
-//   time    the whole run on the realistic drawing, until its output is on the disk, against
-//           reading the picture file and durably writing a file of the output's size.
+// The RS-274X outline form measured against its targets, each side of a comparison a process
+// of its own taking turns with the other (A B A B ...) in one run, reported as the median of
+// the per-pair ratios with their minimum and maximum:
+//   sizes    plotwick-convert --format x against --format d on the sample logo and on a line
+//            of 64-pixel-high bold capitals (bytes are the same every run);
+//   time     the whole run on the realistic 16000 x 16000 drawing, until its output is on the
+//            disk, against reading the picture file and durably writing a file of the
+//            output's size (this program started again as the baseline): at most 1.5;
+//            the RS-274X run against the RS-274-D run on random pixels and on an ordered
+//            dither, each 4000 x 4000: at most 3;
+//            random pixels 4000 x 4000 against 2000 x 2000: at most 4.5;
+//            the RS-274X run against potrace tracing the same picture (`potrace -b geojson
+//            -t 0 -a 0 -n`) on every picture here: below 1;
+//   memory   the peak resident memory of plotwick-convert --format x, less the picture file's
+//            size: at most 32 MiB on the realistic drawing, 64 MiB on random pixels, the
+//            dither, the comb and the 8000 x 8000 checkerboard, 12 bytes per column on a
+//            2^26 x 2 picture of alternating pixels.
 //
-//   plotwick-bench-outlines [--convert PATH] [--dir FOLDER] [--repeat N] [--logo BMP]
+//   plotwick-bench-outlines [--convert PATH] [--potrace PATH] [--dir FOLDER] [--repeat N]
+//                           [--logo BMP]
+//   plotwick-bench-outlines --baseline IN BYTES OUT     (one baseline run, used by the above)
 //
-// POSIX only (posix_spawn, wait4, fsync).
+// Exit status 0 when every target holds. POSIX only (posix_spawn, wait4, fsync).
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -24,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,16 +56,21 @@ struct ProcessRun {
     int status = -1;
 };
 
-// Runs `args` (args[0] the program's path) and waits for it.
+// Runs `args` (args[0] the program's path), its standard output thrown away, and waits.
 ProcessRun runProcess(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const auto& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     ProcessRun result;
     const auto start = Clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return result;
     int status = 0;
     rusage usage{};
@@ -75,10 +90,9 @@ void syncFile(const fs::path& path) {
     }
 }
 
-// The baseline of the time target: reads `input` whole, then writes `bytes` bytes to `output`
-// and waits until they are on the disk.
-double readAndWriteDurably(const fs::path& input, std::uint64_t bytes, const fs::path& output) {
-    const auto start = Clock::now();
+// The baseline of the time target, run as a process of its own: reads `input` whole, then
+// writes `bytes` bytes to `output` and waits until they are on the disk.
+int readAndWriteDurably(const fs::path& input, std::uint64_t bytes, const fs::path& output) {
     std::vector<char> buffer(std::size_t(1) << 20, 0);
     if (std::FILE* in = std::fopen(input.c_str(), "rb")) {
         while (std::fread(buffer.data(), 1, buffer.size(), in) == buffer.size()) {
@@ -87,157 +101,265 @@ double readAndWriteDurably(const fs::path& input, std::uint64_t bytes, const fs:
     }
     std::fill(buffer.begin(), buffer.end(), 'X');
     const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    for (std::uint64_t done = 0; fd >= 0 && done < bytes;) {
+    if (fd < 0)
+        return 1;
+    for (std::uint64_t done = 0; done < bytes;) {
         const std::size_t step = std::size_t(std::min<std::uint64_t>(buffer.size(), bytes - done));
         const ssize_t written = ::write(fd, buffer.data(), step);
         if (written <= 0)
-            break;
+            return 1;
         done += std::uint64_t(written);
     }
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced ? 0 : 1;
 }
 
 struct Options {
+    std::string self;
     std::string convert = PLOTWICK_CONVERT;
+    std::string potrace = "/usr/bin/potrace";
     fs::path folder = fs::temp_directory_path() / "plotwick-bench-outlines";
     fs::path logo = PLOTWICK_LOGO;
     int repeat = 5;
 };
 
-// The peak resident memory the kernel reports for a child includes the memory of the parent
-// it was spawned from, so the parent forgets its own peak (drawing the pictures) first.
-void forgetOwnPeakMemory() {
-    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
+struct Figure {
+    std::string what;
+    Spread spread;
+    double limit;
+    bool below = false;  // the target is strictly below the limit
+};
 
-bool convert(const Options& options, const fs::path& input, const fs::path& output,
-             const std::vector<std::string>& extra, ProcessRun* run = nullptr) {
-    std::vector<std::string> args = {options.convert, "-f"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    args.push_back(input.string());
-    args.push_back(output.string());
-    const ProcessRun r = runProcess(args);
-    if (run)
-        *run = r;
-    if (r.status != 0)
-        std::fprintf(stderr, "plotwick-convert failed on %s\n", input.c_str());
-    return r.status == 0;
-}
+class Bench {
+  public:
+    explicit Bench(Options options) : o_(std::move(options)) {}
 
-bool sizes(const Options& options) {
-    std::printf("Sizes (bytes)\n%-32s %12s %12s %8s\n", "picture", "RS-274-D", "RS-274X", "X / D");
-    const fs::path text = options.folder / "bold_text_64.bmp";
-    if (!writeBmpFile(text, boldText(64, 24)))
-        return false;
-    for (const fs::path& picture : {options.logo, text}) {
-        const fs::path d = options.folder / "out.grb";
-        const fs::path x = options.folder / "out.gbr";
-        if (!convert(options, picture, d, {"--format", "d"}) ||
-            !convert(options, picture, x, {"--format", "x"}))
-            return false;
-        const double dBytes = double(fs::file_size(d));
-        const double xBytes = double(fs::file_size(x));
-        std::printf("%-32s %12.0f %12.0f %8.2f\n", picture.filename().c_str(), dBytes, xBytes,
-                    xBytes / dBytes);
-        fs::remove(d);
-        fs::remove(x);
-    }
-    return true;
-}
-
-bool memory(const Options& options) {
-    struct Case {
-        std::string name;
-        platform::MonoBitmap (*draw)();
-        double budgetMiB;   // beyond the file
-        std::string pitch;  // digits; 2^26 pitches of 0.254 mm would not fit the format
-    };
-    const std::vector<Case> cases = {
-        {"alternating_67108864x2", [] { return alternatingPixels(1 << 26, 2); },
-         16.0 * double(1 << 26) / kMiB, "001"},
-        {"checkerboard_8000", [] { return alternatingPixels(8000); }, 64.0, "254"},
-        {"realistic_16000", [] { return realisticDrawing(16000); }, 32.0, "254"},
-    };
-    std::printf("\nPeak memory of plotwick-convert --format x (%d runs)\n%-24s %10s %22s %10s\n",
-                options.repeat, "picture", "file MiB", "RSS - file MiB (min..max)", "budget");
-    for (const Case& c : cases) {
-        const fs::path input = options.folder / (c.name + ".bmp");
-        const fs::path output = options.folder / (c.name + ".gbr");
-        {
-            const platform::MonoBitmap picture = c.draw();
-            if (!writeBmpFile(input, picture))
-                return false;
-        }
+    int run() {
+        fs::create_directories(o_.folder);
         forgetOwnPeakMemory();
-        const double fileBytes = double(fs::file_size(input));
-        std::vector<double> over;
-        for (int i = 0; i < options.repeat; ++i) {
-            ProcessRun run;
-            if (!convert(options, input, output, {"--format", "x", "-p", c.pitch}, &run))
-                return false;
-            over.push_back((run.peakRssBytes - fileBytes) / kMiB);
-            fs::remove(output);
-        }
-        const Spread s = spreadOf(over);
-        std::printf("%-24s %10.1f %10.1f (%.1f..%.1f) %10.1f\n", c.name.c_str(), fileBytes / kMiB,
-                    s.median, s.min, s.max, c.budgetMiB);
-        if (c.name != "realistic_16000")
-            fs::remove(input);
+        const bool done = sizes() && drawPictures() && times() && memory();
+        if (!done)
+            return 2;
+        return report() ? 0 : 1;
     }
-    return true;
-}
 
-bool time(const Options& options) {
-    const fs::path input = options.folder / "realistic_16000.bmp";
-    const fs::path output = options.folder / "realistic_16000.gbr";
-    const fs::path baseline = options.folder / "baseline.out";
-    std::vector<double> converts;
-    std::vector<double> baselines;
-    std::vector<double> ratios;
-    for (int i = 0; i < options.repeat; ++i) {
-        const auto start = Clock::now();
-        if (!convert(options, input, output, {"--format", "x"}))
-            return false;
-        syncFile(output);
-        const double a = std::chrono::duration<double>(Clock::now() - start).count();
-        const double b = readAndWriteDurably(input, fs::file_size(output), baseline);
-        converts.push_back(a);
-        baselines.push_back(b);
-        ratios.push_back(a / b);
+  private:
+    fs::path input(const std::string& name) const { return o_.folder / (name + ".bmp"); }
+    fs::path output() const { return o_.folder / "out.gbr"; }
+
+    // The peak resident memory the kernel reports for a child includes the memory of the
+    // parent it was spawned from, so the parent forgets its own peak (drawing the pictures).
+    static void forgetOwnPeakMemory() {
+        if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", f);
+            std::fclose(f);
+        }
     }
-    const Spread a = spreadOf(converts);
-    const Spread b = spreadOf(baselines);
-    const Spread r = spreadOf(ratios);
-    std::printf("\nTime on realistic_16000, output %.1f MB (%d paired runs, A B A B ...)\n",
-                double(fs::file_size(output)) / 1e6, options.repeat);
-    std::printf("  A plotwick-convert --format x, then fsync     %.3f s (%.3f..%.3f)\n", a.median,
-                a.min, a.max);
-    std::printf("  B read the BMP, write the output's size, fsync %.3f s (%.3f..%.3f)\n", b.median,
-                b.min, b.max);
-    std::printf("  median A / median B %.2f; per pair %.2f (%.2f..%.2f); limit 2\n",
-                a.median / b.median, r.median, r.min, r.max);
-    fs::remove(output);
-    fs::remove(baseline);
-    fs::remove(input);
-    return true;
-}
+
+    std::vector<std::string> convert(const std::string& name, const std::string& form,
+                                     const std::string& pitch = "254") const {
+        return {o_.convert, "-f",  "--format",           form,
+                "-p",       pitch, input(name).string(), output().string()};
+    }
+    std::vector<std::string> potrace(const std::string& name) const {
+        return {o_.potrace,
+                "-b",
+                "geojson",
+                "-t",
+                "0",
+                "-a",
+                "0",
+                "-n",
+                input(name).string(),
+                "-o",
+                (o_.folder / "out.json").string()};
+    }
+
+    bool runOk(const std::vector<std::string>& args, ProcessRun* run = nullptr) const {
+        const ProcessRun r = runProcess(args);
+        if (run)
+            *run = r;
+        if (r.status != 0)
+            std::fprintf(stderr, "failed (%d): %s %s\n", r.status, args.front().c_str(),
+                         args.size() > 1 ? args.back().c_str() : "");
+        return r.status == 0;
+    }
+
+    // A B A B ...: the median, least and greatest of the per-pair ratios A / B, after one run
+    // of each for a warm page cache.
+    bool paired(const std::string& what, const std::function<bool(double&)>& a,
+                const std::function<bool(double&)>& b, double limit, bool below = false) {
+        double ignored = 0;
+        if (!a(ignored) || !b(ignored))
+            return false;
+        std::vector<double> ratios, as, bs;
+        for (int i = 0; i < o_.repeat; ++i) {
+            double ta = 0, tb = 0;
+            if (!a(ta) || !b(tb))
+                return false;
+            ratios.push_back(ta / tb);
+            as.push_back(ta);
+            bs.push_back(tb);
+        }
+        const Spread sa = spreadOf(as);
+        const Spread sb = spreadOf(bs);
+        std::printf("%-64s A %.3f s (%.3f..%.3f), B %.3f s (%.3f..%.3f)\n", what.c_str(), sa.median,
+                    sa.min, sa.max, sb.median, sb.min, sb.max);
+        std::fflush(stdout);
+        figures_.push_back({what, spreadOf(ratios), limit, below});
+        return true;
+    }
+
+    std::function<bool(double&)> timed(std::vector<std::string> args) const {
+        return [this, args](double& seconds) {
+            ProcessRun r;
+            const bool ok = runOk(args, &r);
+            seconds = r.seconds;
+            return ok;
+        };
+    }
+
+    bool sizes() {
+        std::printf("Sizes (bytes)\n%-32s %12s %12s %8s\n", "picture", "RS-274-D", "RS-274X",
+                    "X / D");
+        if (!writeBmpFile(input("bold_text_64"), boldText(64, 24)))
+            return false;
+        fs::copy_file(o_.logo, input("logo"), fs::copy_options::overwrite_existing);
+        for (const std::string name : {"logo", "bold_text_64"}) {
+            const fs::path d = o_.folder / "out.grb";
+            if (!runOk({o_.convert, "-f", "--format", "d", input(name).string(), d.string()}) ||
+                !runOk(convert(name, "x")))
+                return false;
+            const double dBytes = double(fs::file_size(d));
+            const double xBytes = double(fs::file_size(output()));
+            std::printf("%-32s %12.0f %12.0f %8.2f\n", name.c_str(), dBytes, xBytes,
+                        xBytes / dBytes);
+            fs::remove(d);
+        }
+        std::printf("\n");
+        return true;
+    }
+
+    bool drawPictures() {
+        std::printf("Drawing the pictures in %s ...\n", o_.folder.c_str());
+        std::fflush(stdout);
+        return writeBmpFile(input("realistic_16000"), realisticDrawing(16000)) &&
+               writeBmpFile(input("random_2000"), randomPixels(2000)) &&
+               writeBmpFile(input("random_4000"), randomPixels(4000)) &&
+               writeBmpFile(input("dither_4000"), orderedDither(4000)) &&
+               writeBmpFile(input("comb_8000"), comb(8000)) &&
+               writeBmpFile(input("checkerboard_8000"), alternatingPixels(8000));
+    }
+
+    bool times() {
+        const std::string realistic = "realistic_16000";
+        if (!runOk(convert(realistic, "x")))
+            return false;
+        const std::string bytes = std::to_string(fs::file_size(output()));
+        const fs::path baselineOut = o_.folder / "baseline.out";
+        auto xDurably = [this, realistic](double& seconds) {
+            const auto start = Clock::now();
+            const bool ok = runOk(convert(realistic, "x"));
+            syncFile(output());
+            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            return ok;
+        };
+        bool ok = paired(
+            "1. X run + fsync / (read IN, write its size, fsync), realistic_16000", xDurably,
+            timed({o_.self, "--baseline", input(realistic).string(), bytes, baselineOut.string()}),
+            1.5);
+        fs::remove(baselineOut);
+        for (const std::string name : {"random_4000", "dither_4000"})
+            ok = ok && paired("2. X run / D run, " + name, timed(convert(name, "x")),
+                              timed(convert(name, "d")), 3.0);
+        ok = ok && paired("3. X run, random_4000 / random_2000", timed(convert("random_4000", "x")),
+                          timed(convert("random_2000", "x")), 4.5);
+        for (const std::string name : {"logo", "bold_text_64", "realistic_16000", "random_4000",
+                                       "dither_4000", "comb_8000", "checkerboard_8000"})
+            ok = ok && paired("5. X run / potrace, " + name, timed(convert(name, "x")),
+                              timed(potrace(name)), 1.0, true);
+        fs::remove(o_.folder / "out.json");
+        std::printf("\n");
+        return ok;
+    }
+
+    bool memory() {
+        struct Case {
+            std::string name;
+            double budgetMiB;   // beyond the file
+            std::string pitch;  // 2^26 pitches of 0.254 mm would not fit the format
+        };
+        const double wideColumns = double(1 << 26);
+        if (!writeBmpFile(input("alternating_67108864x2"), alternatingPixels(1 << 26, 2)))
+            return false;
+        const std::vector<Case> cases = {
+            {"realistic_16000", 32.0, "254"},
+            {"random_4000", 64.0, "254"},
+            {"dither_4000", 64.0, "254"},
+            {"comb_8000", 64.0, "254"},
+            {"checkerboard_8000", 64.0, "254"},
+            {"alternating_67108864x2", 12.0 * wideColumns / kMiB, "001"},
+        };
+        std::printf("Peak memory of plotwick-convert --format x (%d runs)\n", o_.repeat);
+        for (const Case& c : cases) {
+            const double fileBytes = double(fs::file_size(input(c.name)));
+            std::vector<double> over;
+            for (int i = 0; i < o_.repeat; ++i) {
+                ProcessRun run;
+                if (!runOk(convert(c.name, "x", c.pitch), &run))
+                    return false;
+                over.push_back((run.peakRssBytes - fileBytes) / kMiB);
+            }
+            const Spread s = spreadOf(over);
+            std::printf("%-28s file %9.1f MiB, peak - file %9.1f MiB (%.1f..%.1f)\n",
+                        c.name.c_str(), fileBytes / kMiB, s.median, s.min, s.max);
+            if (c.name.starts_with("alternating")) {
+                const double perColumn = kMiB / wideColumns;
+                figures_.push_back({"6. peak - file, bytes per column, " + c.name,
+                                    {s.median * perColumn, s.min * perColumn, s.max * perColumn},
+                                    12.0});
+            } else {
+                figures_.push_back({"6. peak - file, MiB, " + c.name, s, c.budgetMiB});
+            }
+        }
+        fs::remove(output());
+        std::printf("\n");
+        return true;
+    }
+
+    bool report() const {
+        std::printf("%-72s %8s %8s %8s %7s\n", "target (paired runs: median, min, max)", "median",
+                    "min", "max", "limit");
+        bool holds = true;
+        for (const Figure& f : figures_) {
+            const bool held = f.below ? f.spread.median < f.limit : f.spread.median <= f.limit;
+            holds &= held;
+            std::printf("%-72s %8.3f %8.3f %8.3f %7.2f  %s\n", f.what.c_str(), f.spread.median,
+                        f.spread.min, f.spread.max, f.limit, held ? "holds" : "FAILS");
+        }
+        std::printf("(%d pairs or runs each)\n", o_.repeat);
+        return holds;
+    }
+
+    Options o_;
+    std::vector<Figure> figures_;
+};
 
 }  // namespace
 }  // namespace plotwick::bench
 
 int main(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    if (argc == 5 && std::string(argv[1]) == "--baseline")
+        return plotwick::bench::readAndWriteDurably(argv[2], std::stoull(argv[3]), argv[4]);
     plotwick::bench::Options options;
+    options.self = fs::canonical("/proc/self/exe").string();
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--convert")
             options.convert = argv[i + 1];
+        else if (flag == "--potrace")
+            options.potrace = argv[i + 1];
         else if (flag == "--dir")
             options.folder = argv[i + 1];
         else if (flag == "--logo")
@@ -245,7 +367,5 @@ int main(int argc, char** argv) {
         else if (flag == "--repeat")
             options.repeat = std::max(1, std::atoi(argv[i + 1]));
     }
-    std::filesystem::create_directories(options.folder);
-    using namespace plotwick::bench;
-    return sizes(options) && memory(options) && time(options) ? 0 : 1;
+    return plotwick::bench::Bench(options).run();
 }

@@ -69,9 +69,9 @@ void writeJob(conversion::OutputForm form, const conversion::GerberJob& job,
         return;
     }
     ProgressLine line(errors, *progress);
-    conversion::ProgressRows watched(job.picture, line);
-    const conversion::GerberJob watchedJob{watched,         job.aperture, job.pitchFieldText,
-                                           job.pictureName, job.x,        job.provenance};
+    const conversion::GerberJob watchedJob{
+        job.picture,    job.aperture, job.pitchFieldText, job.pictureName, job.x,
+        job.provenance, &line};
     conversion::writeGerberIn(form, out, watchedJob);
 }
 

@@ -4,6 +4,7 @@
 #include "conversion/exact_pitch.h"
 #include "conversion/gerber_words.h"
 #include "conversion/outline_tracer.h"
+#include "conversion/progress.h"
 #include "conversion/record_buffer.h"
 #include "conversion/region_spools.h"
 
@@ -60,11 +61,26 @@ RegionSummary writeGerberX(platform::TextOutput& output, const GerberJob& job) {
 
     RegionSpools spools(buffer, pitch);
     const TraceSummary traced = traceOutlines(rows, spools);
-    const int statements = spools.finish();
+    // Writing out the deeper levels is the last part of the work, told as steps after the
+    // rows; the last step once everything is written.
+    const std::int32_t height = rows.height();
+    const std::int32_t steps = regionStepsAfterRows(height);
+    const auto report = [&](std::uint64_t done, std::uint64_t total) {
+        const auto step = std::int32_t(total == 0 ? 0 : (steps - 1) * done / total);
+        if (job.progress != nullptr && !job.progress->rowsRead(height + step, height + steps))
+            throw ConversionCancelled();
+    };
+    const int statements = spools.finish(report);
     buffer.pending() += kEnd;
     buffer.pending() += kRecordEnd;
     buffer.flush();
+    if (job.progress != nullptr && !job.progress->rowsRead(height + steps, height + steps))
+        throw ConversionCancelled();
     return {traced.outlines, statements};
+}
+
+std::int32_t regionStepsAfterRows(std::int32_t height) {
+    return height / 16 + 1;
 }
 
 RegionSummary writeGerberX(platform::TextOutput& output, const platform::MonoBitmap& picture,

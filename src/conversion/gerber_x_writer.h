@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "conversion/output_form.h"
+#include "conversion/gerber_job.h"
 #include "conversion/x_attributes.h"
 #include "platform/core/picture_rows.h"
 #include "platform/core/text_file.h"
@@ -18,7 +18,7 @@ namespace plotwick::conversion {
 // What the extended writer reports about the program it wrote.
 struct RegionSummary {
     std::uint64_t contours = 0;  // one per outline
-    int statements = 0;          // region statements (G36 ... G37), one per run of levels
+    int statements = 0;          // region statements (G36 ... G37)
 };
 
 // Writes the whole program for `job` to `output`, each record followed by CR LF:
@@ -30,17 +30,23 @@ struct RegionSummary {
 //   readers take a file that defines no aperture for the old form;
 //   regionAttributeRecord, where one applies;
 //   for each nesting level of the outlines (see traceOutlines), in order: its polarity and
-//   one region statement with all its contours ("G36*", per contour a move to its first
-//   corner and a draw to each next corner, "G37*"), levels of one polarity with nothing
-//   between them sharing the statement;
+//   region statements with all its contours ("G36*", per contour a move to its first corner
+//   and a draw to each next corner, "G37*"), a statement holding at most
+//   RegionSpools::kRegionCorners corners or a single contour;
 //   "M02*".
 // The pixel at column c of row r (1 the bottom row) is the square centred at (c + 1, r + 1)
 // pitches, its edges half a pitch away; coordinates are exact (see ExactPitch).
 // The pitch, and whether the picture's frame fits the 6.6 format, are checked before
-// anything is written. Throws what ExactPitch::fromFieldText throws, platform::EConvertError
-// when the frame is out of range, and platform::EInOutError when the output or a temporary
-// file fails; what was handed to the output before stays.
+// anything is written. With the job's progress, writing out the deeper levels after the last
+// row reports the steps of regionStepsAfterRows after the height, and throws
+// ConversionCancelled when asked to stop. Throws what ExactPitch::fromFieldText throws,
+// platform::EConvertError when the frame is out of range, and platform::EInOutError when the output
+// or a temporary file fails; what was handed to the output before stays.
 RegionSummary writeGerberX(platform::TextOutput& output, const GerberJob& job);
+
+// The steps writeGerberX reports to the job's progress after the last row of `height`:
+// writing out the deeper levels, and the last of them once the program is written whole.
+std::int32_t regionStepsAfterRows(std::int32_t height);
 
 // The same for a picture held in memory, with the job's other fields as given.
 RegionSummary writeGerberX(platform::TextOutput& output, const platform::MonoBitmap& picture,

@@ -1,14 +1,14 @@
 #include "conversion/outline_loops.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <tuple>
 
 namespace plotwick::conversion {
 
 namespace {
 
-std::uint64_t keyOf(Corner c) {
-    return std::uint64_t(std::uint32_t(c.x)) << 32 | std::uint32_t(c.y);
+bool before(Corner a, Corner b) {
+    return std::tie(a.x, a.y) < std::tie(b.x, b.y);
 }
 
 }  // namespace
@@ -26,48 +26,50 @@ bool isClockwise(std::span<const Corner> loop) {
     return next.y != loop[lowest].y;  // up first, then back along the bottom: clockwise
 }
 
-bool containsPixel(std::span<const Corner> loop, Corner pixel) {
-    // A ray from the pixel's centre to the right crosses the vertical edges that lie right of
-    // the centre and span its height; an odd number of them puts it inside.
-    bool inside = false;
-    for (std::size_t i = 0; i < loop.size(); ++i) {
-        const Corner a = loop[i];
-        const Corner b = loop[(i + 1) % loop.size()];
-        if (a.x != b.x || a.x <= pixel.x)
-            continue;
-        const std::int32_t low = std::min(a.y, b.y);
-        const std::int32_t high = std::max(a.y, b.y);
-        if (low <= pixel.y && pixel.y < high)
-            inside = !inside;
-    }
-    return inside;
-}
-
-void cutAtRepeatedCorners(std::span<const Corner> loop, LoopPieces& pieces) {
+void cutAtCorners(std::span<const Corner> loop, std::vector<Corner> twice, LoopPieces& pieces) {
     pieces.corners.clear();
     pieces.starts.clear();
-    // Walk the loop keeping the corners of the piece being built on a stack; coming back to a
-    // corner still on it closes the piece that began there.
-    std::vector<Corner> stack;
-    std::unordered_map<std::uint64_t, std::size_t> onStack;  // corner -> its place on the stack
-    stack.reserve(loop.size());
-    for (const Corner c : loop) {
-        const auto found = onStack.find(keyOf(c));
-        if (found == onStack.end()) {
-            onStack.emplace(keyOf(c), stack.size());
-            stack.push_back(c);
+    pieces.clockwise.clear();
+    pieces.pieceOfEdge.assign(loop.size(), 0);
+    std::sort(twice.begin(), twice.end(), before);
+    // Walk the loop keeping the corners of the piece being built on a stack, each with the
+    // corner whose edge leads on from it; coming back to a point still on the stack closes
+    // the piece that began there.
+    struct Entry {
+        std::size_t corner;    // in loop
+        std::size_t edgeFrom;  // in loop: the corner whose edge to the next leaves this entry
+    };
+    std::vector<Entry> stack;
+    std::vector<std::size_t> onStack(twice.size(), SIZE_MAX);  // per point: its stack place
+    const auto emit = [&](std::size_t from) {
+        const std::size_t p = pieces.clockwise.size();
+        pieces.starts.push_back(pieces.corners.size());
+        for (std::size_t k = from; k < stack.size(); ++k) {
+            pieces.corners.push_back(loop[stack[k].corner]);
+            pieces.pieceOfEdge[stack[k].edgeFrom] = p;
+        }
+        pieces.clockwise.push_back(
+            isClockwise(std::span<const Corner>(pieces.corners).subspan(pieces.starts.back())));
+    };
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        const Corner c = loop[i];
+        const auto found = std::lower_bound(twice.begin(), twice.end(), c, before);
+        if (found == twice.end() || !(*found == c)) {
+            stack.push_back({i, i});
             continue;
         }
-        const std::size_t first = found->second;
-        pieces.starts.push_back(pieces.corners.size());
-        pieces.corners.insert(pieces.corners.end(), stack.begin() + std::ptrdiff_t(first),
-                              stack.end());
-        for (std::size_t i = first + 1; i < stack.size(); ++i)
-            onStack.erase(keyOf(stack[i]));
-        stack.resize(first + 1);
+        std::size_t& place = onStack[std::size_t(found - twice.begin())];
+        if (place == SIZE_MAX) {
+            place = stack.size();
+            stack.push_back({i, i});
+            continue;
+        }
+        emit(place);
+        stack.resize(place + 1);
+        stack.back().edgeFrom = i;  // the outer piece goes on from the point's second pass
+        place = SIZE_MAX;
     }
-    pieces.starts.push_back(pieces.corners.size());
-    pieces.corners.insert(pieces.corners.end(), stack.begin(), stack.end());
+    emit(0);
     pieces.starts.push_back(pieces.corners.size());
 }
 

@@ -5,11 +5,11 @@
 #include <cassert>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
+#include <tuple>
 #include <vector>
 
-#include "conversion/held_outlines.h"
 #include "conversion/outline_loops.h"
+#include "conversion/outline_nests.h"
 
 namespace plotwick::conversion {
 
@@ -29,12 +29,25 @@ namespace {
 // so each outline turns away from the other.
 //
 // Chains on the line nest like brackets: the left end of each is an opening bracket, its
-// right end the closing one. The number of chains that span a point is how many outlines may
-// enclose it, which gives a closing outline its level.
+// right end the closing one.
+//
+// Between the ends on a line lie the runs of one colour; the sweep keeps for each the face it
+// belongs to, the area of one colour joined through pixel edges that it is part of, and faces
+// that meet across the line become one. An outline's level is one more than the level of the
+// face just outside it, which is the face above the edge where it closes. Faces other than the
+// outside of the picture have no certain level until they end or join the outside, so the
+// outlines closed in them wait in the face's nest by their level relative to it. A face that
+// ends, capped by an edge of a chain, leaves its nest on that edge's corner; when the chain's
+// outline closes, the nests on its corners and in the face it encloses move into the nest of
+// the face outside it, one level deeper where they lie inside it. Each outline thus waits only
+// for the faces round it, and each nest moves once per outline closed round it.
 
 constexpr std::uint32_t kNil = 0;
 constexpr std::uint32_t kFlip = UINT32_MAX;
-constexpr std::uint32_t kSaddleHalf = 0x8000'0000u;
+constexpr std::uint32_t kSaddleHalf = 0x8000'0000u;  // in Vertex::y
+constexpr std::uint32_t kNestMark = 0x8000'0000u;    // in Vertex::x: no corner but a nest
+constexpr std::uint32_t kNoFace = UINT32_MAX;
+constexpr std::uint32_t kOutside = 0;  // the face round the picture, level 0
 constexpr int kWordBits = 64;
 
 bool bitAt(std::span<const std::uint64_t> row, std::int32_t x) {
@@ -44,11 +57,15 @@ bool bitAt(std::span<const std::uint64_t> row, std::int32_t x) {
 // A corner of a chain. Its two neighbours are kept as the exclusive or of their indices (an
 // open end has kNil on its open side), which halves the links a corner costs: chains are only
 // ever walked from a known pair of neighbouring corners, so one neighbour always gives the
-// other.
+// other. A nest waiting on a horizontal edge sits in the chain between the edge's corners as a
+// vertex of its own, marked in x, its id in y.
 struct Vertex {
-    std::int32_t x;
-    std::uint32_t y;  // with kSaddleHalf while its saddle's other half has not closed
+    std::uint32_t x;
+    std::uint32_t y;  // with kSaddleHalf at a saddle: a point where four outline edges meet
     std::uint32_t link;
+
+    bool isNest() const { return (x & kNestMark) != 0; }
+    Corner corner() const { return {std::int32_t(x), std::int32_t(y & ~kSaddleHalf)}; }
 };
 
 // Corners in blocks that never move, so that a growing picture never copies them and memory
@@ -62,11 +79,9 @@ class VertexPool {
         if (index != kNil) {
             free_ = (*this)[index].link;
         } else {
-            if (size_ % kBlock == 0)
-                blocks_.push_back(std::make_unique<Vertex[]>(kBlock));
-            index = size_++;
+            index = take();
         }
-        (*this)[index] = {x, std::uint32_t(y), kNil};
+        (*this)[index] = {std::uint32_t(x), std::uint32_t(y), kNil};
         return index;
     }
 
@@ -78,23 +93,48 @@ class VertexPool {
     Vertex& operator[](std::uint32_t index) { return blocks_[index / kBlock][index % kBlock]; }
 
   private:
+    std::uint32_t take() {
+        if (size_ % kBlock == 0)
+            blocks_.push_back(std::make_unique<Vertex[]>(kBlock));
+        return size_++;
+    }
+
     static constexpr std::uint32_t kBlock = 1u << 16;
     std::vector<std::unique_ptr<Vertex[]>> blocks_;
     std::uint32_t size_ = 0;
     std::uint32_t free_ = kNil;
 };
 
+// The sink, counting what it is handed.
+class CountingSink final : public OutlineSink {
+  public:
+    explicit CountingSink(OutlineSink& sink) : sink_(sink) {}
+    void outline(int level, std::span<const Corner> corners) override {
+        sink_.outline(level, corners);
+        ++summary.outlines;
+        summary.deepestLevel = std::max(summary.deepestLevel, level);
+    }
+    TraceSummary summary;
+
+  private:
+    OutlineSink& sink_;
+};
+
 class Sweep {
   public:
     Sweep(std::int32_t width, OutlineSink& sink)
-        : sink_(sink), ends_(std::size_t(width) + 2), oldPos_(ends_.size()) {}
+        : sink_(sink),
+          ends_(std::size_t(width) + 2),
+          endFaces_(ends_.size()),
+          oldPos_(ends_.size()),
+          faces_(1, Face{kOutside, 0, OutlineNests::kNone, 0}) {}
 
     void line(std::int32_t y, std::span<const std::uint64_t> below,
               std::span<const std::uint64_t> above);
 
     TraceSummary finish() {
-        summary_.deepestLevel = std::max(summary_.deepestLevel, held_.release(sink_));
-        return summary_;
+        assert(nests_.none());
+        return sink_.summary;
     }
 
   private:
@@ -123,7 +163,23 @@ class Sweep {
     bool join(const Arrived& left, const Arrived& right, std::uint32_t leftCorner,
               std::uint32_t rightCorner);
     void closeOutline(std::uint32_t leftCorner, std::uint32_t rightCorner);
-    void hand(std::span<const Corner> corners, int level, std::uint64_t closedAt);
+
+    // Faces: a union-find forest; each root counts the runs of it on the line (those below
+    // still to read and those above written) and holds the nest of the outlines closed in it.
+    struct Face {
+        std::uint32_t parent;
+        std::int32_t runs;
+        OutlineNests::Id nest;
+        std::int32_t level;  // kUnknown until certain; then the nest stays empty
+    };
+    static constexpr std::int32_t kUnknown = -1;
+    void settleLevel(std::uint32_t face, std::int32_t level);
+    std::uint32_t find(std::uint32_t face);
+    std::uint32_t newFace();
+    std::uint32_t joinFaces(std::uint32_t a, std::uint32_t b);
+    void touch();
+    void settleEndedFace();
+    OutlineNests::Id nestOf(std::uint32_t face);
 
     std::uint32_t extend(std::uint32_t end, std::int32_t x) {
         const std::uint32_t corner = pool_.make(x, y_);
@@ -135,38 +191,61 @@ class Sweep {
         pool_[a].link ^= b;
         pool_[b].link ^= a;
     }
+    void link(std::uint32_t a, std::uint32_t b, bool edge) {
+        link(a, b);
+        if (edge)
+            lastEdge_ = {a, b};
+    }
+    // Both halves of a saddle are marked while both their outlines are open: an outline that
+    // closes with both passes the point twice and is cut there.
     void pairSaddle(std::uint32_t first, std::uint32_t second) {
         if (first == kNil)
             return;
         pool_[first].y |= kSaddleHalf;
         pool_[second].y |= kSaddleHalf;
-        saddlePartner_[first] = second;
-        saddlePartner_[second] = first;
+        const std::size_t needed = std::size_t(std::max(first, second)) + 1;
+        if (partner_.size() < needed)
+            partner_.resize(std::max(needed, 2 * partner_.size()));
+        partner_[first] = second;
+        partner_[second] = first;
+        ++openSaddles_;
     }
 
-    OutlineSink& sink_;
+    CountingSink sink_;
     VertexPool pool_;
     // The ends on the line, left to right, each its corner's index shifted left by one with
     // the low bit set for an opening end. Those of the line below are read from the back of
     // the array while those of the line above are written from its front: the ones still to
     // read lie right of the current point and the ones written left of it, so both fit.
     std::vector<std::uint32_t> ends_;
+    std::vector<std::uint32_t> endFaces_;  // beside ends_: the face of the run left of the end
     std::size_t oldPos_;
     std::size_t newCount_ = 0;
     // The opening ends written whose chain spans the current point, as their index in the new
     // ends, and kFlip for a chain both of whose ends are still to come, the first of which
     // reads as a closing end but now opens it.
     std::vector<std::uint32_t> stack_;
-    int spanning_ = 0;  // entries of stack_ other than kFlip
     Start start_;
     std::int32_t y_ = 0;
     std::span<const std::uint64_t> below_;
     std::span<const std::uint64_t> above_;
     // The two corners of each saddle both of whose outlines are still open.
-    std::unordered_map<std::uint32_t, std::uint32_t> saddlePartner_;
-    HeldOutlines held_;
-    TraceSummary summary_;
+    std::pair<std::uint32_t, std::uint32_t> lastEdge_{kNil, kNil};  // the last horizontal edge
+    std::size_t openSaddles_ = 0;         // saddles both of whose outlines are open
+    std::vector<std::uint32_t> partner_;  // by corner: the other half of its saddle, if marked
+    std::vector<Face> faces_;
+    std::vector<std::uint32_t> freeFaces_;
+    std::vector<std::uint32_t> joinedAway_;  // faces no longer roots, freed once the line ends
+    std::uint32_t oldFace_ = kOutside;       // the run below the line at the current point
+    std::uint32_t newFace_ = kOutside;       // the run above it, kNoFace until known
+    std::uint32_t endedFace_ = kNoFace;      // a face whose last run was just capped
+    OutlineNests nests_;
     std::vector<Corner> loop_;
+    struct WaitingNest {
+        std::size_t edge;  // in loop_: the corner its edge leaves
+        OutlineNests::Id nest;
+    };
+    std::vector<WaitingNest> waiting_;
     std::vector<std::uint32_t> saddles_;
     std::vector<Corner> passedTwice_;
     LoopPieces pieces_;
@@ -179,6 +258,8 @@ void Sweep::line(std::int32_t y, std::span<const std::uint64_t> below,
     above_ = above;
     newCount_ = 0;
     start_ = {};
+    oldFace_ = kOutside;
+    newFace_ = kOutside;
     std::uint64_t carryBelow = 0;
     std::uint64_t carryAbove = 0;
     for (std::size_t k = 0; k < below.size(); ++k) {
@@ -197,13 +278,138 @@ void Sweep::line(std::int32_t y, std::span<const std::uint64_t> below,
         }
     }
     assert(oldPos_ == ends_.size() && start_.kind == Start::Kind::None && stack_.empty());
-    // The ends written become the ends to read, at the back of the array.
+    touch();  // right of the last end both rows are the outside
+    assert(find(newFace_) == kOutside && endedFace_ == kNoFace);
+    // The ends written become the ends to read, at the back of the array, each naming the
+    // root of its face, so that the faces joined away can go. While no saddle is open, no
+    // outline still open will be cut into pieces, so each chain is part of the outline it
+    // closes into: a run that no chain spans lies inside no outline (those closed lie below
+    // the line), its face has level 0, and one that a single chain spans has level 1.
+    const bool certain = openSaddles_ == 0;
+    int spanning = 0;
+    for (std::size_t i = 0; i < newCount_; ++i) {
+        std::uint32_t face = find(endFaces_[i]);
+        if (certain && spanning == 0)
+            face = joinFaces(face, kOutside);
+        else if (certain && spanning == 1 && faces_[face].level == kUnknown)
+            settleLevel(face, 1);
+        endFaces_[i] = face;
+        spanning += (ends_[i] & 1) != 0 ? 1 : -1;
+    }
+    for (const std::uint32_t face : joinedAway_)
+        freeFaces_.push_back(face);
+    joinedAway_.clear();
     oldPos_ = ends_.size() - newCount_;
     std::memmove(ends_.data() + oldPos_, ends_.data(), newCount_ * sizeof(std::uint32_t));
+    std::memmove(endFaces_.data() + oldPos_, endFaces_.data(), newCount_ * sizeof(std::uint32_t));
+}
+
+std::uint32_t Sweep::find(std::uint32_t face) {
+    std::uint32_t root = face;
+    while (faces_[root].parent != root)
+        root = faces_[root].parent;
+    while (faces_[face].parent != root) {
+        const std::uint32_t next = faces_[face].parent;
+        faces_[face].parent = root;
+        face = next;
+    }
+    return root;
+}
+
+// A face met for the first time, with one run: the run above the line now being written.
+std::uint32_t Sweep::newFace() {
+    std::uint32_t face = 0;
+    if (!freeFaces_.empty()) {
+        face = freeFaces_.back();
+        freeFaces_.pop_back();
+    } else {
+        face = std::uint32_t(faces_.size());
+        faces_.emplace_back();
+    }
+    faces_[face] = {face, 1, OutlineNests::kNone, kUnknown};
+    return face;
+}
+
+// Two faces found to be one. The outside stays the root; whatever joins it has level 0,
+// so the outlines waiting in it are certain.
+std::uint32_t Sweep::joinFaces(std::uint32_t a, std::uint32_t b) {
+    a = find(a);
+    b = find(b);
+    if (a == b)
+        return a;
+    if (b == kOutside)
+        std::swap(a, b);
+    if (faces_[a].level == kUnknown && faces_[b].level != kUnknown)
+        std::swap(a, b);
+    Face& gone = faces_[b];
+    Face& kept = faces_[a];
+    assert(kept.level == kUnknown || gone.level == kUnknown || kept.level == gone.level);
+    if (a != kOutside)
+        kept.runs += gone.runs;
+    if (gone.nest != OutlineNests::kNone) {
+        if (kept.level != kUnknown)
+            nests_.release(gone.nest, kept.level, sink_);
+        else if (kept.nest == OutlineNests::kNone)
+            kept.nest = gone.nest;
+        else
+            nests_.merge(kept.nest, gone.nest, 0);
+    }
+    gone = {a, 0, OutlineNests::kNone, kUnknown};
+    joinedAway_.push_back(b);
+    return a;
+}
+
+// The level of `face` (a root) is certain: what waits in it goes to the sink.
+void Sweep::settleLevel(std::uint32_t face, std::int32_t level) {
+    Face& f = faces_[face];
+    assert(f.level == kUnknown || f.level == level);
+    f.level = level;
+    if (f.nest != OutlineNests::kNone)
+        nests_.release(f.nest, level, sink_);
+    f.nest = OutlineNests::kNone;
+}
+
+// Below and above the line have one colour left of the current point: the run below and the
+// run above are one face.
+void Sweep::touch() {
+    if (newFace_ == kNoFace) {
+        newFace_ = find(oldFace_);
+        if (newFace_ != kOutside)
+            ++faces_[newFace_].runs;
+    } else {
+        newFace_ = joinFaces(newFace_, oldFace_);
+    }
+}
+
+// The face whose last run the last horizontal edge has just capped is over: its nest waits on
+// that edge for the outline the edge belongs to.
+void Sweep::settleEndedFace() {
+    if (endedFace_ == kNoFace)
+        return;
+    Face& face = faces_[endedFace_];
+    if (face.nest != OutlineNests::kNone) {
+        const auto [a, b] = lastEdge_;
+        const std::uint32_t nest = pool_.make(0, 0);
+        pool_[nest] = {kNestMark, face.nest, a ^ b};
+        pool_[a].link ^= b ^ nest;
+        pool_[b].link ^= a ^ nest;
+    }
+    face = {endedFace_, 0, OutlineNests::kNone, kUnknown};
+    freeFaces_.push_back(endedFace_);
+    endedFace_ = kNoFace;
+}
+
+OutlineNests::Id Sweep::nestOf(std::uint32_t face) {
+    Face& f = faces_[face];
+    if (f.nest == OutlineNests::kNone)
+        f.nest = nests_.make();
+    return f.nest;
 }
 
 void Sweep::event(std::int32_t x, bool fromBelow, bool upwards) {
     const bool edgeLeft = x > 0 && bitAt(below_, x - 1) != bitAt(above_, x - 1);
+    if (!edgeLeft)
+        touch();
     if (fromBelow && upwards) {
         if (edgeLeft) {
             saddle(x);
@@ -215,10 +421,12 @@ void Sweep::event(std::int32_t x, bool fromBelow, bool upwards) {
     }
     if (fromBelow) {
         const Arrived end = arrive();
-        if (edgeLeft)
-            endWithArrived(end, x);
-        else
+        if (edgeLeft) {
+            if (endWithArrived(end, x) != kNil)
+                settleEndedFace();
+        } else {
             start_ = {Start::Kind::Arrived, end, x, kNil};
+        }
         return;
     }
     if (edgeLeft)
@@ -233,17 +441,25 @@ void Sweep::saddle(std::int32_t x) {
         // upwards comes from the right.
         const Arrived end = arrive();
         const std::uint32_t half = endWithArrived(end, x);
+        if (half != kNil)
+            settleEndedFace();
         start_ = {Start::Kind::Leaving, {}, x, half};
     } else {
         // Dark below right and above left: the end leaving upwards comes from the left, the
         // end from below turns right.
         const std::uint32_t half = endWithLeaving(x);
         const Arrived end = arrive();
+        settleEndedFace();
         start_ = {Start::Kind::Arrived, end, x, half};
     }
 }
 
 Sweep::Arrived Sweep::arrive() {
+    // The run below left of this end is over; the next one begins.
+    const std::uint32_t face = find(oldFace_);
+    if (face != kOutside && --faces_[face].runs == 0)
+        endedFace_ = face;
+    oldFace_ = oldPos_ + 1 < ends_.size() ? endFaces_[oldPos_ + 1] : kOutside;
     const std::uint32_t entry = ends_[oldPos_++];
     Arrived end{entry >> 1, (entry & 1) != 0, kNil};
     if (end.opens)
@@ -254,21 +470,22 @@ Sweep::Arrived Sweep::arrive() {
     assert(!stack_.empty());
     const std::uint32_t top = stack_.back();
     stack_.pop_back();
-    if (top == kFlip) {
+    if (top == kFlip)
         end.opens = true;
-    } else {
-        --spanning_;
+    else
         end.opener = top;
-    }
     return end;
 }
 
+// Writes an end leaving upwards; the run above left of it is over.
 void Sweep::leave(std::uint32_t vertex, bool opens) {
+    if (newFace_ == kNoFace)
+        newFace_ = newFace();
     ends_[newCount_] = vertex << 1 | std::uint32_t(opens);
-    if (opens) {
+    endFaces_[newCount_] = newFace_;
+    newFace_ = kNoFace;
+    if (opens)
         stack_.push_back(std::uint32_t(newCount_));
-        ++spanning_;
-    }
     ++newCount_;
 }
 
@@ -281,12 +498,12 @@ std::uint32_t Sweep::endWithArrived(const Arrived& end, std::int32_t x) {
     if (start.kind == Start::Kind::Leaving) {
         // The end moves left along the line and leaves upwards there.
         const std::uint32_t atStart = pool_.make(start.x, y_);
-        link(atX, atStart);
+        link(atX, atStart, true);
         pairSaddle(start.saddleHalf, atStart);
         leave(atStart, end.opens);
     } else {
         const std::uint32_t atStart = extend(start.end.vertex, start.x);
-        link(atStart, atX);
+        link(atStart, atX, true);
         pairSaddle(start.saddleHalf, atStart);
         if (join(start.end, end, atStart, atX))
             return kNil;
@@ -303,16 +520,15 @@ std::uint32_t Sweep::endWithLeaving(std::int32_t x) {
     if (start.kind == Start::Kind::Leaving) {
         // A new chain: its two ends leave upwards, and nothing lies between them.
         const std::uint32_t atStart = pool_.make(start.x, y_);
-        link(atStart, atX);
+        link(atStart, atX, true);
         pairSaddle(start.saddleHalf, atStart);
         leave(atStart, true);
-        ends_[newCount_++] = atX << 1;
+        leave(atX, false);
         stack_.pop_back();
-        --spanning_;
     } else {
         // The end moves right along the line.
         const std::uint32_t atStart = extend(start.end.vertex, start.x);
-        link(atStart, atX);
+        link(atStart, atX, true);
         pairSaddle(start.saddleHalf, atStart);
         leave(atX, start.end.opens);
     }
@@ -334,7 +550,6 @@ bool Sweep::join(const Arrived& left, const Arrived& right, std::uint32_t leftCo
     } else if (right.opens) {
         // Side by side: the chain they make opens where the left one opened, still spanning.
         stack_.push_back(left.opener);
-        ++spanning_;
     } else {
         // Two closing ends: the inner chain's opening end, already written, now closes the
         // chain they make.
@@ -344,99 +559,101 @@ bool Sweep::join(const Arrived& left, const Arrived& right, std::uint32_t leftCo
 }
 
 void Sweep::closeOutline(std::uint32_t leftCorner, std::uint32_t rightCorner) {
-    // The chains spanning this edge may each turn out to enclose it; the level is the first
-    // above them whose parity is the colour inside, which lies just below the edge.
-    const bool darkInside = bitAt(below_, pool_[leftCorner].x);
-    int level = spanning_ + 1;
-    if ((level % 2 == 1) != darkInside)
-        ++level;
+    // The face just outside is the one above the closing edge; the face the edge capped is
+    // inside.
+    if (newFace_ == kNoFace)
+        newFace_ = newFace();
+    const std::uint32_t outside = find(newFace_);
+    newFace_ = outside;
+    const std::uint32_t inside = endedFace_;
+    endedFace_ = kNoFace;
+    assert(inside != kNoFace);
+    const OutlineNests::Id insideNest = faces_[inside].nest;
+    faces_[inside] = {inside, 0, OutlineNests::kNone, kUnknown};
+    freeFaces_.push_back(inside);
 
     // Walking from the edge's left corner to its right one goes round clockwise, with the
     // inside on the right.
     loop_.clear();
     saddles_.clear();
+    waiting_.clear();
     std::uint32_t previous = leftCorner;
     std::uint32_t current = rightCorner;
-    loop_.push_back({pool_[leftCorner].x, std::int32_t(pool_[leftCorner].y & ~kSaddleHalf)});
-    if (pool_[leftCorner].y & kSaddleHalf)
-        saddles_.push_back(leftCorner);
-    while (current != leftCorner) {
-        const Vertex v = pool_[current];
-        loop_.push_back({v.x, std::int32_t(v.y & ~kSaddleHalf)});
+    const auto visit = [&](std::uint32_t index) {
+        const Vertex& v = pool_[index];
+        if (v.isNest()) {
+            waiting_.push_back({loop_.size() - 1, v.y});
+            return;
+        }
         if (v.y & kSaddleHalf)
-            saddles_.push_back(current);
-        const std::uint32_t next = v.link ^ previous;
+            saddles_.push_back(index);
+        loop_.push_back(v.corner());
+    };
+    visit(leftCorner);
+    while (current != leftCorner) {
+        visit(current);
+        const std::uint32_t next = pool_[current].link ^ previous;
         pool_.release(previous);
         previous = current;
         current = next;
     }
     pool_.release(previous);
 
-    // Settle the saddles this outline passes: the other half of each is either on this
-    // outline too, a point it passes twice, or on an outline still open, which therefore is a
-    // different one.
+    // Both halves of a saddle on this outline: a point it passes twice. A half whose other
+    // half is on an outline still open marks a point where two outlines touch.
     std::sort(saddles_.begin(), saddles_.end());
-    bool passesTwice = false;
     passedTwice_.clear();
     for (const std::uint32_t half : saddles_) {
-        const auto found = saddlePartner_.find(half);
-        if (found == saddlePartner_.end())
-            continue;  // settled by its other half, on this outline
-        const std::uint32_t other = found->second;
-        saddlePartner_.erase(found);
-        saddlePartner_.erase(other);
+        const std::uint32_t other = partner_[half];
         if (std::binary_search(saddles_.begin(), saddles_.end(), other)) {
-            passesTwice = true;
-            passedTwice_.push_back({pool_[half].x, std::int32_t(pool_[half].y & ~kSaddleHalf)});
-        } else
+            if (half < other) {
+                passedTwice_.push_back(pool_[half].corner());
+                --openSaddles_;
+            }
+        } else {
             pool_[other].y &= ~kSaddleHalf;
+            --openSaddles_;
+        }
     }
 
-    const std::uint64_t closedAt = traceOrder({pool_[rightCorner].x, y_});
-    if (!passesTwice) {
-        hand(loop_, level, closedAt);
-        return;
-    }
     // Cut at the points passed twice. Pieces that run round the other way have the other
-    // colour inside: holes one level deeper, which outlines held since their corner closed
-    // lie inside and must be drawn after.
-    cutAtRepeatedCorners(loop_, pieces_);
-    const std::span<const Corner> all(pieces_.corners);
-    const auto piece = [&](std::size_t p) {
-        return all.subspan(pieces_.starts[p], pieces_.starts[p + 1] - pieces_.starts[p]);
-    };
-    const std::size_t count = pieces_.starts.size() - 1;
-    for (std::size_t p = 0; p < count; ++p) {
-        if (isClockwise(piece(p)))
-            continue;
-        std::uint64_t since = UINT64_MAX;
-        for (const Corner c : piece(p)) {
-            if (std::find(passedTwice_.begin(), passedTwice_.end(), c) != passedTwice_.end())
-                since = std::min(since, traceOrder(c));
-        }
-        held_.deepenInside(piece(p), since);
-    }
-    for (std::size_t p = 0; p < count; ++p)
-        hand(piece(p), isClockwise(piece(p)) ? level : level + 1, closedAt);
-}
+    // colour inside: holes one level deeper.
+    const bool cut = !passedTwice_.empty();
+    if (cut)
+        cutAtCorners(loop_, passedTwice_, pieces_);
 
-// An outline goes to the sink at once when no saddle is open, else waits with the others.
-void Sweep::hand(std::span<const Corner> corners, int level, std::uint64_t closedAt) {
-    ++summary_.outlines;
-    if (!saddlePartner_.empty()) {
-        std::size_t lowest = 0;
-        for (std::size_t i = 1; i < corners.size(); ++i) {
-            if (corners[i].y < corners[lowest].y ||
-                (corners[i].y == corners[lowest].y && corners[i].x < corners[lowest].x))
-                lowest = i;
-        }
-        held_.hold(level, corners, corners[lowest], closedAt);
-        return;
+    // Everything goes to the face outside, at levels relative to it: at once when that is the
+    // outside of the picture, into its nest otherwise.
+    const std::int32_t base = faces_[outside].level;
+    const auto place = [&](int relative, std::span<const Corner> corners) {
+        if (base != kUnknown)
+            sink_.outline(base + relative, corners);
+        else
+            nests_.add(nestOf(outside), relative, corners);
+    };
+    const auto placeNest = [&](OutlineNests::Id nest, int shift) {
+        if (nest == OutlineNests::kNone)
+            return;
+        if (base != kUnknown)
+            nests_.release(nest, base + shift, sink_);
+        else
+            nests_.merge(nestOf(outside), nest, shift);
+    };
+    if (cut) {
+        for (std::size_t p = 0; p + 1 < pieces_.starts.size(); ++p)
+            place(pieces_.clockwise[p] ? 1 : 2, pieces_.piece(p));
+    } else {
+        place(1, loop_);
     }
-    if (!held_.empty())
-        summary_.deepestLevel = std::max(summary_.deepestLevel, held_.release(sink_));
-    sink_.outline(level, corners);
-    summary_.deepestLevel = std::max(summary_.deepestLevel, level);
+    placeNest(insideNest, 1);
+    // A nest on an edge waits below it. Going round, the right of the way has the level of
+    // this outline; the left is outside it, or inside a hole.
+    const std::size_t n = loop_.size();
+    for (const WaitingNest& w : waiting_) {
+        const bool rightward = loop_[(w.edge + 1) % n].x > loop_[w.edge].x;
+        const bool holeOnLeft = cut && !pieces_.clockwise[pieces_.pieceOfEdge[w.edge]];
+        placeNest(w.nest, rightward ? 1 : (holeOnLeft ? 2 : 0));
+    }
 }
 
 }  // namespace

@@ -7,34 +7,18 @@
 // corner do not join there, and no outline passes a point twice: where one shape touches
 // itself at a corner its boundary is cut there into loops that only touch.
 //
-// Each outline gets a nesting level: filling the outlines of level 1 dark, then clearing those
-// of level 2, filling those of level 3 and so on gives the picture. Odd levels have dark
-// inside, even levels white; an outline inside another always has a higher level.
+// Each outline gets its nesting level: 1 for an outline inside no other, one more than the
+// outline round it otherwise. Filling the outlines of level 1 dark, then clearing those of
+// level 2, filling those of level 3 and so on gives the picture. Odd levels have dark inside,
+// even levels white.
 
 #include <cstdint>
 #include <span>
 
 #include "conversion/dark_rows.h"
+#include "conversion/outline_sink.h"
 
 namespace plotwick::conversion {
-
-// A corner of an outline on the lattice of pixel edges: x is the left edge of column x
-// (0 .. width), y the bottom edge of row y + 1 counted from the bottom (0 .. height).
-struct Corner {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-
-    friend bool operator==(const Corner&, const Corner&) = default;
-};
-
-// Where the outlines go, each once it is final. An exception thrown here ends the trace.
-class OutlineSink {
-  public:
-    virtual ~OutlineSink() = default;
-    // `corners` in order around the outline, at least four; the edge from the last corner
-    // back to the first closes it. Valid only during the call.
-    virtual void outline(int level, std::span<const Corner> corners) = 0;
-};
 
 // What the trace reports.
 struct TraceSummary {
@@ -42,11 +26,11 @@ struct TraceSummary {
     int deepestLevel = 0;
 };
 
-// Traces every row of `rows` and hands every outline to `sink`. Memory grows with the width
-// and with the corners of the outlines still open at one time, not with the picture; an
-// outline closed while two outlines that touch at a corner are both still open waits in
-// memory until one of them closes, because only then is its level certain. Throws what the
-// rows and the sink throw.
+// Traces every row of `rows` and hands every outline to `sink`, in time that grows with the
+// pixels and the corners. An outline goes to the sink once its level is certain: at once when
+// no open outline may enclose it, else when the area of one colour round it is closed or joins
+// the outside of the picture; until then it waits in memory. Throws what the rows and the
+// sink throw.
 TraceSummary traceOutlines(DarkRows& rows, OutlineSink& sink);
 
 }  // namespace plotwick::conversion

@@ -1,5 +1,6 @@
 #include "conversion/output_form.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -7,6 +8,7 @@
 #include "conversion/exact_pitch.h"
 #include "conversion/gerber_writer.h"
 #include "conversion/gerber_x_writer.h"
+#include "conversion/progress.h"
 #include "platform/core/errors.h"
 
 namespace plotwick::conversion {
@@ -79,7 +81,19 @@ std::optional<std::string> pitchProblem(OutputForm form, std::string_view pitchF
 }
 
 void writeGerberIn(OutputForm form, platform::TextOutput& output, const GerberJob& job) {
-    traitsOf(form).write(output, job);
+    if (job.progress == nullptr) {
+        traitsOf(form).write(output, job);
+        return;
+    }
+    ProgressRows watched(job.picture, *job.progress,
+                         stepsAfterRows(form, std::max(job.picture.height(), 0)));
+    const GerberJob watchedJob{watched, job.aperture,   job.pitchFieldText, job.pictureName,
+                               job.x,   job.provenance, job.progress};
+    traitsOf(form).write(output, watchedJob);
+}
+
+std::int32_t stepsAfterRows(OutputForm form, std::int32_t height) {
+    return form == OutputForm::Rs274X ? regionStepsAfterRows(height) : 0;
 }
 
 }  // namespace plotwick::conversion

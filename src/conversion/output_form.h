@@ -4,31 +4,17 @@
 // them: the RS-274-D form (strokes of an aperture the file does not define; the default) and
 // the extended RS-274X form (format statements, an aperture definition and filled regions).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "conversion/x_choices.h"
-#include "platform/core/picture_rows.h"
+#include "conversion/gerber_job.h"
 #include "platform/core/text_file.h"
 
 namespace plotwick::conversion {
 
 enum class OutputForm { Rs274D, Rs274X };
-
-// Everything one conversion writes from, whichever the form.
-// The picture's rows are read once, so a job serves one conversion.
-struct GerberJob {
-    platform::PictureRows& picture;
-    int aperture = 10;
-    std::string_view pitchFieldText;
-    // The source picture's name, for the extended form's comment; the RS-274-D form has none.
-    std::string_view pictureName;
-    // The extended form's layer, side, mirroring, polarity and attribute style, and who made
-    // the file when; the RS-274-D form writes none of them.
-    XChoices x;
-    Provenance provenance;
-};
 
 // The letter that names the form on a command line: "d" or "x".
 std::string_view letterOf(OutputForm form);
@@ -47,6 +33,13 @@ std::string_view defaultExtension(OutputForm form);
 std::optional<std::string> pitchProblem(OutputForm form, std::string_view pitchFieldText);
 
 // Writes the program of `form` to `output`: writeGerber or writeGerberX, with their failures.
+// With a job's progress, its rows are watched (ProgressRows) out of the height and
+// stepsAfterRows more, which the RS-274X writer reports as it writes out its deeper levels;
+// asked to stop, it throws ConversionCancelled.
 void writeGerberIn(OutputForm form, platform::TextOutput& output, const GerberJob& job);
+
+// The steps a conversion of `height` rows in `form` reports after its last row: none for the
+// RS-274-D form, which writes as it reads; about a sixteenth of the rows for RS-274X.
+std::int32_t stepsAfterRows(OutputForm form, std::int32_t height);
 
 }  // namespace plotwick::conversion

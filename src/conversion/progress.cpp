@@ -5,7 +5,7 @@
 namespace plotwick::conversion {
 
 std::span<const std::uint8_t> ProgressRows::nextRowUp() {
-    if (!progress_.rowsRead(done_, rows_.height()))
+    if (!progress_.rowsRead(done_, rows_.height() + stepsAfter_))
         throw ConversionCancelled();
     const std::span<const std::uint8_t> row = rows_.nextRowUp();
     ++done_;

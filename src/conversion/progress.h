@@ -25,21 +25,25 @@ class ConversionCancelled : public std::exception {
     const char* what() const noexcept override { return "the conversion was cancelled"; }
 };
 
-// Told how far a conversion has read its picture.
+// Told how far a conversion is.
 class ConversionProgress {
   public:
     virtual ~ConversionProgress() = default;
-    // Called before each row is read, with the rows read so far (0 up to rows - 1) and the
-    // picture's height. Returns false to ask the conversion to stop; it then stops at once.
-    // An exception thrown here ends the conversion as well and propagates.
+    // Called with the steps done so far and the steps of the whole conversion: before each
+    // row is read (the rows read so far), and where a form writes out after the last row what
+    // waited, as that goes on, `done` reaching `rows` once the output is written whole.
+    // Returns false to ask the conversion to stop; it then stops at once. An exception thrown
+    // here ends the conversion as well and propagates.
     virtual bool rowsRead(std::int32_t done, std::int32_t rows) = 0;
 };
 
-// The rows of `rows`, reporting to `progress` as they are read. Both must outlive this.
+// The rows of `rows`, reporting to `progress` as they are read, out of the picture's height
+// and `stepsAfter` more. Both must outlive this.
 class ProgressRows final : public platform::PictureRows {
   public:
-    ProgressRows(platform::PictureRows& rows, ConversionProgress& progress)
-        : rows_(rows), progress_(progress) {}
+    ProgressRows(platform::PictureRows& rows, ConversionProgress& progress,
+                 std::int32_t stepsAfter = 0)
+        : rows_(rows), progress_(progress), stepsAfter_(stepsAfter) {}
 
     std::int32_t width() const override { return rows_.width(); }
     std::int32_t height() const override { return rows_.height(); }
@@ -52,6 +56,7 @@ class ProgressRows final : public platform::PictureRows {
   private:
     platform::PictureRows& rows_;
     ConversionProgress& progress_;
+    std::int32_t stepsAfter_;
     std::int32_t done_ = 0;
 };
 

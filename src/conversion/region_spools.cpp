@@ -39,8 +39,12 @@ RegionSpools::RegionSpools(RecordBuffer& output, const ExactPitch& pitch, std::s
 
 void RegionSpools::outline(int level, std::span<const Corner> corners) {
     if (level == 1) {
-        if (!statementOpen_)
+        if (!statementOpen_) {
             openStatement(true);
+            outputRegionCorners_ = 0;
+        }
+        if (splitRegion(output_.pending(), outputRegionCorners_, corners.size()))
+            ++statements_;
         appendContour(output_.pending(), corners);
         output_.flushIfFull();
         return;
@@ -48,8 +52,11 @@ void RegionSpools::outline(int level, std::span<const Corner> corners) {
     const std::size_t index = std::size_t(level - 2);
     if (levels_.size() <= index)
         levels_.resize(index + 1);
-    std::string& text = levels_[index].text;
+    Level& waiting = levels_[index];
+    std::string& text = waiting.text;
     const std::size_t before = text.size();
+    if (splitRegion(text, waiting.regionCorners, corners.size()))
+        ++statements_;
     appendContour(text, corners);
     waitingBytes_ += text.size() - before;
     if (waitingBytes_ > memoryBytes_)
@@ -76,10 +83,31 @@ void RegionSpools::appendContour(std::string& out, std::span<const Corner> corne
     }
 }
 
+bool RegionSpools::splitRegion(std::string& out, std::size_t& regionCorners, std::size_t corners) {
+    const bool split = regionCorners > 0 && regionCorners + corners > kRegionCorners;
+    if (split) {
+        record(out, kRegionEnd);
+        record(out, kRegionStart);
+        regionCorners = 0;
+    }
+    regionCorners += corners;
+    return split;
+}
+
+namespace {
+
+// The temporary file the waiting levels go to once they outgrow memory: made in this one
+// place, where the system keeps unnamed temporary files.
+std::unique_ptr<platform::TemporaryFile> makeSpool() {
+    return std::make_unique<platform::TemporaryFile>();
+}
+
+}  // namespace
+
 // Moves every level's waiting text to the temporary file, which is made the first time.
 void RegionSpools::spill() {
     if (!spool_)
-        spool_ = std::make_unique<platform::TemporaryFile>();
+        spool_ = makeSpool();
     for (Level& level : levels_) {
         if (level.text.empty())
             continue;
@@ -89,7 +117,19 @@ void RegionSpools::spill() {
     waitingBytes_ = 0;
 }
 
-int RegionSpools::finish() {
+int RegionSpools::finish(const Written& written) {
+    std::uint64_t total = 0;
+    for (const Level& level : levels_) {
+        total += level.text.size();
+        for (const auto& piece : level.spilled)
+            total += piece.second;
+    }
+    std::uint64_t done = 0;
+    const auto tell = [&](std::uint64_t bytes) {
+        if (written)
+            written(done, total);
+        done += bytes;
+    };
     std::string block;
     for (std::size_t index = 0; index < levels_.size(); ++index) {
         Level& level = levels_[index];
@@ -101,18 +141,21 @@ int RegionSpools::finish() {
             openStatement(dark);
         }
         for (const auto& [offset, length] : level.spilled) {
-            for (std::uint64_t done = 0; done < length; done += kReadBlock) {
+            for (std::uint64_t at = 0; at < length; at += kReadBlock) {
                 block.clear();
-                const std::uint64_t rest = length - done;
-                spool_->readAt(offset + done,
-                               std::size_t(std::min<std::uint64_t>(kReadBlock, rest)), block);
+                const auto size = std::size_t(std::min<std::uint64_t>(kReadBlock, length - at));
+                tell(size);
+                spool_->readAt(offset + at, size, block);
                 output_.writeThrough(block);
             }
         }
+        tell(level.text.size());
         output_.writeThrough(level.text);
         level = {};
     }
     closeStatement();
+    if (written)
+        written(done, total);
     return statements_;
 }
 

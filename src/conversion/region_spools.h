@@ -5,9 +5,13 @@
 // the ones it lies in: level 1 (dark) goes straight to the output, the deeper levels wait in
 // memory and, once they outgrow it, in an unnamed temporary file, until finish() writes them
 // after it. Levels that nothing of the other polarity separates share one region statement.
+// A region statement holds at most kRegionCorners corners, or one contour if that alone has
+// more: a level with more goes on in further statements of its polarity, since readers that
+// turn a region into one path of a drawing refuse paths beyond a few megabytes.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -15,7 +19,7 @@
 #include <vector>
 
 #include "conversion/exact_pitch.h"
-#include "conversion/outline_tracer.h"
+#include "conversion/outline_sink.h"
 #include "conversion/record_buffer.h"
 #include "platform/core/temporary_file.h"
 
@@ -23,6 +27,8 @@ namespace plotwick::conversion {
 
 class RegionSpools final : public OutlineSink {
   public:
+    static constexpr std::size_t kRegionCorners = 2000;
+
     // Deeper levels keep up to `memoryBytes` of text in memory before they go to a
     // temporary file.
     RegionSpools(RecordBuffer& output, const ExactPitch& pitch,
@@ -33,18 +39,26 @@ class RegionSpools final : public OutlineSink {
     // Throws what the output or the temporary file throws.
     void outline(int level, std::span<const Corner> corners) override;
 
-    // Writes the levels that waited, each in a region statement after its polarity ("%LPD*%"
-    // for odd levels, "%LPC*%" for even ones), and ends the last statement. Returns the number
-    // of region statements written.
-    int finish();
+    // Told, while finish() writes out, the bytes written of all that waited; may throw to stop.
+    using Written = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+    // Writes the levels that waited, each in region statements after its polarity ("%LPD*%"
+    // for odd levels, "%LPC*%" for even ones), and ends the last statement, telling `written`
+    // before each block it copies and once at the end. Returns the number of region
+    // statements written.
+    int finish(const Written& written = {});
 
   private:
     struct Level {
         std::string text;  // what has not gone to the temporary file
         std::vector<std::pair<std::uint64_t, std::uint64_t>> spilled;  // offset, length
+        std::size_t regionCorners = 0;  // in the level's last region statement
     };
 
     void appendContour(std::string& out, std::span<const Corner> corners) const;
+    // Ends the region statement in `out` and begins another when `corners` more would take
+    // it past kRegionCorners.
+    bool splitRegion(std::string& out, std::size_t& regionCorners, std::size_t corners);
     void spill();
     void openStatement(bool dark);
     void closeStatement();
@@ -55,6 +69,7 @@ class RegionSpools final : public OutlineSink {
     std::size_t waitingBytes_ = 0;
     std::vector<Level> levels_;  // index 0 stands for level 2
     std::unique_ptr<platform::TemporaryFile> spool_;
+    std::size_t outputRegionCorners_ = 0;  // in the statement open in the output
     bool statementOpen_ = false;
     bool statementDark_ = false;
     int statements_ = 0;

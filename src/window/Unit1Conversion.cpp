@@ -57,9 +57,8 @@ bool TMainForm::WriteGerberFile(const QString& FileName, platform::Replacing rep
 
     ConversionWatch watch(*this);
     platform::MonoBitmapRows rows(*picture);
-    conversion::ProgressRows watchedRows(rows, watch);
-    const conversion::GerberJob job{watchedRows,         aperture, viewOf(pitchText),
-                                    viewOf(pictureName), choices,  maker};
+    const conversion::GerberJob job{
+        rows, aperture, viewOf(pitchText), viewOf(pictureName), choices, maker, &watch};
     const platform::CommitResult result = platform::commitFile(
         platform::pathFromUtf8(viewOf(fileName)), replacing,
         [&](platform::TextOutput& output) { writeJob_(form, viewOf(fileName), output, job); });

@@ -21,6 +21,7 @@ struct ReadContour {
 
 struct ReadStatement {
     bool dark = true;
+    int level = 0;  // how many polarity records came before it: one run of regions per level
     std::vector<ReadContour> contours;
 };
 
@@ -35,6 +36,7 @@ inline ReadProgram readProgram(const std::string& text) {
     std::istringstream lines(text);
     std::string line;
     bool dark = true;
+    int level = 0;
     bool inRegion = false;
     bool seenRegions = false;
     std::int64_t x = 0, y = 0;
@@ -50,6 +52,7 @@ inline ReadProgram readProgram(const std::string& text) {
         line.pop_back();
         if (line == "%LPD*%" || line == "%LPC*%") {
             dark = line == "%LPD*%";
+            ++level;
             seenRegions = true;
             continue;
         }
@@ -59,7 +62,7 @@ inline ReadProgram readProgram(const std::string& text) {
         }
         if (line == "G36*") {
             inRegion = true;
-            program.statements.push_back({dark, {}});
+            program.statements.push_back({dark, level, {}});
             continue;
         }
         if (line == "G37*") {
@@ -120,14 +123,14 @@ inline ReadProgram readProgram(const std::string& text) {
     return program;
 }
 
-// The statements' contours as outlines on the pixel lattice (see Corner), levels counted by
-// statement: the n-th statement's contours at level n. `halfPitch` in nanometres.
+// The statements' contours as outlines on the pixel lattice (see Corner), each at the level
+// of its statement. `halfPitch` in nanometres.
 inline std::vector<TracedOutline> latticeOutlines(const ReadProgram& program,
                                                   std::int64_t halfPitch, std::string& problem) {
     std::vector<TracedOutline> outlines;
     for (std::size_t s = 0; s < program.statements.size(); ++s) {
         for (const auto& contour : program.statements[s].contours) {
-            TracedOutline outline{int(s) + 1, {}};
+            TracedOutline outline{program.statements[s].level, {}};
             for (std::size_t i = 0; i + 1 < contour.points.size(); ++i) {
                 const auto [nx, ny] = contour.points[i];
                 if (nx % halfPitch != 0 || ny % halfPitch != 0 || (nx / halfPitch) % 2 != 1 ||
@@ -154,7 +157,8 @@ inline Grid paintProgram(const ReadProgram& program, std::int64_t halfPitch, std
     int level = 0;
     std::size_t next = 0;
     for (std::size_t s = 0; s < program.statements.size(); ++s) {
-        ++level;
+        if (s == 0 || program.statements[s].level != program.statements[s - 1].level)
+            ++level;
         if ((level % 2 == 1) != program.statements[s].dark)
             ++level;
         for (std::size_t c = 0; c < program.statements[s].contours.size() && next < outlines.size();

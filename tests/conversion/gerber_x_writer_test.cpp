@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <ostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "conversion/exact_pitch.h"
+#include "conversion/region_spools.h"
 #include "gerber_x_reader.h"
 #include "platform/core/errors.h"
 #include "support/memory_output.h"
@@ -244,6 +246,28 @@ Grid expectedGrid(const platform::MonoBitmap& picture, const XChoices& x) {
     return grid;
 }
 
+// What is wrong with the runs of regions, or "": each level once, in order from 1, dark for
+// odd levels and clear for even ones, and no region of more than the writer's bound of
+// corners unless it is one contour.
+std::string regionFaults(const testing::ReadProgram& program) {
+    std::ostringstream faults;
+    int level = 0;
+    for (std::size_t s = 0; s < program.statements.size(); ++s) {
+        const auto& statement = program.statements[s];
+        if (statement.level != level && statement.level != level + 1)
+            faults << "statement " << s << " skips to level " << statement.level << "; ";
+        level = statement.level;
+        if (statement.dark != (level % 2 == 1))
+            faults << "statement " << s << " of level " << level << " has the other polarity; ";
+        std::size_t corners = 0;
+        for (const auto& contour : statement.contours)
+            corners += contour.points.size() - 1;
+        if (statement.contours.size() > 1 && corners > RegionSpools::kRegionCorners)
+            faults << "statement " << s << " holds " << corners << " corners; ";
+    }
+    return faults.str();
+}
+
 // Writes `picture`, reads the file back and checks it against the picture: the syntax, each
 // contour on its own, the levels in alternating polarity, and everything painted together.
 void expectDrawsThePicture(const platform::MonoBitmap& picture, const XChoices& x,
@@ -253,11 +277,10 @@ void expectDrawsThePicture(const platform::MonoBitmap& picture, const XChoices& 
     const auto program = testing::readProgram(out.text());
     ASSERT_EQ(program.problem, "");
     EXPECT_EQ(program.statements.size(), std::size_t(summary.statements));
+    EXPECT_EQ(regionFaults(program), "");
     std::uint64_t contours = 0;
-    for (std::size_t s = 0; s < program.statements.size(); ++s) {
-        EXPECT_EQ(program.statements[s].dark, s % 2 == 0) << "statement " << s;
-        contours += program.statements[s].contours.size();
-    }
+    for (const auto& statement : program.statements)
+        contours += statement.contours.size();
     EXPECT_EQ(contours, summary.contours);
 
     const auto half = std::int64_t(ExactPitch::fromFieldText(pitch).halfPitchNanometres());
@@ -266,6 +289,7 @@ void expectDrawsThePicture(const platform::MonoBitmap& picture, const XChoices& 
     const auto outlines = testing::latticeOutlines(program, half, problem);
     ASSERT_EQ(problem, "");
     EXPECT_EQ(testing::outlineFaults(outlines, expected), "");
+    EXPECT_EQ(testing::levelFaults(outlines, picture.width(), picture.height()), "");
     const Grid painted =
         testing::paintProgram(program, half, picture.width(), picture.height(), problem);
     EXPECT_TRUE(painted.dark == expected.dark) << "the regions do not draw the picture";
@@ -294,6 +318,59 @@ TEST(RegionsAgainstPixels, RandomPicturesAreDrawnExactly) {
             }
         }
     }
+}
+
+// Pixel by pixel at densities from nearly empty to nearly full, and an ordered dither of a
+// grey ramp, at sizes that cross the word boundaries.
+TEST(RegionsAgainstPixels, DensitiesAndDithersAreDrawnExactly) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    for (const double density : {0.01, 0.05, 0.5, 0.95, 0.99}) {
+        for (const std::int32_t width : {1, 63, 129}) {
+            SCOPED_TRACE("density " + std::to_string(density) + ", width " + std::to_string(width));
+            std::vector<std::string> rows(70, std::string(std::size_t(width), '.'));
+            for (auto& row : rows)
+                for (auto& c : row)
+                    c = chance(random) < density ? '#' : '.';
+            expectDrawsThePicture(pictureFromRows(rows), {}, "254");
+        }
+    }
+    // 8 x 8 Bayer thresholds over a ramp from white at the left to black at the right.
+    constexpr int kBayer[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                                  {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                                  {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                                  {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+    const int width = 200;
+    std::vector<std::string> rows(61, std::string(width, '.'));
+    for (std::size_t y = 0; y < rows.size(); ++y)
+        for (int x = 0; x < width; ++x)
+            rows[y][std::size_t(x)] = x * 64 / width > kBayer[y % 8][x % 8] ? '#' : '.';
+    expectDrawsThePicture(pictureFromRows(rows), {}, "254");
+}
+
+// Shapes that touch one another at corners, inside no hole, need one dark run of regions and
+// the clear run of the one hole.
+TEST(RegionsAgainstPixels, TouchingShapesInsideNoHoleTakeTwoLevels) {
+    const auto picture =
+        pictureFromRows({"###..#", "#.#..#", "##.#.#", ".#..##", "######", "..####"});
+    MemoryOutput out;
+    EXPECT_EQ(writeGerberX(out, picture, 10, "254", "").statements, 2);
+    expectDrawsThePicture(picture, {}, "254");
+}
+
+// A level of more corners than one region may hold goes on in further regions of its
+// polarity, without a polarity record between them.
+TEST(RegionsAgainstPixels, ALevelOfManyOutlinesTakesSeveralRegions) {
+    std::vector<std::string> rows(101, std::string(101, '#'));
+    for (std::size_t y = 1; y < rows.size(); y += 2)
+        for (std::size_t x = 1; x < rows[y].size(); x += 2)
+            rows[y][x] = '.';
+    const auto picture = pictureFromRows(rows);
+    expectDrawsThePicture(picture, {}, "254");
+    MemoryOutput out;
+    // 2500 holes of 4 corners: five clear regions after the one dark one.
+    EXPECT_EQ(writeGerberX(out, picture, 10, "254", "").statements, 6);
+    EXPECT_EQ(out.text().find("%LPC*%"), out.text().rfind("%LPC*%"));
 }
 
 TEST(RegionsAgainstPixels, HolesAndIslandsNestInAlternatingStatements) {

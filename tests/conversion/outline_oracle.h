@@ -3,7 +3,8 @@
 // An independent reading of traced outlines, for the tests: the outlines painted with their
 // polarity at pixel centres, level after level, and the checks every outline must pass on its
 // own (edges on pixel boundaries between a dark and a white pixel, closed simple loops that
-// turn at every corner). It shares nothing with the tracer but the corner type.
+// turn at every corner), and each outline's true depth among the others. It shares nothing
+// with the tracer but the corner type.
 
 #include <algorithm>
 #include <cstdint>
@@ -74,6 +75,58 @@ inline Grid paint(const std::vector<TracedOutline>& outlines, std::int32_t width
         }
     }
     return grid;
+}
+
+// How many of `outlines` enclose each pixel's centre (even-odd rule), by row and column.
+inline std::vector<std::vector<int>> enclosingCounts(const std::vector<TracedOutline>& outlines,
+                                                     std::int32_t width, std::int32_t height) {
+    std::vector<std::vector<int>> counts(std::size_t(height),
+                                         std::vector<int>(std::size_t(width), 0));
+    for (const TracedOutline& o : outlines) {
+        for (std::int32_t y = 0; y < height; ++y) {
+            std::vector<std::int32_t> crossings;
+            for (std::size_t i = 0; i < o.corners.size(); ++i) {
+                const Corner a = o.corners[i];
+                const Corner b = o.corners[(i + 1) % o.corners.size()];
+                if (a.x == b.x && std::min(a.y, b.y) <= y && y < std::max(a.y, b.y))
+                    crossings.push_back(a.x);
+            }
+            std::sort(crossings.begin(), crossings.end());
+            for (std::size_t i = 0; i + 1 < crossings.size(); i += 2)
+                for (std::int32_t x = std::max(crossings[i], 0);
+                     x < std::min(crossings[i + 1], width); ++x)
+                    ++counts[std::size_t(y)][std::size_t(x)];
+        }
+    }
+    return counts;
+}
+
+// What is wrong with the levels of `outlines`, or "" when nothing is: each must be its true
+// depth, one more than the number of other outlines round it (counted at the pixel just
+// inside its lowest left corner), and the levels must run from 1 without a gap.
+inline std::string levelFaults(const std::vector<TracedOutline>& outlines, std::int32_t width,
+                               std::int32_t height) {
+    std::ostringstream faults;
+    const auto counts = enclosingCounts(outlines, width, height);
+    std::set<int> levels;
+    for (std::size_t n = 0; n < outlines.size(); ++n) {
+        const auto& c = outlines[n].corners;
+        if (c.empty())
+            continue;
+        const auto lowest = *std::min_element(c.begin(), c.end(), [](Corner p, Corner q) {
+            return std::tie(p.y, p.x) < std::tie(q.y, q.x);
+        });
+        if (lowest.x < 0 || lowest.y < 0 || lowest.x >= width || lowest.y >= height)
+            continue;  // outlineFaults reports it
+        const int depth = counts[std::size_t(lowest.y)][std::size_t(lowest.x)];
+        if (outlines[n].level != depth)
+            faults << "outline " << n << " at level " << outlines[n].level << " lies at depth "
+                   << depth << "; ";
+        levels.insert(outlines[n].level);
+    }
+    if (!levels.empty() && (*levels.begin() != 1 || *levels.rbegin() != int(levels.size())))
+        faults << "the levels do not run from 1 without a gap; ";
+    return faults.str();
 }
 
 // What is wrong with the outlines of `picture`, or "" when nothing is: an edge not between a

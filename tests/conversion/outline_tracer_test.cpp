@@ -70,6 +70,7 @@ void expectTracedExactly(const Grid& grid, bool mirror = false, bool negative = 
     const Grid expected = transformed(grid, mirror, negative);
     const auto outlines = trace(grid, mirror, negative);
     EXPECT_EQ(outlineFaults(outlines, expected), "");
+    EXPECT_EQ(testing::levelFaults(outlines, grid.width, grid.height), "");
     const Grid painted = paint(outlines, grid.width, grid.height);
     EXPECT_EQ(rowsOf(painted), rowsOf(expected));
 }
@@ -115,10 +116,18 @@ INSTANTIATE_TEST_SUITE_P(
             {"########", "#......#", "#.####.#", "#.#..#.#", "#.####.#", "#......#", "#######."},
             4,
             4},
-        // A U whose notch holds an island: the island is not inside the U, but while the
-        // notch is open the sweep cannot tell, and puts it two levels deeper, which draws
-        // the same (the writer merges levels that nothing of the other colour separates).
-        DrawnCase{"IslandInANotch", {"#...#", "#.#.#", "#...#", "#####"}, 2, 3}),
+        // A U whose notch holds an island: the island is not inside the U, which shows only
+        // once the notch opens to the outside above it.
+        DrawnCase{"IslandInANotch", {"#...#", "#.#.#", "#...#", "#####"}, 2, 1},
+        // The same with the notch closed above: a hole, and the island inside it.
+        DrawnCase{"IslandInAClosedNotch", {"#####", "#...#", "#.#.#", "#...#", "#####"}, 3, 3},
+        // Shapes inside no hole that touch one another at corners are all of level 1.
+        DrawnCase{"TouchingShapesInsideNoHole",
+                  {"###..#", "#.#..#", "##.#.#", ".#..##", "######", "..####"},
+                  3,
+                  2},
+        // A white pocket closed in by shapes that only touch at corners is no hole of any.
+        DrawnCase{"PocketBetweenCorners", {".#.", "#.#", ".#."}, 4, 1}),
     [](const auto& info) { return info.param.name; });
 
 // Random pictures of awkward widths, at densities from sparse to nearly full, pixel by pixel
@@ -181,6 +190,15 @@ TEST(Oracle, NoticesAMissingOutline) {
     outlines.pop_back();
     EXPECT_NE(rowsOf(paint(outlines, 3, 3)), rowsOf(grid));
     EXPECT_NE(outlineFaults(outlines, grid), "");
+}
+
+// ... and an outline at a level other than its depth, even of the right parity.
+TEST(Oracle, NoticesALevelTooDeep) {
+    const Grid grid = gridOf({"#...#", "#.#.#", "#...#", "#####"});
+    auto outlines = trace(grid);
+    ASSERT_EQ(testing::levelFaults(outlines, grid.width, grid.height), "");
+    outlines.back().level += 2;
+    EXPECT_NE(testing::levelFaults(outlines, grid.width, grid.height), "");
 }
 
 }  // namespace

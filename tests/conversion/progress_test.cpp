@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "conversion/gerber_x_writer.h"
+#include "conversion/output_form.h"
 #include "platform/core/errors.h"
+#include "support/memory_output.h"
 #include "test_pictures.h"
 
 namespace plotwick::conversion {
@@ -87,6 +91,57 @@ TEST(ProgressRows, AskedToStopThrowsBeforeReadingTheRow) {
     watched.nextRowUp();
     EXPECT_THROW(watched.nextRowUp(), ConversionCancelled);
     EXPECT_EQ(rows.read, 1);
+}
+
+// Writing the outline form reports every row and then the writing out of its deeper levels,
+// out of one total that stays the same, reaching it only once the program is written whole.
+TEST(JobProgress, CoversTheWholeOutlineFormAndEndsWhenTheFileIsWritten) {
+    // Rings within rings: four levels, the deeper three waiting until the last row.
+    std::vector<std::string> rows(41, std::string(41, '#'));
+    for (int y = 0; y < 41; ++y)
+        for (int x = 0; x < 41; ++x)
+            rows[std::size_t(y)][std::size_t(x)] =
+                std::max(std::abs(x - 20), std::abs(y - 20)) % 4 < 2 ? '#' : '.';
+    const auto picture = pictureFromRows(rows);
+    struct Watch final : ConversionProgress {
+        bool rowsRead(std::int32_t done, std::int32_t total) override {
+            reports.emplace_back(done, total);
+            whole.push_back(out->text().ends_with("M02*\r\n"));
+            return true;
+        }
+        const testsupport::MemoryOutput* out = nullptr;
+        std::vector<std::pair<std::int32_t, std::int32_t>> reports;
+        std::vector<bool> whole;
+    } watch;
+    testsupport::MemoryOutput out;
+    watch.out = &out;
+    platform::MonoBitmapRows source(picture);
+    writeGerberIn(OutputForm::Rs274X, out, GerberJob{source, 10, "254", "", {}, {}, &watch});
+
+    const std::int32_t total = 41 + regionStepsAfterRows(41);
+    ASSERT_GT(watch.reports.size(), 41u);
+    for (std::size_t i = 0; i < watch.reports.size(); ++i) {
+        EXPECT_EQ(watch.reports[i].second, total);
+        if (i > 0) {
+            EXPECT_GE(watch.reports[i].first, watch.reports[i - 1].first);
+        }
+        EXPECT_EQ(watch.whole[i], i + 1 == watch.reports.size()) << "report " << i;
+    }
+    EXPECT_EQ(watch.reports.back().first, total);
+    EXPECT_EQ(watch.reports[41].first, 41);  // the first step after the rows
+}
+
+// Asked to stop while the deeper levels are written out, the conversion stops there.
+TEST(JobProgress, AStopWhileWritingOutEndsTheConversion) {
+    const auto picture = pictureFromRows({"#####", "#...#", "#.#.#", "#...#", "#####"});
+    RecordingProgress stop(5);  // the first report after the five rows
+    testsupport::MemoryOutput out;
+    platform::MonoBitmapRows source(picture);
+    EXPECT_THROW(
+        writeGerberIn(OutputForm::Rs274X, out, GerberJob{source, 10, "254", "", {}, {}, &stop}),
+        ConversionCancelled);
+    EXPECT_EQ(stop.reports.back(), (std::pair<std::int32_t, std::int32_t>{5, 5 + 1}));
+    EXPECT_EQ(out.text().find("%LPC*%"), std::string::npos);
 }
 
 TEST(ProgressRows, AnErrorOfTheProgressPropagates) {
