@@ -1,5 +1,6 @@
 // libFuzzer entry point over the settings file's reader: any text must give a value or the
-// default, never a fault, a read past the text or a value longer than the read limit. The
+// default, never a fault, a read past the text or a value longer than the read limit; the value
+// is then read as a number and as a place on the board, which must not fault either. The
 // input's first line names the section and key asked for (as "section=key"); the whole input
 // is the file, so the names can match something in it.
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/board_point_text.h"
 #include "platform/core/ini_file.h"
 #include "platform/core/number_text.h"
 
@@ -21,6 +23,9 @@ void readOne(std::string_view text, std::string_view section, std::string_view k
         __builtin_trap();
     volatile bool integer = parseInteger32(value).has_value();
     (void)integer;
+    // The window reads the board's place from two keys as one "X,Y".
+    volatile bool place = plotwick::conversion::boardPointOfText(value + "," + value).has_value();
+    (void)place;
 }
 
 }  // namespace

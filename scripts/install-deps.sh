@@ -14,6 +14,8 @@ packages=(
     fonts-ipafont-gothic qt6-translations-l10n
     xvfb xauth xdotool openbox x11-utils imagemagick
     gerbv libpng-dev
+    # MD5 of the Gerber file's own signature
+    nettle-dev
     # the Debian package (dpkg-shlibdeps, and file, through which CPack finds the programs
     # whose libraries it asks about), and the checks of the desktop entry and manual page
     dpkg-dev file desktop-file-utils man-db

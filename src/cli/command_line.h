@@ -6,11 +6,14 @@
 //   plotwick-convert --info [-p PITCH_DIGITS] [--min MM] INPUT.bmp
 // read into what the conversion or the report needs, before any file is looked at.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "conversion/board_houses.h"
+#include "conversion/layer_names.h"
 #include "conversion/output_form.h"
 #include "conversion/x_choices.h"
 
@@ -18,6 +21,22 @@ namespace plotwick::cli {
 
 // What one conversion is asked to do. The pitch digits are the text after "0." of the size of
 // one pixel in millimetres, as the window's pitch field holds them.
+// A board's size in millimetres, for the share of it the art covers.
+struct BoardSize {
+    double width = 0;
+    double height = 0;
+};
+
+// What is checked against the board house's rules: --house, --min (which wins over the
+// house's) and --board.
+struct HouseCheck {
+    const conversion::BoardHouse* house = nullptr;
+    std::optional<double> minimumMillimetres;
+    std::optional<BoardSize> board;
+    // Whether anything asks for the check at all.
+    bool asked() const { return house != nullptr || minimumMillimetres.has_value(); }
+};
+
 struct ConvertRequest {
     int aperture = 10;
     std::string pitchDigits = "254";
@@ -27,14 +46,23 @@ struct ConvertRequest {
     // --layer, --side, --mirror / --no-mirror, --negative, --x2, --copper-layers: the RS-274X
     // form's choices. Mirroring follows the side unless one of the two mirror options is given.
     conversion::XChoices x;
+    // --names: how the output is named when none is given (see conversion::layerExtension).
+    conversion::NameStyle names = conversion::NameStyle::gbr;
+    // Checked before converting when asked; what would be refused is a warning, not a stop.
+    HouseCheck check;
     std::string input;
-    std::string output;  // empty: the input with the form's extension, ".grb" or ".gbr"
+    // Empty: the input with the form's extension, ".grb" or ".gbr", or in the protel style
+    // the layer's.
+    std::string output;
 };
 
 // --info: the picture's size, resolution and the board house's minimum, without converting.
 struct InfoRequest {
     std::string pitchDigits = "254";
-    double minimumMillimetres = 0.15;  // --min
+    double minimumMillimetres = 0.15;  // --min, or the house's for the layer
+    // The layer and the negative choice, for the house's rules and the coverage.
+    conversion::XChoices x;
+    HouseCheck check;
     std::string input;
 };
 
@@ -54,8 +82,10 @@ using CommandLine =
 // aperture must be a decimal integer 10..999, the pitch digits a text the coordinate text can
 // read whose pitch is not zero and, for the x form, whose half is a whole number of millionths
 // of a millimetre, and the format d or x; anything else is a UsageError. The RS-274X choices
-// take --layer legend|copper|soldermask|other, --side top|bottom and --copper-layers 1..99
-// (also as --option=value); any of them with --format d is a UsageError. --info asks for the
+// take --layer legend|copper|soldermask|other, --side top|bottom, --copper-layers 1..99,
+// --origin X,Y (millimetres, at most six decimals), --set NAME (not empty) and --names protel
+// (also as --option=value); any of them with
+// --format d is a UsageError. --names gbr, the default, goes with either form. --info asks for the
 // report instead, of one picture; --min, the minimum width in millimetres (above 0), goes only
 // with it. --help or --version anywhere wins over the rest.
 CommandLine parseCommandLine(std::span<const std::string_view> args);

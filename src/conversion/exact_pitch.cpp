@@ -94,6 +94,24 @@ void ExactPitch::appendCoordinate(std::string& out, std::uint64_t oddHalfSteps) 
     out.append(digits, end.ptr);
 }
 
+void ExactPitch::appendShiftedCoordinate(std::string& out, std::uint64_t oddHalfSteps,
+                                         std::int64_t shiftNanometres) const {
+    if (shiftNanometres == 0) {
+        appendCoordinate(out, oddHalfSteps);
+        return;
+    }
+    // Both terms lie within 10^12, so their sum fits in 64 bits either way.
+    constexpr auto kMax = std::int64_t(kMaxNanometreCoordinate);
+    if (oddHalfSteps > maxHalfSteps_ || shiftNanometres < -2 * kMax || shiftNanometres > 2 * kMax)
+        throw platform::EConvertError(outOfRangeMessage(text_));
+    const std::int64_t value = std::int64_t(oddHalfSteps * halfPitch_) + shiftNanometres;
+    if (value > kMax || value < -kMax)
+        throw platform::EConvertError(outOfRangeMessage(text_));
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, end.ptr);
+}
+
 std::string halfPitchTooFineMessage(std::string_view pitchText) {
     return messages::pitchNotExactForRegions(pitchText);
 }

@@ -42,6 +42,14 @@ class ExactPitch {
     // unchanged.
     void appendCoordinate(std::string& out, std::uint64_t oddHalfSteps) const;
 
+    // Appends the 6.6 coordinate `oddHalfSteps` half pitches from the origin moved by
+    // `shiftNanometres`, which places the frame elsewhere on the board: "-" before a value
+    // below zero, "0" for zero. A shift of 0 writes what appendCoordinate writes. Throws
+    // platform::EConvertError as appendCoordinate does when the value lies beyond
+    // kMaxNanometreCoordinate either way; `out` is then unchanged.
+    void appendShiftedCoordinate(std::string& out, std::uint64_t oddHalfSteps,
+                                 std::int64_t shiftNanometres) const;
+
   private:
     std::string text_;  // "0." and the field's text, for messages
     std::uint64_t halfPitch_ = 0;

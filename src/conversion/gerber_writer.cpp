@@ -100,8 +100,11 @@ class StrokeRecords final : public RunSink {
         out = RecordBlock::copy(out, kRecordEnd);
         block_.advance(out);
         lastRowWritten_ = run.row;
+        ++strokes_;
         block_.flushIfFull();
     }
+
+    std::uint64_t strokes() const { return strokes_; }
 
   private:
     // The pitch is read when the first coordinate needs it, so a picture without runs
@@ -126,12 +129,13 @@ class StrokeRecords final : public RunSink {
     std::optional<CoordinateTable> columns_;
     std::string rowText_;
     std::int32_t lastRowWritten_ = -1;
+    std::uint64_t strokes_ = 0;
 };
 
 }  // namespace
 
-void writeGerber(platform::TextOutput& output, platform::PictureRows& picture, int aperture,
-                 std::string_view pitchFieldText) {
+std::uint64_t writeGerber(platform::TextOutput& output, platform::PictureRows& picture,
+                          int aperture, std::string_view pitchFieldText) {
     RecordBlock block(output);
     appendHeader(block, aperture);
     StrokeRecords strokes(block, pitchFieldText, picture.width());
@@ -139,6 +143,7 @@ void writeGerber(platform::TextOutput& output, platform::PictureRows& picture, i
     block.append(kEnd);
     block.append(kRecordEnd);
     block.flush();
+    return strokes.strokes();
 }
 
 std::size_t countCodePoints(std::string_view utf8) {

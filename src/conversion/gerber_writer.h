@@ -5,6 +5,7 @@
 // aperture for every run of dark pixels. Coordinates are micrometres, three implied decimals.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/core/picture_rows.h"
@@ -26,15 +27,15 @@ inline constexpr std::size_t kMaxFileNameLength = 259;
 // never reads it. Throws platform::EConvertError at the first run when the text is not a
 // number or gives a pitch of zero or below 0.001 mm (indistinctPitchMessage), or when a coordinate
 // is out of range, and platform::EInOutError when the output fails; what was handed to the output
-// before stays.
-void writeGerber(platform::TextOutput& output, platform::PictureRows& picture, int aperture,
-                 std::string_view pitchFieldText);
+// before stays. Returns the number of strokes written, 0 for a picture without a dark pixel.
+std::uint64_t writeGerber(platform::TextOutput& output, platform::PictureRows& picture,
+                          int aperture, std::string_view pitchFieldText);
 
 // The same for a picture held in memory.
-inline void writeGerber(platform::TextOutput& output, const platform::MonoBitmap& picture,
-                        int aperture, std::string_view pitchFieldText) {
+inline std::uint64_t writeGerber(platform::TextOutput& output, const platform::MonoBitmap& picture,
+                                 int aperture, std::string_view pitchFieldText) {
     platform::MonoBitmapRows rows(picture);
-    writeGerber(output, rows, aperture, pitchFieldText);
+    return writeGerber(output, rows, aperture, pitchFieldText);
 }
 
 // The number of code points in `utf8`: every byte that does not continue a sequence counts

@@ -7,6 +7,8 @@
 #include "conversion/progress.h"
 #include "conversion/record_buffer.h"
 #include "conversion/region_spools.h"
+#include "conversion/same_coordinates.h"
+#include "platform/core/md5_output.h"
 
 namespace plotwick::conversion {
 
@@ -20,7 +22,16 @@ constexpr std::string_view kStatements = "%FSLAX66Y66*%\r\n%MOMM*%\r\n";
 constexpr std::string_view kLinear = "G01*";
 constexpr std::string_view kEnd = "M02*";
 
+// Readers such as older gerbv take a file that defines no aperture for the withdrawn form, so
+// the user's aperture is defined and selected although the regions never draw with it; the
+// comment tells a reviewer why it is there.
+constexpr std::string_view kApertureNote =
+    "G04 The aperture below is never drawn with: it is defined for readers that take a file "
+    "without an aperture definition for RS-274-D*";
+
 void appendAperture(std::string& out, int aperture, const ExactPitch& pitch) {
+    out += kApertureNote;
+    out += kRecordEnd;
     out += "%ADD";
     appendInteger(out, aperture);
     out += "C,";
@@ -35,13 +46,16 @@ void appendAperture(std::string& out, int aperture, const ExactPitch& pitch) {
     out += kRecordEnd;
 }
 
-// The right and top edges of the frame are its largest coordinates; if they fit, all do.
-void checkFrameFits(const ExactPitch& pitch, std::int32_t width, std::int32_t height) {
+// The frame's edges are its extreme coordinates, moved by `shift`; if they fit, all do.
+void checkFrameFits(const ExactPitch& pitch, std::int32_t width, std::int32_t height,
+                    BoardPoint shift) {
     if (width <= 0 || height <= 0)
         return;
     std::string probe;
-    pitch.appendCoordinate(probe, 2 * std::uint64_t(width) + 1);
-    pitch.appendCoordinate(probe, 2 * std::uint64_t(height) + 3);
+    pitch.appendShiftedCoordinate(probe, 1, shift.x);
+    pitch.appendShiftedCoordinate(probe, 2 * std::uint64_t(width) + 1, shift.x);
+    pitch.appendShiftedCoordinate(probe, 3, shift.y);
+    pitch.appendShiftedCoordinate(probe, 2 * std::uint64_t(height) + 3, shift.y);
 }
 
 }  // namespace
@@ -49,17 +63,26 @@ void checkFrameFits(const ExactPitch& pitch, std::int32_t width, std::int32_t he
 RegionSummary writeGerberX(platform::TextOutput& output, const GerberJob& job) {
     const ExactPitch pitch = ExactPitch::fromFieldText(job.pitchFieldText);
     DarkRows rows(job.picture, job.x.mirror, job.x.negative);
-    checkFrameFits(pitch, rows.width(), rows.height());
+    // The frame's lower-left corner where the user put it: every coordinate moves by the
+    // distance from where the pixels put it (half a pitch, three half pitches).
+    const BoardPoint corner = frameCorner(job.x, pitch.halfPitchNanometres());
+    const auto half = std::int64_t(pitch.halfPitchNanometres());
+    const BoardPoint shift{corner.x - half, corner.y - 3 * half};
+    checkFrameFits(pitch, rows.width(), rows.height(), shift);
 
-    RecordBuffer buffer(output);
+    // Everything before the .MD5 record is signed by it.
+    platform::Md5Output signedOutput(output);
+    RecordBuffer buffer(signedOutput);
     std::string& head = buffer.pending();
-    head += fileAttributeRecords(job.x, job.provenance, job.pictureName, rows.width(),
-                                 rows.height(), pitch.millimetreText());
+    head +=
+        fileAttributeRecords(job.x, job.provenance, job.pictureName, rows.width(), rows.height(),
+                             pitch.millimetreText(), sameCoordinatesIdent(job.x.setName, corner));
     head += kStatements;
     appendAperture(head, job.aperture, pitch);
     head += regionAttributeRecord(job.x);
 
     RegionSpools spools(buffer, pitch);
+    spools.shiftFrame(shift);
     const TraceSummary traced = traceOutlines(rows, spools);
     // Writing out the deeper levels is the last part of the work, told as steps after the
     // rows; the last step once everything is written.
@@ -71,9 +94,11 @@ RegionSummary writeGerberX(platform::TextOutput& output, const GerberJob& job) {
             throw ConversionCancelled();
     };
     const int statements = spools.finish(report);
-    buffer.pending() += kEnd;
-    buffer.pending() += kRecordEnd;
     buffer.flush();
+    std::string end = md5Record(job.x, signedOutput.hexDigest());
+    end += kEnd;
+    end += kRecordEnd;
+    output.write(end);
     if (job.progress != nullptr && !job.progress->rowsRead(height + steps, height + steps))
         throw ConversionCancelled();
     return {traced.outlines, statements};

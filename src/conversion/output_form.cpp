@@ -15,12 +15,12 @@ namespace plotwick::conversion {
 
 namespace {
 
-void writeStrokes(platform::TextOutput& output, const GerberJob& job) {
-    writeGerber(output, job.picture, job.aperture, job.pitchFieldText);
+std::uint64_t writeStrokes(platform::TextOutput& output, const GerberJob& job) {
+    return writeGerber(output, job.picture, job.aperture, job.pitchFieldText);
 }
 
-void writeRegions(platform::TextOutput& output, const GerberJob& job) {
-    writeGerberX(output, job);
+std::uint64_t writeRegions(platform::TextOutput& output, const GerberJob& job) {
+    return writeGerberX(output, job).contours;
 }
 
 std::optional<std::string> strokePitchProblem(std::string_view fieldText) {
@@ -44,7 +44,7 @@ struct FormTraits {
     OutputForm form;
     std::string_view letter;
     std::string_view extension;
-    void (*write)(platform::TextOutput&, const GerberJob&);
+    std::uint64_t (*write)(platform::TextOutput&, const GerberJob&);
     std::optional<std::string> (*pitchProblem)(std::string_view);
 };
 
@@ -80,16 +80,14 @@ std::optional<std::string> pitchProblem(OutputForm form, std::string_view pitchF
     return traitsOf(form).pitchProblem(pitchFieldText);
 }
 
-void writeGerberIn(OutputForm form, platform::TextOutput& output, const GerberJob& job) {
-    if (job.progress == nullptr) {
-        traitsOf(form).write(output, job);
-        return;
-    }
+std::uint64_t writeGerberIn(OutputForm form, platform::TextOutput& output, const GerberJob& job) {
+    if (job.progress == nullptr)
+        return traitsOf(form).write(output, job);
     ProgressRows watched(job.picture, *job.progress,
                          stepsAfterRows(form, std::max(job.picture.height(), 0)));
     const GerberJob watchedJob{watched, job.aperture,   job.pitchFieldText, job.pictureName,
                                job.x,   job.provenance, job.progress};
-    traitsOf(form).write(output, watchedJob);
+    return traitsOf(form).write(output, watchedJob);
 }
 
 std::int32_t stepsAfterRows(OutputForm form, std::int32_t height) {

@@ -35,8 +35,9 @@ std::optional<std::string> pitchProblem(OutputForm form, std::string_view pitchF
 // Writes the program of `form` to `output`: writeGerber or writeGerberX, with their failures.
 // With a job's progress, its rows are watched (ProgressRows) out of the height and
 // stepsAfterRows more, which the RS-274X writer reports as it writes out its deeper levels;
-// asked to stop, it throws ConversionCancelled.
-void writeGerberIn(OutputForm form, platform::TextOutput& output, const GerberJob& job);
+// asked to stop, it throws ConversionCancelled. Returns the number of dark shapes written
+// (strokes or outlines): 0 for an empty layer.
+std::uint64_t writeGerberIn(OutputForm form, platform::TextOutput& output, const GerberJob& job);
 
 // The steps a conversion of `height` rows in `form` reports after its last row: none for the
 // RS-274-D form, which writes as it reads; about a sixteenth of the rows for RS-274X.

@@ -135,6 +135,10 @@ std::string pictureReport(std::string_view fileName, const PictureFacts& facts) 
     return text;
 }
 
+std::string reportMinimumLine(const MinimumFacts& minimum) {
+    return reportMinimum(minimum);
+}
+
 std::string resolutionTooCoarseMessage(std::uint32_t pixelsPerMetre) {
     return messages::resolutionTooCoarse(
         platform::dotsPerInchText(platform::dotsPerInch(pixelsPerMetre)),

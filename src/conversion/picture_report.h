@@ -22,6 +22,9 @@ bool readoutWarns(const PictureFacts& facts);
 // resolution, the minimum (or why it was not checked).
 std::string pictureReport(std::string_view fileName, const PictureFacts& facts);
 
+// The report's minimum line alone, without its end: what a warning of the same finding says.
+std::string reportMinimumLine(const MinimumFacts& minimum);
+
 // Why a resolution of `pixelsPerMetre` cannot set the pitch: its pixel is 1 mm or more.
 std::string resolutionTooCoarseMessage(std::uint32_t pixelsPerMetre);
 

@@ -65,19 +65,19 @@ void RegionSpools::outline(int level, std::span<const Corner> corners) {
 
 void RegionSpools::appendContour(std::string& out, std::span<const Corner> corners) const {
     out += 'X';
-    pitch_.appendCoordinate(out, halfStepsX(corners[0].x));
+    pitch_.appendShiftedCoordinate(out, halfStepsX(corners[0].x), shift_.x);
     out += 'Y';
-    pitch_.appendCoordinate(out, halfStepsY(corners[0].y));
+    pitch_.appendShiftedCoordinate(out, halfStepsY(corners[0].y), shift_.y);
     record(out, kMove);
     for (std::size_t i = 1; i <= corners.size(); ++i) {
         const Corner from = corners[i - 1];
         const Corner to = corners[i % corners.size()];
         if (to.x != from.x) {
             out += 'X';
-            pitch_.appendCoordinate(out, halfStepsX(to.x));
+            pitch_.appendShiftedCoordinate(out, halfStepsX(to.x), shift_.x);
         } else {
             out += 'Y';
-            pitch_.appendCoordinate(out, halfStepsY(to.y));
+            pitch_.appendShiftedCoordinate(out, halfStepsY(to.y), shift_.y);
         }
         record(out, kDraw);
     }

@@ -21,6 +21,7 @@
 #include "conversion/exact_pitch.h"
 #include "conversion/outline_sink.h"
 #include "conversion/record_buffer.h"
+#include "conversion/x_choices.h"
 #include "platform/core/temporary_file.h"
 
 namespace plotwick::conversion {
@@ -33,6 +34,10 @@ class RegionSpools final : public OutlineSink {
     // temporary file.
     RegionSpools(RecordBuffer& output, const ExactPitch& pitch,
                  std::size_t memoryBytes = std::size_t(1) << 20);
+
+    // Moves every coordinate written after it by `shift` nanometres, which places the frame
+    // elsewhere on the board; no shift, the pixels stand where the RS-274-D form puts them.
+    void shiftFrame(BoardPoint shift) { shift_ = shift; }
 
     // Adds the contour of `corners` to its level: a move to the first corner, then a draw to
     // each next one and back to the first, each giving only the coordinate that changes.
@@ -65,6 +70,7 @@ class RegionSpools final : public OutlineSink {
 
     RecordBuffer& output_;
     const ExactPitch& pitch_;
+    BoardPoint shift_;
     std::size_t memoryBytes_;
     std::size_t waitingBytes_ = 0;
     std::vector<Level> levels_;  // index 0 stands for level 2

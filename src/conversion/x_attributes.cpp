@@ -43,7 +43,8 @@ std::string fileFunction(const XChoices& choices) {
         case Layer::other:
             break;
     }
-    return "Other,Artwork";
+    // Other takes one field, which describes the layer in words: the side goes there.
+    return "Other,Artwork " + std::string(sideName(choices.side));
 }
 
 std::string_view filePolarity(Layer layer) {
@@ -52,7 +53,8 @@ std::string_view filePolarity(Layer layer) {
 
 std::string fileAttributeRecords(const XChoices& choices, const Provenance& provenance,
                                  std::string_view pictureName, std::int32_t width,
-                                 std::int32_t height, std::string_view pitchMillimetres) {
+                                 std::int32_t height, std::string_view pitchMillimetres,
+                                 std::string_view sameCoordinatesIdent) {
     std::string out = "G04 Plotwick";
     const std::string name = commentSafeName(pictureName);
     if (!name.empty())
@@ -71,7 +73,14 @@ std::string fileAttributeRecords(const XChoices& choices, const Provenance& prov
         out += attribute(statements, "TF.CreationDate,", date);
     out += attribute(statements, "TF.FileFunction,", fileFunction(choices));
     out += attribute(statements, "TF.FilePolarity,", filePolarity(choices.layer));
+    out += sameCoordinatesIdent.empty()
+               ? attribute(statements, "TF.SameCoordinates", "")
+               : attribute(statements, "TF.SameCoordinates,", fieldSafe(sameCoordinatesIdent));
     return out;
+}
+
+std::string md5Record(const XChoices& choices, std::string_view hexDigest) {
+    return attribute(choices.x2Attributes, "TF.MD5,", hexDigest);
 }
 
 std::string regionAttributeRecord(const XChoices& choices) {

@@ -15,7 +15,7 @@
 namespace plotwick::conversion {
 
 // "Legend,Top", "Copper,L1,Top", "Copper,L<copperLayers>,Bot", "Soldermask,Bot",
-// "Other,Artwork".
+// "Other,Artwork Top", "Other,Artwork Bot".
 std::string fileFunction(const XChoices& choices);
 
 // "Negative" for a solder mask, whose dark areas are its openings; "Positive" otherwise. It
@@ -26,11 +26,17 @@ std::string_view filePolarity(Layer layer);
 // pixels: the plain comment "G04 Plotwick, from <name>, <width> x <height> pixels, pitch
 // <pitch> mm*" (without ", from <name>" when the name keeps nothing), then
 // .GenerationSoftware (Plotwick, the program, the version), .CreationDate (left out when
-// empty), .FileFunction and .FilePolarity. Texts from outside keep only what a comment or an
-// attribute field can hold (see commentSafeName; commas go from fields too).
+// empty), .FileFunction, .FilePolarity and .SameCoordinates (with `sameCoordinatesIdent`
+// unless it is empty). Texts from outside keep only what a comment or an attribute field can
+// hold (see commentSafeName; commas go from fields too).
 std::string fileAttributeRecords(const XChoices& choices, const Provenance& provenance,
                                  std::string_view pictureName, std::int32_t width,
-                                 std::int32_t height, std::string_view pitchMillimetres);
+                                 std::int32_t height, std::string_view pitchMillimetres,
+                                 std::string_view sameCoordinatesIdent = "");
+
+// The .MD5 record, which stands just before the file's end: the signature of every byte
+// before it but CR and LF (see platform::Md5Output), as the attributes' style writes it.
+std::string md5Record(const XChoices& choices, std::string_view hexDigest);
 
 // The aperture attribute the regions take, as a record, or "" where none applies: copper art
 // is "NonConductor" copper (lettering, logos), which a board house must not take for

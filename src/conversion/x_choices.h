@@ -4,7 +4,10 @@
 // layer and side the art is for, whether it is mirrored or negative, and how the file says
 // what it is. The RS-274-D form has none of these.
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace plotwick::conversion {
 
@@ -12,6 +15,14 @@ namespace plotwick::conversion {
 enum class Layer { legend, copper, soldermask, other };
 
 enum class Side { top, bottom };
+
+// A point on the board in whole nanometres (millionths of a millimetre), the unit of the
+// RS-274X form's coordinates, so that a place typed in millimetres is kept exactly.
+struct BoardPoint {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    friend bool operator==(const BoardPoint&, const BoardPoint&) = default;
+};
 
 struct XChoices {
     Layer layer = Layer::legend;
@@ -27,7 +38,43 @@ struct XChoices {
     bool x2Attributes = false;
     // The board's number of copper layers: bottom copper is layer L<copperLayers>.
     int copperLayers = 2;
+    // Where the lower-left corner of the picture's frame stands on the board. None: where the
+    // pixels put it, half a pitch left of the first column and half a pitch below the bottom
+    // row, whose centres stand at one and two pitches.
+    std::optional<BoardPoint> origin;
+    // The set of layers this one belongs to. The layers of one set placed at one origin say so
+    // with one identifier in their .SameCoordinates attribute; empty, the attribute has none.
+    std::string setName;
 };
+
+// Every Gerber layer is drawn as seen from the top, so art for the bottom side reads right
+// from below only when mirrored: the bottom side mirrors unless the user says otherwise.
+constexpr bool mirrorsByDefault(Side side) {
+    return side == Side::bottom;
+}
+
+// The words the command line and the settings file name the layer and the side by.
+template <class Choice>
+struct ChoiceWord {
+    Choice choice;
+    std::string_view word;
+};
+inline constexpr ChoiceWord<Layer> kLayerWords[] = {
+    {Layer::legend, "legend"},
+    {Layer::copper, "copper"},
+    {Layer::soldermask, "soldermask"},
+    {Layer::other, "other"},
+};
+inline constexpr ChoiceWord<Side> kSideWords[] = {
+    {Side::top, "top"},
+    {Side::bottom, "bottom"},
+};
+
+std::string_view wordOf(Layer layer);
+std::string_view wordOf(Side side);
+// The choice `word` names exactly, or nullopt.
+std::optional<Layer> layerOfWord(std::string_view word);
+std::optional<Side> sideOfWord(std::string_view word);
 
 // Who made the file and when, for its .GenerationSoftware and .CreationDate attributes.
 // Filled in at the edge (window or command line), never by the engine.

@@ -9,13 +9,11 @@
 #include "platform/core/messages.h"
 #include "platform/qt/application.h"
 #include "platform/qt/message_text.h"
+#include "window_layout.h"
 
 namespace plotwick {
 
 namespace {
-
-constexpr int kPanelHeight = 106;
-constexpr QSize kDesignOuterSize(585, 500);
 
 template <class Control>
 Control* named(Control* control, const char* name) {
@@ -108,6 +106,10 @@ void TMainForm::createControls() {
     CheckBox1->setFocusPolicy(Qt::StrongFocus);
     createXChoices();
     createReadout();
+    Panel2 = named(new platform::TPanel(this), "Panel2");
+    Panel3 = named(new platform::TPanel(this), "Panel3");
+    StatusBar1 = named(new platform::TStatusBar(this), "StatusBar1");
+    createPlacementRow();
 }
 
 void TMainForm::placeControls() {
@@ -126,6 +128,7 @@ void TMainForm::placeControls() {
     // In the free band between the buttons and the file name, under the aperture.
     placeSizedToText(CheckBox1, QRect(16, 53, 130, 17));
     placeXChoices();
+    placePlacementRow();
 
     setTabOrder(SpinEdit1, Button1);
     setTabOrder(Button1, Button2);
@@ -138,17 +141,46 @@ void TMainForm::placeControls() {
         setTabOrder(previous, choice);
         previous = choice;
     }
+    chainRowsTabOrder(previous);
+}
+
+void TMainForm::chainRowsTabOrder(QWidget* previous) {
+    for (platform::TPanel* row : {Panel2, Panel3}) {
+        QList<QWidget*> controls;
+        for (QWidget* control : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control->focusPolicy() & Qt::TabFocus)
+                controls << control;
+        }
+        std::stable_sort(controls.begin(), controls.end(), [](QWidget* a, QWidget* b) {
+            return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+        });
+        for (QWidget* control : controls) {
+            setTabOrder(previous, control);
+            previous = control;
+        }
+    }
 }
 
 void TMainForm::alignToClient() {
-    // The panel keeps its height at the bottom, over the full width, and its controls keep
-    // their places from its top-left corner; the picture takes all the room above it. A
-    // window lower than the panel shows the panel's lower part, as a bottom-aligned panel
-    // does.
+    // The bands keep their heights at the bottom, over the full width, and their controls
+    // keep their places from their top-left corners; the picture takes all the room above
+    // them. A window lower than the bands shows their lower part, as bottom-aligned panels
+    // do.
     const QSize client = size();
-    Panel1->setGeometry(0, client.height() - kPanelHeight, client.width(), kPanelHeight);
-    Image1->setGeometry(0, 0, client.width(), std::max(0, client.height() - kPanelHeight));
+    const int statusTop = client.height() - kStatusBarHeight;
+    const int panel3Top = statusTop - kRowPanelHeight;
+    const int panel2Top = panel3Top - kRowPanelHeight;
+    const int panel1Top = panel2Top - kPanel1Height;
+    StatusBar1->setGeometry(0, statusTop, client.width(), kStatusBarHeight);
+    Panel3->setGeometry(0, panel3Top, client.width(), kRowPanelHeight);
+    Panel2->setGeometry(0, panel2Top, client.width(), kRowPanelHeight);
+    Panel1->setGeometry(0, panel1Top, client.width(), kPanel1Height);
+    Image1->setGeometry(0, 0, client.width(), std::max(0, panel1Top));
     placeReadout();
+}
+
+void TMainForm::ShowStatus(const QString& text, bool warning) {
+    StatusBar1->setMessage(text, warning);
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {

@@ -13,15 +13,18 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/board_houses.h"
 #include "conversion/minimum_width.h"
 #include "conversion/output_form.h"
 #include "conversion/x_choices.h"
 #include "platform/core/file_commit.h"
+#include "platform/core/ini_file.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/form.h"
 #include "platform/qt/image.h"
 #include "platform/qt/spin_edit.h"
+#include "platform/qt/status_bar.h"
 
 class QCloseEvent;
 class QDragEnterEvent;
@@ -91,6 +94,34 @@ class TMainForm : public platform::TForm {
     platform::TPopupMenu* PopupMenu1;
     QAction* MenuItem1;  // the pitch from the picture's resolution
     QAction* MenuItem2;  // the board house's minimum width
+
+    // The rows below Panel1, top to bottom, each over the window's full width with its
+    // controls placed from its top-left corner (window_layout.h gives their heights): the
+    // one-bit reduction of a picture that is not one-bit, then the board's placement and
+    // house. Their controls follow the RS-274X row in the tab order, in screen order.
+    platform::TPanel* Panel2;
+    platform::TPanel* Panel3;
+    // Panel3's row (Unit1Placement.cpp): the board's place of the frame's lower-left corner
+    // in millimetres (Edit2 X, Edit3 Y; both empty: where the pixels put it), kept as
+    // DATA/X2OriginX and X2OriginY, and the board house (ComboBox4, DATA/House) whose
+    // minimum for the layer the readout then checks.
+    platform::TLabel* Label9;
+    platform::TEdit* Edit2;
+    platform::TLabel* Label10;
+    platform::TEdit* Edit3;
+    platform::TLabel* Label11;
+    platform::TComboBox* ComboBox4;
+    // At the window's bottom edge: what the window last has to say (ShowStatus) at its left.
+    platform::TStatusBar* StatusBar1;
+
+    // Shows `text` in the status bar in place of what it said before, in the warning colour
+    // when `warning`; the whole text is in its tip where the bar is too short for it.
+    void ShowStatus(const QString& text, bool warning = false);
+
+    // The place Edit2 and Edit3 give; none when both are empty. Throws
+    // platform::EConvertError with the reason when they give no place.
+    std::optional<conversion::BoardPoint> placement() const;
+    const conversion::BoardHouse* house() const;
 
   public slots:
     // Open: the open-picture dialog, then the chosen picture into Image1 (OpenPicture).
@@ -237,6 +268,33 @@ class TMainForm : public platform::TForm {
     // The RS-274X choices, left to right.
     std::array<QWidget*, 5> rowControls() const;
     void alignToClient();
+    // Panel2's and Panel3's controls that take the focus, after `previous` in the tab order,
+    // row by row and left to right as they stand.
+    void chainRowsTabOrder(QWidget* previous);
+
+    // The placement and house row (Unit1Placement.cpp).
+    void createPlacementRow();
+    void placePlacementRow();
+    void enablePlacementRow();
+    // Sets the minimum to the chosen house's for the layer, and says in the status line what
+    // the house asks.
+    void applyHouse();
+    std::string houseSummary() const;
+    bool houseCoverageExceeded() const;
+    const platform::MonoBitmap* shownMono() const;
+    // What a conversion of `picture` found that does not stop it, for the status line; empty
+    // when nothing.
+    QString conversionWarnings(const platform::MonoBitmap& picture, conversion::OutputForm form,
+                               const conversion::XChoices& choices) const;
+    void readPlacement(const platform::TIniFile& settings);
+    void storePlacement(platform::TIniFile& settings) const;
+    // Whether the readout's minimum check last passed (or could not run).
+    bool readoutPasses_ = true;
+    // The layer and side the output name last followed (followChoiceInOutputName).
+    conversion::XChoices nameChoice_;
+    void followChoiceInOutputName();
+    // What the last conversion found that did not stop it (conversionWarnings).
+    QString lastWarnings_;
     void connectHandlers();
 };
 

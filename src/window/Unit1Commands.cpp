@@ -65,6 +65,7 @@ void TMainForm::updateActions() {
     Panel1->setEnabled(idle);
     Button2->setEnabled(idle && Image1->Picture().Bitmap().isMonochromeDib());
     enableXChoices();
+    enablePlacementRow();
 }
 
 void TMainForm::Button2Click() {
@@ -88,6 +89,8 @@ void TMainForm::Button2Click() {
     } catch (const conversion::ConversionCancelled&) {
         return;  // the user's own choice: no box, and any file that was there is as it was
     }
+    if (written && !lastWarnings_.isEmpty())
+        ShowStatus(lastWarnings_, true);
     if (written)
         platform::ShowPlainBox(platform::qtText(messages::conversionDone()));
     else

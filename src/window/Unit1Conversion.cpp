@@ -52,8 +52,11 @@ bool TMainForm::WriteGerberFile(const QString& FileName, platform::Replacing rep
     const QByteArray pitchText = SpinEdit2->Text().toUtf8();
     const QByteArray pictureName = pictureFileName_.toUtf8();
     const conversion::OutputForm form = outputForm();
-    const conversion::XChoices choices = xChoices();
+    conversion::XChoices choices = xChoices();
+    if (form == conversion::OutputForm::Rs274X)
+        choices.origin = placement();
     const conversion::Provenance maker = provenance();
+    lastWarnings_ = conversionWarnings(*picture, form, choices);
 
     ConversionWatch watch(*this);
     platform::MonoBitmapRows rows(*picture);

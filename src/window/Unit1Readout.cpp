@@ -104,6 +104,7 @@ void TMainForm::updateReadout() {
     const conversion::PictureFacts facts = conversion::pictureFacts(
         *format, bitmap->mono(), SpinEdit2->Text().toStdString(), minimumWidth_, &checkMemo_);
     readoutText_ = conversion::readoutLine(facts);
+    readoutPasses_ = !conversion::readoutWarns(facts);
 
     QPalette palette;
     if (conversion::readoutWarns(facts))

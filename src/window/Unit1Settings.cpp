@@ -15,6 +15,7 @@
 #include "platform/core/number_text.h"
 #include "platform/core/settings_location.h"
 #include "window_geometry.h"
+#include "window_layout.h"
 
 namespace plotwick {
 
@@ -68,24 +69,6 @@ void storePitchDigits(platform::TIniFile& settings, const platform::TSpinEdit& f
         settings.WriteInteger(kData, "PPM", field.Value());
 }
 
-// The words the settings file keeps the RS-274X layer and side in, the same as the command
-// line's.
-template <class Choice>
-struct ChoiceWord {
-    Choice choice;
-    std::string_view word;
-};
-constexpr ChoiceWord<conversion::Layer> kLayerWords[] = {
-    {conversion::Layer::legend, "legend"},
-    {conversion::Layer::copper, "copper"},
-    {conversion::Layer::soldermask, "soldermask"},
-    {conversion::Layer::other, "other"},
-};
-constexpr ChoiceWord<conversion::Side> kSideWords[] = {
-    {conversion::Side::top, "top"},
-    {conversion::Side::bottom, "bottom"},
-};
-
 bool sameLetters(std::string_view a, std::string_view b) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -96,22 +79,13 @@ bool sameLetters(std::string_view a, std::string_view b) {
 // names none.
 template <class Choice, std::size_t N>
 Choice readChoice(const platform::TIniFile& settings, const char* key,
-                  const ChoiceWord<Choice> (&words)[N], Choice fallback) {
+                  const conversion::ChoiceWord<Choice> (&words)[N], Choice fallback) {
     const std::string text = settings.ReadString(kData, key, "");
-    for (const ChoiceWord<Choice>& word : words) {
+    for (const conversion::ChoiceWord<Choice>& word : words) {
         if (sameLetters(text, word.word))
             return word.choice;
     }
     return fallback;
-}
-
-template <class Choice, std::size_t N>
-std::string_view wordOf(Choice choice, const ChoiceWord<Choice> (&words)[N]) {
-    for (const ChoiceWord<Choice>& word : words) {
-        if (word.choice == choice)
-            return word.word;
-    }
-    return words[0].word;
 }
 
 // Read as RS274X is: any whole number but 0 is on; missing or not a number, `fallback`.
@@ -119,21 +93,21 @@ bool readSwitch(const platform::TIniFile& settings, const char* key, bool fallba
     return settings.ReadInteger(kData, key, fallback ? 1 : 0) != 0;
 }
 
-// Mirroring is on by default exactly for the bottom side, as on the command line.
+// A missing X2Mirror follows the side, as on the command line.
 conversion::XChoices readXChoices(const platform::TIniFile& settings) {
     const conversion::XChoices defaults;
     conversion::XChoices choices;
-    choices.layer = readChoice(settings, "X2Layer", kLayerWords, defaults.layer);
-    choices.side = readChoice(settings, "X2Side", kSideWords, defaults.side);
-    choices.mirror = readSwitch(settings, "X2Mirror", choices.side == conversion::Side::bottom);
+    choices.layer = readChoice(settings, "X2Layer", conversion::kLayerWords, defaults.layer);
+    choices.side = readChoice(settings, "X2Side", conversion::kSideWords, defaults.side);
+    choices.mirror = readSwitch(settings, "X2Mirror", conversion::mirrorsByDefault(choices.side));
     choices.negative = readSwitch(settings, "X2Negative", defaults.negative);
     choices.x2Attributes = readSwitch(settings, "X2Attributes", defaults.x2Attributes);
     return choices;
 }
 
 void storeXChoices(platform::TIniFile& settings, const conversion::XChoices& choices) {
-    settings.WriteString(kData, "X2Layer", std::string(wordOf(choices.layer, kLayerWords)));
-    settings.WriteString(kData, "X2Side", std::string(wordOf(choices.side, kSideWords)));
+    settings.WriteString(kData, "X2Layer", std::string(conversion::wordOf(choices.layer)));
+    settings.WriteString(kData, "X2Side", std::string(conversion::wordOf(choices.side)));
     settings.WriteInteger(kData, "X2Mirror", choices.mirror ? 1 : 0);
     settings.WriteInteger(kData, "X2Negative", choices.negative ? 1 : 0);
     settings.WriteInteger(kData, "X2Attributes", choices.x2Attributes ? 1 : 0);
@@ -156,10 +130,10 @@ void TMainForm::FormCreate() {
     const platform::TIniFile settings(settingsFile_);
     // Whatever the file says, the window gets a place and a size the window system can hold,
     // so that it is always shown and can be closed.
-    setOuterSize(
-        QSize(heldSize(settings.ReadInteger(kWindow, "Width", 585)), outerBounds().height()));
-    setOuterSize(
-        QSize(outerBounds().width(), heldSize(settings.ReadInteger(kWindow, "Height", 500))));
+    setOuterSize(QSize(heldSize(settings.ReadInteger(kWindow, "Width", kDesignOuterSize.width())),
+                       outerBounds().height()));
+    setOuterSize(QSize(outerBounds().width(), heldSize(settings.ReadInteger(
+                                                  kWindow, "Height", kDesignOuterSize.height()))));
 
     // Centred by default, from the size just applied; "/" truncates toward zero as the
     // settings' rule asks. A place off the screen is kept as it stands.
@@ -179,6 +153,7 @@ void TMainForm::FormCreate() {
     CheckBox1->setChecked(settings.ReadInteger(kData, "RS274X", 0) != 0);
     showXChoices(readXChoices(settings));
     setMinimumWidth(readMillimetres(settings.ReadString(kData, "MinWidth", ""), 0.15));
+    readPlacement(settings);
     pictureFolder_ = fromUtf8(settings.ReadString(kData, "PictureFolder", ""));
     // Not among the keys FormClose writes: a test that cannot wait half a second puts it
     // there itself.
@@ -205,6 +180,7 @@ void TMainForm::FormClose() {
     storeXChoices(settings, xChoices());
     settings.WriteString(kData, "MinWidth", platform::shortestDecimalText(MinimumWidth()));
     settings.WriteString(kData, "PictureFolder", pictureFolder_.toStdString());
+    storePlacement(settings);
     settings.UpdateFile();
 }
 

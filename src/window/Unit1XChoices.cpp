@@ -126,7 +126,7 @@ std::array<QWidget*, 5> TMainForm::rowControls() const {
 }
 
 void TMainForm::ComboBox2Change() {
-    CheckBox2->setChecked(xChoices().side == conversion::Side::bottom);
+    CheckBox2->setChecked(conversion::mirrorsByDefault(xChoices().side));
 }
 
 conversion::XChoices TMainForm::xChoices() const {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "conversion/layer_names.h"
 #include "platform/core/settings_location.h"
 
 namespace plotwick {
@@ -67,6 +68,27 @@ std::filesystem::path settingsFileName() {
         QCoreApplication::applicationFilePath().toStdU16String();
     return platform::settingsFileLocation(executable, PLOTWICK_INSTALLED_BINDIR,
                                           platform::currentUserFolders());
+}
+
+}  // namespace plotwick
+
+namespace plotwick {
+
+QString followLayerExtension(const QString& name, const conversion::XChoices& before,
+                             const conversion::XChoices& after) {
+    const auto extensionOf = [](const conversion::XChoices& choices) {
+        const std::string_view text =
+            conversion::layerExtension(conversion::NameStyle::protel, choices);
+        return QString::fromLatin1(text.data(), qsizetype(text.size()));
+    };
+    const QString from = extensionOf(before);
+    const QString to = extensionOf(after);
+    if (from == QLatin1String(".gbr") || from == to || !name.endsWith(from, Qt::CaseInsensitive) ||
+        name.size() == from.size())
+        return name;
+    const QString written = name.right(from.size());
+    const QString replacement = written == from.toLower() ? to.toLower() : to;
+    return name.left(name.size() - from.size()) + replacement;
 }
 
 }  // namespace plotwick

@@ -6,6 +6,8 @@
 #include <QString>
 #include <filesystem>
 
+#include "conversion/x_choices.h"
+
 namespace plotwick {
 
 // The folder part of `path`: everything before its last path separator, without the
@@ -20,6 +22,13 @@ QString folderPart(const QString& path);
 // folder, or in the home folder when the system names no documents folder or it does not
 // exist, so that a first conversion writes to a folder that is there.
 QString defaultOutputFileName();
+
+// `name` after the RS-274X layer or side changed from `before` to `after`: where its
+// extension is the one the layer-named style gives `before` (".GTO" for the top legend, in
+// either case), the one it gives `after`, in the same case; any other name as it stands, since
+// the name is used as typed. An "other" layer's ".gbr" is also the plain style's, so it stays.
+QString followLayerExtension(const QString& name, const conversion::XChoices& before,
+                             const conversion::XChoices& after);
 
 // The running program's settings file: beside the executable, unless the executable is the
 // one installed in the bin folder of the prefix this build was made for; then in the user's

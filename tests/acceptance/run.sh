@@ -98,7 +98,9 @@ reference_small1="$work/reference-small1.grb"
 
 # The controls' places in the panel at the bottom of the client area, from its top-left corner:
 # the middle of each, or the text part of a spin edit.
-panel_height=106
+# Panel1's top is this far above the client area's bottom edge: the panel's 106 pixels, the
+# two rows below it (29 each) and the status bar (20).
+panel_height=184
 declare -A control_x=([SpinEdit1]=40 [SpinEdit2]=140 [Button1]=313 [Button2]=489 [Edit1]=300
     [Button3]=548)
 declare -A control_y=([SpinEdit1]=34 [SpinEdit2]=34 [Button1]=34 [Button2]=34 [Edit1]=87
@@ -327,7 +329,7 @@ note "the window moved and resized by the user, then closed: the settings file k
 # The first start had no settings: the window was centred at its design size.
 read -r left top width height <<<"$(outer_bounds "$main")"
 [ "$left $top $width $height" = \
-    "$((screen_width / 2 - 585 / 2)) $((screen_height / 2 - 500 / 2)) 585 500" ] ||
+    "$((screen_width / 2 - 585 / 2)) $((screen_height / 2 - 578 / 2)) 585 578" ] ||
     fail "without settings the window opened at $left,$top ${width}x$height"
 read -r x y _ _ <<<"$(client_area "$main")"
 xdotool windowmove "$main" 120 90

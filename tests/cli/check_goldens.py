@@ -15,9 +15,11 @@ It knows only the plain uncompressed one-bit BMP with a 40-byte or longer header
 all the golden pictures are.
 """
 
+import hashlib
 import os
 import struct
 import sys
+import uuid
 from decimal import Decimal
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
@@ -26,7 +28,8 @@ GOLDEN = os.path.join(ROOT, "tests", "data", "golden")
 # The options of the golden rows, as plotwick-convert reads them: those that take a value, and
 # the switches.
 VALUED = {"-a": "aperture", "-p": "pitch", "--format": "format", "--layer": "layer",
-          "--side": "side", "--copper-layers": "copper_layers"}
+          "--side": "side", "--copper-layers": "copper_layers", "--set": "set",
+          "--origin": "origin"}
 SWITCHES = {"--x2": ("x2", True), "--negative": ("negative", True), "--mirror": ("mirror", True),
             "--no-mirror": ("mirror", False)}
 
@@ -46,6 +49,9 @@ def options_of(words):
             raise ValueError("an option this checker does not know: " + word)
     if "aperture" in options:
         options["aperture"] = int(options["aperture"])
+    if "origin" in options:
+        # Millimetres with at most six decimals, exactly into nanometres.
+        options["origin"] = tuple(int(Decimal(v) * 1000000) for v in options["origin"].split(","))
     return options
 
 
@@ -62,6 +68,15 @@ def golden_rows():
         name, path, golden, match = words[:4]
         rows.append((name, os.path.join(ROOT, path), golden, match == "match", options_of(words[4:])))
     return rows
+
+
+# The namespace of Plotwick's sets among name-based UUIDs.
+SET_NAMESPACE = uuid.UUID("46d57744-105f-487a-a385-06d1a8da6b09")
+
+APERTURE_NOTE = (
+    "G04 The aperture below is never drawn with: it is defined for readers that take a file "
+    "without an aperture definition for RS-274-D*"
+)
 
 
 def picture(path):
@@ -124,19 +139,27 @@ def x_header(name, width, height, options):
         "legend": "Legend," + side,
         "copper": "Copper,L1,Top" if side == "Top" else "Copper,L%s,Bot" % options.get("copper_layers", "2"),
         "soldermask": "Soldermask," + side,
-        "other": "Other,Artwork",
+        "other": "Other,Artwork " + side,
     }[layer]
+    half = int(Decimal("0." + options.get("pitch", "254")) * 1000000 / 2)  # nanometres
+    corner = options.get("origin", (half, 3 * half))
+    same = "TF.SameCoordinates"
+    if "set" in options:
+        set_name = "%s\n%d\n%d" % (options["set"], corner[0], corner[1])
+        same += "," + str(uuid.uuid3(SET_NAMESPACE, set_name))
     attributes = [
         "TF.GenerationSoftware,Plotwick,plotwick-convert,0.0.0-golden",
         "TF.CreationDate,2026-01-01T00:00:00+00:00",
         "TF.FileFunction," + function,
         "TF.FilePolarity," + ("Negative" if layer == "soldermask" else "Positive"),
+        same,
     ]
     x2 = options.get("x2", False)
     records = ["G04 Plotwick, from %s, %d x %d pixels, pitch %s mm*" % (name, width, height, pitch)]
     records += [("%" + a + "*%") if x2 else ("G04 #@! " + a + "*") for a in attributes]
     aperture = options.get("aperture", 10)
-    records += ["%FSLAX66Y66*%", "%MOMM*%", "%%ADD%dC,%s*%%" % (aperture, pitch), "D%d*" % aperture, "G01*"]
+    records += ["%FSLAX66Y66*%", "%MOMM*%", APERTURE_NOTE]
+    records += ["%%ADD%dC,%s*%%" % (aperture, pitch), "D%d*" % aperture, "G01*"]
     if layer == "copper":
         records.append(("%TA.AperFunction,NonConductor*%") if x2 else "G04 #@! TA.AperFunction,NonConductor*")
     return records
@@ -160,7 +183,16 @@ def x_problems(path, golden, options):
         return ["the header differs"]
     if records[-1] != "M02*":
         return ["the last record is not M02*"]
+    md5 = records[-2]
+    prefix = "%TF.MD5," if options.get("x2", False) else "G04 #@! TF.MD5,"
+    signed = text[: text.rindex(md5 + "\r\n")].replace("\r", "").replace("\n", "")
+    if md5 != prefix + hashlib.md5(signed.encode("ascii")).hexdigest() + ("*%" if prefix[0] == "%" else "*"):
+        return ["the .MD5 record is not the signature of what comes before it"]
+    records = records[:-2] + records[-1:]
     half = Decimal("0." + options.get("pitch", "254")) * 1000000 / 2  # nanometres
+    # A frame placed with --origin: every coordinate moved from where the pixels put it.
+    corner = options.get("origin", (half, 3 * half))
+    shift = {"X": Decimal(corner[0]) - half, "Y": Decimal(corner[1]) - 3 * half}
 
     # Each statement's contours as lists of (x, y) in half pitches.
     statements = []
@@ -179,9 +211,9 @@ def x_problems(path, golden, options):
             while body:
                 axis, body = body[0], body[1:]
                 digits = ""
-                while body and body[0].isdigit():
+                while body and (body[0].isdigit() or (body[0] == "-" and not digits)):
                     digits, body = digits + body[0], body[1:]
-                given[axis] = Decimal(digits) / half
+                given[axis] = (Decimal(digits) - shift[axis]) / half
             x, y = given.get("X", x), given.get("Y", y)
             if operation == "D02*":
                 statements[-1][1].append([(x, y)])

@@ -94,7 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"PitchWithPoint", {"-p", "2.54", "in.bmp"}, "'0.2.54' is not a number"},
         InvalidCase{"PitchEmpty", {"-p", "", "in.bmp"}, "unusable pitch digits ''"},
         InvalidCase{"PitchZero", {"-p", "000", "in.bmp"}, "unusable pitch digits '000'"},
-        InvalidCase{"MinimumWithoutInfo", {"--min", "0.1", "in.bmp"}, "--min goes with --info"},
         InvalidCase{"MinimumNotANumber", {"--info", "--min", "thin", "in.bmp"}, "not 'thin'"},
         InvalidCase{"MinimumZero", {"--info", "--min=0", "in.bmp"}, "not '0'"},
         InvalidCase{"MinimumNegative", {"--info", "--min", "-0.1", "in.bmp"}, "not '-0.1'"},
@@ -124,6 +123,49 @@ TEST(CommandLineRequests, InfoTakesThePitchAndTheMinimum) {
         EXPECT_EQ(request->input, "in.bmp");
         EXPECT_EQ(request->pitchDigits, c.pitchDigits);
         EXPECT_EQ(request->minimumMillimetres, c.minimum);
+    }
+}
+
+// Every option that takes a value takes it in each spelling alike: as the next argument,
+// joined to a short option or after '=' to a long one. A switch takes nothing joined to it.
+TEST(CommandLineRequests, EveryOptionValueIsReadOneWay) {
+    struct Case {
+        std::vector<std::vector<std::string_view>> spellings;
+    };
+    const std::vector<Case> cases = {
+        {{{"-a", "12"}, {"-a12"}}},
+        {{{"-p", "05"}, {"-p05"}}},
+        {{{"--format", "x"}, {"--format=x"}}},
+        {{{"--format", "x", "--layer", "copper"}, {"--format=x", "--layer=copper"}}},
+        {{{"--format", "x", "--side", "bottom"}, {"--format=x", "--side=bottom"}}},
+        {{{"--format", "x", "--copper-layers", "4"}, {"--format=x", "--copper-layers=4"}}},
+    };
+    const auto summary = [](const CommandLine& line) {
+        const auto* request = std::get_if<ConvertRequest>(&line);
+        if (request == nullptr)
+            return std::string("not a conversion");
+        return std::to_string(request->aperture) + " " + request->pitchDigits + " " +
+               std::to_string(int(request->form)) + " " + std::to_string(int(request->x.layer)) +
+               " " + std::to_string(int(request->x.side)) + " " +
+               std::to_string(request->x.copperLayers);
+    };
+    const std::string defaults = summary(parse({"in.bmp"}));
+    for (const Case& c : cases) {
+        std::vector<std::string> seen;
+        for (std::vector<std::string_view> args : c.spellings) {
+            args.push_back("in.bmp");
+            seen.push_back(summary(parse(args)));
+        }
+        EXPECT_NE(seen[0], defaults) << c.spellings[0][0];
+        EXPECT_NE(seen[0], "not a conversion") << c.spellings[0][0];
+        for (const std::string& other : seen)
+            EXPECT_EQ(other, seen[0]) << c.spellings[0][0];
+    }
+    for (const std::string_view joinedSwitch : {"-fx", "--x2=1", "--info=yes", "--formatx"}) {
+        const CommandLine line = parse({joinedSwitch, "in.bmp"});
+        const auto* error = std::get_if<UsageError>(&line);
+        ASSERT_NE(error, nullptr) << joinedSwitch;
+        EXPECT_NE(error->message.find("unknown option"), std::string::npos) << joinedSwitch;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "support/independent_md5.h"
 #include "support/scratch_folder.h"
 // plotwick-convert run as a process, as a user runs it: the exit status, the messages on
 // stderr and the files it leaves.
@@ -87,10 +88,18 @@ class Converter : public testsupport::ScratchFolderTest {
 const std::string kVersionField = std::string("plotwick-convert,") + PLOTWICK_VERSION + "*";
 const std::string kGoldenVersionField = "plotwick-convert,0.0.0-golden*";
 
+// The version changes the bytes the .MD5 record signs, so the golden's record is the one the
+// golden version calls for, computed by another MD5 than the writer's; the test of each file
+// itself (WritesACorrectSignature) checks the writer's own.
 std::string withGoldenVersion(std::string text) {
     for (std::size_t at = text.find(kVersionField); at != std::string::npos;
          at = text.find(kVersionField, at))
         text.replace(at, kVersionField.size(), kGoldenVersionField);
+    const std::string stated = testsupport::statedMd5(text);
+    if (!stated.empty()) {
+        const std::size_t at = text.find(stated, testsupport::md5RecordAt(text));
+        text.replace(at, stated.size(), testsupport::independentMd5(text));
+    }
     return text;
 }
 
@@ -148,7 +157,9 @@ TEST_P(Goldens, OutputIsByteForByteTheGolden) {
     const Outcome outcome = run(args);
     ASSERT_EQ(outcome.status, 0) << outcome.errors;
     EXPECT_EQ(outcome.errors, "");
-    const std::string written = withGoldenVersion(readFile(folder_ / "out.grb"));
+    const std::string file = readFile(folder_ / "out.grb");
+    EXPECT_EQ(testsupport::statedMd5(file), testsupport::independentMd5(file));
+    const std::string written = withGoldenVersion(file);
 
     const fs::path golden = kGolden / c.golden;
     if (c.mustMatch && std::getenv("PLOTWICK_REGENERATE_GOLDENS") != nullptr) {
@@ -325,6 +336,167 @@ INSTANTIATE_TEST_SUITE_P(
                     "option --layer is for --format x only"},
         RefusalCase{"NoInput", {}, 2, "no input picture given"}),
     [](const auto& info) { return info.param.name; });
+
+// A finding that does not stop the work: said on standard error after the output's name, the
+// file written whole and exit status 0.
+struct WarningCase {
+    std::string name;
+    fs::path input;
+    std::vector<std::string> options;
+    const char* sourceDateEpoch;
+    std::string warning;  // "" for none
+    friend void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Warnings : public Converter, public ::testing::WithParamInterface<WarningCase> {};
+
+TEST_P(Warnings, AreSaidAndTheFileIsWritten) {
+    const WarningCase& c = GetParam();
+    setSourceDateEpoch(c.sourceDateEpoch);
+    std::vector<std::string> args = c.options;
+    args.push_back(c.input.string());
+    args.push_back(inFolder("out.gbr"));
+    const Outcome outcome = run(args);
+    setSourceDateEpoch("1767225600");
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    const std::string file = readFile(folder_ / "out.gbr");
+    EXPECT_TRUE(file.ends_with("M02*\r\n") || file.ends_with("X0Y0D02M02*\r\n")) << file;
+    if (c.warning.empty()) {
+        EXPECT_EQ(outcome.errors, "");
+    } else {
+        EXPECT_EQ(outcome.errors,
+                  "plotwick-convert: warning: " + inFolder("out.gbr") + ": " + c.warning + "\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Findings, Warnings,
+    ::testing::Values(
+        WarningCase{"NoDarkPixel",
+                    kData / "bmp" / "white-8x4.bmp",
+                    {"--format", "x"},
+                    "1767225600",
+                    "no dark pixel: the layer is empty"},
+        WarningCase{"NoDarkPixelInStrokes",
+                    kData / "bmp" / "white-8x4.bmp",
+                    {},
+                    "1767225600",
+                    "no dark pixel: the layer is empty"},
+        WarningCase{"NegativeOfAllDark",
+                    kData / "bmp" / "dark-8x4.bmp",
+                    {"--format", "x", "--negative"},
+                    "1767225600",
+                    "no dark pixel: the layer is empty"},
+        WarningCase{"AllDarkIsNotEmpty",
+                    kData / "bmp" / "dark-8x4.bmp",
+                    {"--format", "x"},
+                    "1767225600",
+                    ""},
+        WarningCase{"EpochNotANumber",
+                    kData / "bmp" / "dark-8x4.bmp",
+                    {"--format", "x"},
+                    "abc",
+                    "SOURCE_DATE_EPOCH 'abc' ignored, the current time is written"},
+        WarningCase{"EpochNegative",
+                    kData / "bmp" / "dark-8x4.bmp",
+                    {"--format", "x"},
+                    "-1",
+                    "SOURCE_DATE_EPOCH '-1' ignored, the current time is written"},
+        WarningCase{"EpochFraction",
+                    kData / "bmp" / "dark-8x4.bmp",
+                    {"--format", "x"},
+                    "1.5",
+                    "SOURCE_DATE_EPOCH '1.5' ignored, the current time is written"},
+        // The stroke form writes no date, so its epoch does not matter.
+        WarningCase{"EpochWithStrokes", kData / "bmp" / "dark-8x4.bmp", {}, "abc", ""},
+        WarningCase{"TypedMinimumWins",
+                    kSuite / "g" / "pal1.bmp",
+                    {"--format", "x", "-p", "0254", "--house", "jlcpcb", "--min", "0.0254"},
+                    "1767225600",
+                    ""},
+        WarningCase{"OverAislersCoverage",
+                    kData / "bmp" / "dark-8x4.bmp",
+                    {"--format", "x", "--house", "aisler"},
+                    "1767225600",
+                    "AISLER would refuse it: the silkscreen covers 100 % of the side (at most 25 "
+                    "%)"},
+        WarningCase{"WithinAislersCoverageOfTheBoard",
+                    kData / "bmp" / "dark-8x4.bmp",
+                    {"--format", "x", "--house", "aisler", "--board", "10x10"},
+                    "1767225600",
+                    ""}),
+    [](const auto& info) { return info.param.name; });
+
+// With a house, the report adds what the house asks of the layer, its text height as advice,
+// and the coverage: all dark, the frame is covered whole; on a 2.032 x 4.064 mm board, half.
+TEST_F(Converter, ReportsWhatTheHouseAsks) {
+    const std::string picture = (kData / "bmp" / "dark-8x4.bmp").string();
+    Outcome outcome = run({"--info", "--house", "aisler", picture});
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_TRUE(outcome.out.ends_with(
+        "minimum 0.15 mm (1 pixel): OK\n"
+        "board house: AISLER (legend): line 0.15 mm, gap -\n"
+        "text height: at least 0.8 mm (advice: a picture's text cannot be measured)\n"
+        "coverage: 100 % of the frame (above the limit of 25 %)\n"))
+        << outcome.out;
+    // 8 x 4 pixels of 0.254 mm: 2.032 x 1.016 mm on a board twice as high.
+    outcome = run(
+        {"--info", "--house", "jlcpcb", "--layer", "copper", "--board", "2.032x2.032", picture});
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_TRUE(
+        outcome.out.ends_with("board house: JLCPCB (standard) (copper): line 0.127 mm, "
+                              "gap 0.127 mm\ncoverage: 50 % of the board\n"))
+        << outcome.out;
+}
+
+// What the house would refuse is what --info finds at the house's minimum, said as a warning.
+TEST_F(Converter, WarnsOfWhatTheHouseWouldRefuseAsTheReportFindsIt) {
+    const std::string picture = (kSuite / "g" / "pal1.bmp").string();
+    const Outcome report = run({"--info", "-p", "0254", "--house", "jlcpcb", picture});
+    ASSERT_EQ(report.status, 0) << report.errors;
+    const std::size_t at = report.out.find("minimum 0.15 mm (6 pixels): thinnest line");
+    ASSERT_NE(at, std::string::npos) << report.out;
+    const std::string finding = report.out.substr(at, report.out.find('\n', at) - at);
+
+    const Outcome outcome =
+        run({"--format", "x", "-p", "0254", "--house", "jlcpcb", picture, inFolder("out.gbr")});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.errors, "plotwick-convert: warning: " + inFolder("out.gbr") +
+                                  ": JLCPCB (standard) would refuse it: " + finding + "\n");
+    EXPECT_TRUE(readFile(folder_ / "out.gbr").ends_with("M02*\r\n"));
+}
+
+// The protel style names the output by layer and side; its attributes say the same, and it is
+// one of a set, whole.
+TEST_F(Converter, NamesTheLayerForTheHouse) {
+    fs::copy_file(kSuite / "g" / "pal1.bmp", folder_ / "logo.bmp");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--layer", "copper", "--side", "bottom"}, "logo.GBL"},
+        {{"--layer", "copper"}, "logo.GTL"},
+        {{}, "logo.GTO"},
+        {{"--side", "bottom"}, "logo.GBO"},
+        {{"--layer", "soldermask"}, "logo.GTS"},
+        {{"--layer", "soldermask", "--side", "bottom"}, "logo.GBS"},
+        {{"--layer", "other", "--side", "bottom"}, "logo.gbr"},
+    };
+    for (const auto& [options, name] : cases) {
+        std::vector<std::string> args = {"--format", "x", "--names", "protel", "--set", "b"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(inFolder("logo.bmp"));
+        const Outcome outcome = run(args);
+        ASSERT_EQ(outcome.status, 0) << outcome.errors;
+        ASSERT_TRUE(fs::exists(folder_ / name)) << name;
+        const std::string file = readFile(folder_ / name);
+        EXPECT_EQ(testsupport::statedMd5(file), testsupport::independentMd5(file)) << name;
+        EXPECT_NE(file.find("G04 #@! TF.SameCoordinates,"), std::string::npos) << name;
+        fs::remove(folder_ / name);
+    }
+    const Outcome outcome = run({"--format", "x", "--names", "protel", "--layer", "copper",
+                                 "--side", "bottom", inFolder("logo.bmp")});
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_NE(readFile(folder_ / "logo.GBL").find("TF.FileFunction,Copper,L2,Bot*"),
+              std::string::npos);
+}
 
 TEST_F(Converter, ReportsAPictureWithoutConverting) {
     // pal1: 127 x 64 pixels at 72 dpi (2835 pixels per metre), lettering one pixel thin. The

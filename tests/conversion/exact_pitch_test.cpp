@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/core/errors.h"
 
@@ -136,6 +137,39 @@ TEST(CoordinateRange, BeyondSixIntegerDigitsIsRefusedAndWritesNothing) {
         EXPECT_EQ(std::string(e.what()), "'0.999' " + kTooLarge);
     }
     EXPECT_EQ(out, "X");
+}
+
+// A frame placed elsewhere: the same edges moved by whole nanometres, signed, and exact.
+TEST(ShiftedCoordinates, MoveTheEdgesExactlyEitherWay) {
+    struct Case {
+        std::string fieldText;
+        std::uint64_t oddHalfSteps;
+        std::int64_t shift;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"254", 1, 0, "127000"},                       // no shift: appendCoordinate's text
+        {"254", 1, 12'500'000 - 127'000, "12500000"},  // the left edge at 12.5 mm
+        {"254", 3, -3'000'000 - 381'000, "-3000000"},  // the bottom edge at -3 mm
+        {"254", 1, -127'000, "0"},
+        {"254", 3, -127'001, "253999"},
+        {"254", 1, -127'001, "-1"},
+        {"999", 1, 999'999'999'999 - 499'500, "999999999999"},
+        {"999", 1, -999'999'999'999 - 499'500, "-999999999999"},
+    };
+    for (const Case& c : cases) {
+        std::string out = "X";
+        ExactPitch::fromFieldText(c.fieldText)
+            .appendShiftedCoordinate(out, c.oddHalfSteps, c.shift);
+        EXPECT_EQ(out, "X" + c.expected) << c.shift;
+    }
+    const ExactPitch pitch = ExactPitch::fromFieldText("999");
+    for (const std::int64_t shift : {std::int64_t(999'999'999'999 - 499'500 + 1),
+                                     std::int64_t(-999'999'999'999 - 499'500 - 1)}) {
+        std::string out = "X";
+        EXPECT_THROW(pitch.appendShiftedCoordinate(out, 1, shift), platform::EConvertError);
+        EXPECT_EQ(out, "X");
+    }
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ struct ReadStatement {
 struct ReadProgram {
     std::vector<std::string> header;  // the records before the first polarity statement
     std::vector<ReadStatement> statements;
-    std::string problem;  // the first rule broken, or ""
+    std::string signature;  // the .MD5 record, or ""
+    std::string problem;    // the first rule broken, or ""
 };
 
 inline ReadProgram readProgram(const std::string& text) {
@@ -50,6 +51,11 @@ inline ReadProgram readProgram(const std::string& text) {
             continue;
         }
         line.pop_back();
+        // The file's signature stands between the last region and the end.
+        if (line.starts_with("G04 #@! TF.MD5,") || line.starts_with("%TF.MD5,")) {
+            program.signature = line;
+            continue;
+        }
         if (line == "%LPD*%" || line == "%LPC*%") {
             dark = line == "%LPD*%";
             ++level;

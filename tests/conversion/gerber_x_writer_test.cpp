@@ -13,6 +13,7 @@
 #include "conversion/region_spools.h"
 #include "gerber_x_reader.h"
 #include "platform/core/errors.h"
+#include "support/independent_md5.h"
 #include "support/memory_output.h"
 #include "test_pictures.h"
 
@@ -40,13 +41,19 @@ std::string written(const platform::MonoBitmap& picture, const XChoices& choices
     return out.text();
 }
 
+const std::string_view kApertureNote =
+    "G04 The aperture below is never drawn with: it is defined for readers that take a file "
+    "without an aperture definition for RS-274-D*";
+
 std::vector<std::string> header(const std::string& size) {
     return {"G04 Plotwick, from picture.bmp, " + size + " pixels, pitch 0.254 mm*",
             "G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,9.9*",
             "G04 #@! TF.FileFunction,Legend,Top*",
             "G04 #@! TF.FilePolarity,Positive*",
+            "G04 #@! TF.SameCoordinates*",
             "%FSLAX66Y66*%",
             "%MOMM*%",
+            std::string(kApertureNote),
             "%ADD10C,0.254*%",
             "D10*",
             "G01*"};
@@ -61,9 +68,10 @@ struct ProgramCase {
 
 class Programs : public ::testing::TestWithParam<ProgramCase> {};
 
+// The signature depends on every byte before it; Md5Signatures checks it.
 TEST_P(Programs, AreTheHeaderTheRegionsAndTheEnd) {
     const ProgramCase& c = GetParam();
-    EXPECT_EQ(written(pictureFromRows(c.rows)), records(c.program));
+    EXPECT_EQ(testsupport::withoutMd5Record(written(pictureFromRows(c.rows))), records(c.program));
 }
 
 std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -123,8 +131,8 @@ TEST_P(Attributes, NameTheLayerSideAndPolarity) {
                  {"plotwick-convert", "1.2.3", "2026-01-02T03:04:05+09:00"});
     std::vector<std::string> expected = {"G04 Plotwick, from a.bmp, 1 x 1 pixels, pitch 0.254 mm*"};
     expected.insert(expected.end(), c.attributes.begin(), c.attributes.end());
-    expected.insert(expected.end(),
-                    {"%FSLAX66Y66*%", "%MOMM*%", "%ADD10C,0.254*%", "D10*", "G01*"});
+    expected.insert(expected.end(), {"%FSLAX66Y66*%", "%MOMM*%", std::string(kApertureNote),
+                                     "%ADD10C,0.254*%", "D10*", "G01*"});
     if (!c.regionAttribute.empty())
         expected.push_back(c.regionAttribute);
     expected.push_back("%LPD*%");
@@ -147,49 +155,118 @@ INSTANTIATE_TEST_SUITE_P(
                       choices(Layer::legend, Side::top),
                       {"G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*",
                        "G04 #@! TF.CreationDate,2026-01-02T03:04:05+09:00*",
-                       "G04 #@! TF.FileFunction,Legend,Top*", "G04 #@! TF.FilePolarity,Positive*"},
+                       "G04 #@! TF.FileFunction,Legend,Top*", "G04 #@! TF.FilePolarity,Positive*",
+                       "G04 #@! TF.SameCoordinates*"},
                       ""},
         AttributeCase{"LegendBottom",
                       choices(Layer::legend, Side::bottom),
                       {"G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*",
                        "G04 #@! TF.CreationDate,2026-01-02T03:04:05+09:00*",
-                       "G04 #@! TF.FileFunction,Legend,Bot*", "G04 #@! TF.FilePolarity,Positive*"},
+                       "G04 #@! TF.FileFunction,Legend,Bot*", "G04 #@! TF.FilePolarity,Positive*",
+                       "G04 #@! TF.SameCoordinates*"},
+                      ""},
+        AttributeCase{"CopperTopIsLayerOne",
+                      choices(Layer::copper, Side::top, false, 4),
+                      {"G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*",
+                       "G04 #@! TF.CreationDate,2026-01-02T03:04:05+09:00*",
+                       "G04 #@! TF.FileFunction,Copper,L1,Top*",
+                       "G04 #@! TF.FilePolarity,Positive*", "G04 #@! TF.SameCoordinates*"},
+                      "G04 #@! TA.AperFunction,NonConductor*"},
+        AttributeCase{"CopperBottomIsTheLastLayer",
+                      choices(Layer::copper, Side::bottom, false, 4),
+                      {"G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*",
+                       "G04 #@! TF.CreationDate,2026-01-02T03:04:05+09:00*",
+                       "G04 #@! TF.FileFunction,Copper,L4,Bot*",
+                       "G04 #@! TF.FilePolarity,Positive*", "G04 #@! TF.SameCoordinates*"},
+                      "G04 #@! TA.AperFunction,NonConductor*"},
+        AttributeCase{"SoldermaskIsNegative",
+                      choices(Layer::soldermask, Side::top),
+                      {"G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*",
+                       "G04 #@! TF.CreationDate,2026-01-02T03:04:05+09:00*",
+                       "G04 #@! TF.FileFunction,Soldermask,Top*",
+                       "G04 #@! TF.FilePolarity,Negative*", "G04 #@! TF.SameCoordinates*"},
+                      ""},
+        AttributeCase{"Other",
+                      choices(Layer::other, Side::bottom),
+                      {"G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*",
+                       "G04 #@! TF.CreationDate,2026-01-02T03:04:05+09:00*",
+                       "G04 #@! TF.FileFunction,Other,Artwork Bot*",
+                       "G04 #@! TF.FilePolarity,Positive*", "G04 #@! TF.SameCoordinates*"},
                       ""},
         AttributeCase{
-            "CopperTopIsLayerOne",
-            choices(Layer::copper, Side::top, false, 4),
-            {"G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*",
-             "G04 #@! TF.CreationDate,2026-01-02T03:04:05+09:00*",
-             "G04 #@! TF.FileFunction,Copper,L1,Top*", "G04 #@! TF.FilePolarity,Positive*"},
-            "G04 #@! TA.AperFunction,NonConductor*"},
-        AttributeCase{
-            "CopperBottomIsTheLastLayer",
-            choices(Layer::copper, Side::bottom, false, 4),
-            {"G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*",
-             "G04 #@! TF.CreationDate,2026-01-02T03:04:05+09:00*",
-             "G04 #@! TF.FileFunction,Copper,L4,Bot*", "G04 #@! TF.FilePolarity,Positive*"},
-            "G04 #@! TA.AperFunction,NonConductor*"},
-        AttributeCase{
-            "SoldermaskIsNegative",
-            choices(Layer::soldermask, Side::top),
-            {"G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*",
-             "G04 #@! TF.CreationDate,2026-01-02T03:04:05+09:00*",
-             "G04 #@! TF.FileFunction,Soldermask,Top*", "G04 #@! TF.FilePolarity,Negative*"},
-            ""},
-        AttributeCase{
-            "Other",
-            choices(Layer::other, Side::bottom),
-            {"G04 #@! TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*",
-             "G04 #@! TF.CreationDate,2026-01-02T03:04:05+09:00*",
-             "G04 #@! TF.FileFunction,Other,Artwork*", "G04 #@! TF.FilePolarity,Positive*"},
-            ""},
-        AttributeCase{"RealStatements",
-                      choices(Layer::copper, Side::bottom, true, 2),
-                      {"%TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*%",
-                       "%TF.CreationDate,2026-01-02T03:04:05+09:00*%",
-                       "%TF.FileFunction,Copper,L2,Bot*%", "%TF.FilePolarity,Positive*%"},
-                      "%TA.AperFunction,NonConductor*%"}),
+            "RealStatements",
+            choices(Layer::copper, Side::bottom, true, 2),
+            {"%TF.GenerationSoftware,Plotwick,plotwick-convert,1.2.3*%",
+             "%TF.CreationDate,2026-01-02T03:04:05+09:00*%", "%TF.FileFunction,Copper,L2,Bot*%",
+             "%TF.FilePolarity,Positive*%", "%TF.SameCoordinates*%"},
+            "%TA.AperFunction,NonConductor*%"}),
     [](const auto& info) { return info.param.name; });
+
+// The signature covers every byte before its own record but CR and LF, and stands just before
+// the end; recomputed here by another MD5 than the writer's.
+TEST(Md5Signatures, AreTheFormatsOverEverythingBeforeThem) {
+    XChoices statements;
+    statements.x2Attributes = true;
+    XChoices mirroredNegative;
+    mirroredNegative.mirror = true;
+    mirroredNegative.negative = true;
+    const std::vector<std::pair<std::vector<std::string>, XChoices>> cases = {
+        {{"...", "..."}, {}},
+        {{"#"}, {}},
+        {{"##.#", "#.##", "####"}, statements},
+        {{"##.#", "#.##", "####"}, mirroredNegative},
+    };
+    std::vector<std::string> signatures;
+    for (const auto& [rows, choices] : cases) {
+        const std::string file = written(pictureFromRows(rows), choices);
+        const std::string stated = testsupport::statedMd5(file);
+        EXPECT_EQ(stated.size(), 32u) << file;
+        EXPECT_EQ(stated, testsupport::independentMd5(file)) << file;
+        const std::string end =
+            (choices.x2Attributes ? "%TF.MD5," + stated + "*%" : "G04 #@! TF.MD5," + stated + "*") +
+            "\r\nM02*\r\n";
+        EXPECT_TRUE(file.ends_with(end)) << file;
+        signatures.push_back(stated);
+    }
+    // Different files, different signatures.
+    for (std::size_t i = 1; i < signatures.size(); ++i)
+        EXPECT_NE(signatures[i], signatures[i - 1]);
+}
+
+// The set's identifier follows the set's name and the frame's corner, nothing else: layers of
+// one set at one place share it, whatever their layer, side or picture.
+TEST(SameCoordinates, ShareTheSetsIdentifierForOneNameAndPlace) {
+    const auto identOf = [](const std::vector<std::string>& rows, XChoices x,
+                            std::string_view pitch) {
+        const std::string file = written(pictureFromRows(rows), x, pitch);
+        const std::size_t at = file.find("TF.SameCoordinates");
+        return file.substr(at, file.find('*', at) - at);
+    };
+    XChoices top;
+    top.setName = "board 1";
+    XChoices bottomCopper = top;
+    bottomCopper.layer = Layer::copper;
+    bottomCopper.side = Side::bottom;
+    XChoices otherSet = top;
+    otherSet.setName = "board 2";
+    XChoices placed = top;
+    placed.origin = BoardPoint{12'500'000, -3'000'000};
+    XChoices placedElsewhere = top;
+    placedElsewhere.origin = BoardPoint{12'500'001, -3'000'000};
+
+    const std::string ident = identOf({"#."}, top, "254");
+    // A version 3 (name-based, MD5) UUID: 8-4-4-4-12 hex digits.
+    ASSERT_EQ(ident.size(), std::string("TF.SameCoordinates,").size() + 36) << ident;
+    EXPECT_EQ(ident[19 + 14], '3') << ident;
+    EXPECT_NE(std::string("89ab").find(ident[19 + 19]), std::string::npos) << ident;
+    EXPECT_EQ(identOf({"##", "#."}, bottomCopper, "254"), ident);
+    EXPECT_NE(identOf({"#."}, otherSet, "254"), ident);
+    // Without an origin the frame's corner follows the pitch, and so does the identifier.
+    EXPECT_NE(identOf({"#."}, top, "127"), ident);
+    EXPECT_EQ(identOf({"#."}, placed, "127"), identOf({"###"}, placed, "254"));
+    EXPECT_NE(identOf({"#."}, placedElsewhere, "254"), identOf({"#."}, placed, "254"));
+    EXPECT_EQ(identOf({"#."}, XChoices{}, "254"), "TF.SameCoordinates");
+}
 
 TEST(AttributeFields, KeepOnlyWhatAFieldCanHold) {
     MemoryOutput out;

@@ -59,24 +59,30 @@ std::optional<Rendering> readPng(const fs::path& path, Rendering rendering) {
     return rendering;
 }
 
-// A length in nanometres as a plain decimal of millimetres: 381000 is "0.381".
-std::string millimetres(std::uint64_t nanometres) {
+// A length in nanometres as a plain decimal of millimetres: 381000 is "0.381", -3000000 "-3".
+std::string millimetres(std::int64_t signedNanometres) {
+    const std::uint64_t nanometres =
+        std::uint64_t(signedNanometres < 0 ? -signedNanometres : signedNanometres);
     std::string fraction = std::to_string(nanometres % 1'000'000);
     fraction.insert(0, 6 - fraction.size(), '0');
     while (fraction.ends_with('0'))
         fraction.pop_back();
-    return std::to_string(nanometres / 1'000'000) + (fraction.empty() ? "" : "." + fraction);
+    return (signedNanometres < 0 ? "-" : "") + std::to_string(nanometres / 1'000'000) +
+           (fraction.empty() ? "" : "." + fraction);
 }
 
 // Renders `gerber` with gerbv: dpi = 25.4 / pitch, so that one pitch is one render pixel,
-// and the lower left corner at the left edge of column 0 and the bottom edge of row 1 (half
-// a pitch and one and a half pitches), so that pixel edges fall on render-pixel edges. The
-// origin is given in millimetres, exactly: gerbv takes only a short origin text. No
-// anti-aliasing, black on white.
+// and the lower left corner at `corner`, the frame's lower-left corner in nanometres (without
+// a place, the left edge of column 0 and the bottom edge of row 1: half a pitch and one and a
+// half pitches), so that pixel edges fall on render-pixel edges. The origin is given in
+// millimetres, exactly: gerbv takes only a short origin text. No anti-aliasing, black on
+// white.
 Rendering renderWithGerbv(const fs::path& gerber, const ExactPitch& pitch, std::int32_t width,
-                          std::int32_t height) {
+                          std::int32_t height, std::optional<BoardPoint> corner = {}) {
     Rendering rendering;
     const std::uint64_t half = pitch.halfPitchNanometres();
+    const BoardPoint lowerLeft =
+        corner.value_or(BoardPoint{std::int64_t(half), 3 * std::int64_t(half)});
     const double dpi = 25.4e6 / double(2 * half);
     const fs::path png = fs::path(gerber).replace_extension(".png");
     const fs::path messages = fs::path(gerber).replace_extension(".messages");
@@ -84,7 +90,7 @@ Rendering renderWithGerbv(const fs::path& gerber, const ExactPitch& pitch, std::
     std::snprintf(dpiText, sizeof dpiText, "%.15g", dpi);
     const std::string command =
         std::string(PLOTWICK_GERBV) + " --export=png --units=mm --dpi=" + dpiText +
-        " --origin=" + millimetres(half) + "x" + millimetres(3 * half) +
+        " --origin=" + millimetres(lowerLeft.x) + "x" + millimetres(lowerLeft.y) +
         " --window=" + std::to_string(width) + "x" + std::to_string(height) +
         " --border=0 --background=#FFFFFF --foreground=#000000FF --output='" + png.string() +
         "' '" + gerber.string() + "' >'" + messages.string() + "' 2>&1";
@@ -136,8 +142,9 @@ class GerbvRendering : public testsupport::ScratchFolderTest {
         EXPECT_TRUE(std::holds_alternative<platform::Written>(platform::commitFile(
             gerber, platform::Replacing::allowed,
             [&](platform::TextOutput& out) { writeGerberIn(OutputForm::Rs274X, out, job); })));
-        const Rendering rendering = renderWithGerbv(gerber, ExactPitch::fromFieldText(pitchText),
-                                                    written.width(), written.height());
+        const Rendering rendering =
+            renderWithGerbv(gerber, ExactPitch::fromFieldText(pitchText), written.width(),
+                            written.height(), choices.origin);
         EXPECT_EQ(rendering.problem, "");
         EXPECT_EQ(rendering.gerbvMessages, "") << "gerbv warned";
         if (!rendering.problem.empty())
@@ -286,6 +293,38 @@ TEST_F(GerbvRendering, CornerContactsMirroredAndNegativeRenderExactly) {
 
 // The comparison can fail: a file written from a picture with one pixel changed renders
 // with exactly that one pixel wrong.
+// Placed on the board, the frame's lower-left corner stands exactly at the origin asked for,
+// on either side of the board's origin, mirrored or not; rendered from there, the picture is
+// where it was. Rendered from where the pixels would have put it, it is not.
+TEST_F(GerbvRendering, PlacedFramesRenderExactlyAtTheirOrigin) {
+    const platform::MonoBitmap picture = pictureFromRows({"##..#", "#.#.#", "..###", "#...."});
+    const platform::MonoBitmap mirrored = pictureFromRows({"#..##", "#.#.#", "###..", "....#"});
+    for (const BoardPoint origin : {BoardPoint{12'500'000, -3'000'000},
+                                    BoardPoint{-7'250'000, 4'500'000}, BoardPoint{-1, -254'001}}) {
+        for (const bool mirror : {false, true}) {
+            XChoices choices;
+            choices.origin = origin;
+            choices.mirror = mirror;
+            EXPECT_EQ(renderMismatches(picture, mirror ? mirrored : picture, "254", choices), 0u)
+                << origin.x << "," << origin.y << (mirror ? " mirrored" : "") << lastReport_;
+        }
+    }
+    // The same file seen from the default place misses the picture.
+    XChoices placed;
+    placed.origin = BoardPoint{12'500'000, -3'000'000};
+    const fs::path gerber = folder_ / "placed.gbr";
+    platform::MonoBitmapRows rows(picture);
+    const GerberJob job{rows, 10, "254", "picture.bmp", placed, {}};
+    ASSERT_TRUE(std::holds_alternative<platform::Written>(platform::commitFile(
+        gerber, platform::Replacing::allowed,
+        [&](platform::TextOutput& out) { writeGerberIn(OutputForm::Rs274X, out, job); })));
+    const Rendering elsewhere = renderWithGerbv(gerber, ExactPitch::fromFieldText("254"),
+                                                picture.width(), picture.height());
+    ASSERT_EQ(elsewhere.problem, "");
+    std::ostringstream ignored;
+    EXPECT_GT(mismatches(picture, elsewhere, ignored), 0u);
+}
+
 TEST_F(GerbvRendering, OneChangedPixelIsOneMismatch) {
     const auto expected = pictureFromRows({"#..#", ".##.", "#..#"});
     const auto changed = pictureFromRows({"#..#", ".#..", "#..#"});

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <cctype>
 #include <memory>
 #include <vector>
 
@@ -208,6 +209,10 @@ class TestCommands : public QObject {
     void emptyNameShowsOnlyTheNameError();
     void convertWritesTheNameAsTyped_data();
     void convertWritesTheNameAsTyped();
+    void warningsStandInTheStatusLine_data();
+    void warningsStandInTheStatusLine();
+    void unusablePlaceIsRefusedWithTheReason();
+    void placeFieldsPutTheFrameOnTheBoard();
     void overwriteOnlyAfterYes_data();
     void overwriteOnlyAfterYes();
     void convertFailures_data();
@@ -548,6 +553,100 @@ void TestCommands::convertFailures() {
     QCOMPARE(entriesOf(dir_->path()), before);
     QCOMPARE(entriesOf(dir_->filePath("folder")), QStringList());
     QCOMPARE(readAll(dir_->filePath("plain")), QByteArray("a file"));
+}
+
+void TestCommands::warningsStandInTheStatusLine_data() {
+    QTest::addColumn<bool>("allWhite");
+    QTest::addColumn<bool>("negative");
+    QTest::addColumn<QString>("warning");  // empty: none
+    QTest::newRow("no dark pixel") << true << false << "警告: 黒い画素がありません: 層は空です";
+    QTest::newRow("the negative of all dark")
+        << false << true << "警告: 黒い画素がありません: 層は空です";
+    QTest::newRow("all dark") << false << false << "";
+}
+
+// A finding that does not stop the work stands in the status line, in the warning colour; the
+// file is written and the box says so as always.
+void TestCommands::warningsStandInTheStatusLine() {
+    QFETCH(bool, allWhite);
+    QFETCH(bool, negative);
+    QFETCH(QString, warning);
+    openThroughButton(write("plain.bmp", testing::monoBmp(4, 2, {0, 0xFFFFFF}, [&](int, int) {
+                                return allWhite ? 1 : 0;
+                            })));
+    form_->CheckBox1->setChecked(true);
+    form_->CheckBox3->setChecked(negative);
+    form_->ShowStatus(QStringLiteral("before"));
+    const QString output = dir_->filePath("out.gbr");
+    form_->Edit1->setText(output);
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button2->click();
+    QCOMPARE(lastText(host), kConverted);
+    QVERIFY(readAll(output).endsWith("M02*\r\n"));
+    if (warning.isEmpty()) {
+        QCOMPARE(form_->StatusBar1->message(), QStringLiteral("before"));
+    } else {
+        QCOMPARE(form_->StatusBar1->message(), warning);
+        QVERIFY(form_->StatusBar1->messageWarns());
+    }
+}
+
+// A place that is not a number of millimetres with at most six decimals goes to the default
+// error box with its reason, and nothing is written.
+void TestCommands::unusablePlaceIsRefusedWithTheReason() {
+    openThroughButton(write("colours.bmp", redAndBlue()));
+    form_->CheckBox1->setChecked(true);
+    form_->Edit2->setText(QStringLiteral("12.5"));
+    form_->Edit3->setText(QStringLiteral("abc"));
+    const QString output = dir_->filePath("out.gbr");
+    form_->Edit1->setText(output);
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button2->click();
+    QCOMPARE(framesSeen(host), QStringList{defaultErrorBox()});
+    QVERIFY2(lastText(host).contains(QStringLiteral("'12.5,abc'")), qPrintable(lastText(host)));
+    QVERIFY(!QFileInfo::exists(output));
+}
+
+// The place typed moves the frame's lower-left corner there: the 3 x 2 picture of 0.254 mm
+// pixels at (12.5, -3) mm spans X 12.5 to 13.262 and Y -3 to -2.492.
+void TestCommands::placeFieldsPutTheFrameOnTheBoard() {
+    openThroughButton(write("colours.bmp", redAndBlue()));
+    form_->CheckBox1->setChecked(true);
+    form_->Edit2->setText(QStringLiteral("12.5"));
+    form_->Edit3->setText(QStringLiteral("-3"));
+    const QString output = dir_->filePath("out.gbr");
+    form_->Edit1->setText(output);
+    ScriptedModalHost host;
+    host.expect(testing::pressKey(Qt::Key_Return));
+    form_->Button2->click();
+    QCOMPARE(lastText(host), kConverted);
+    const QByteArray file = readAll(output);
+    // The number after `at` in a record, its sign included.
+    const auto numberAt = [](const QByteArray& line, int at) {
+        int end = at + 1;
+        while (end < line.size() &&
+               (std::isdigit(line[end]) || (end == at + 1 && line[end] == '-')))
+            ++end;
+        return line.mid(at + 1, end - at - 1).toLongLong();
+    };
+    for (const QByteArray& line : file.split('\n')) {
+        const int x = line.indexOf('X');
+        const int y = line.indexOf('Y');
+        if (line.startsWith("G04") || line.startsWith("%"))
+            continue;
+        if (x >= 0) {
+            const long long value = numberAt(line, x);
+            QVERIFY2(value >= 12'500'000 && value <= 13'262'000, line.constData());
+        }
+        if (y >= 0) {
+            const long long value = numberAt(line, y);
+            QVERIFY2(value >= -3'000'000 && value <= -2'492'000, line.constData());
+        }
+    }
+    QVERIFY(file.contains("X12500000"));
+    QVERIFY(file.contains("Y-3000000"));
 }
 
 void TestCommands::pitchNotANumberGoesToTheDefaultErrorBox_data() {

@@ -5,6 +5,7 @@
 // reading the controls; the program's title and start.
 
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -28,6 +29,7 @@ struct TMainFormProbe {
     static bool writeGerberFile(TMainForm& form, const QString& fileName) {
         return form.WriteGerberFile(fileName, platform::Replacing::allowed);
     }
+    static void chainRowsTabOrder(TMainForm& form) { form.chainRowsTabOrder(form.CheckBox4); }
 };
 
 }  // namespace plotwick
@@ -56,6 +58,9 @@ class TestMainForm : public QObject {
     void resizeKeepsPanelAtTheBottom_data();
     void resizeKeepsPanelAtTheBottom();
     void tabOrder();
+    void rowsFollowInTheTabOrderAsTheyStand();
+    void statusBarShowsWhatItIsGiven_data();
+    void statusBarShowsWhatItIsGiven();
     void xChoicesRow_data();
     void xChoicesRow();
     void xChoicesRowFitsTheBand();
@@ -197,10 +202,21 @@ void TestMainForm::fieldsAreTheNamedControls() {
 void TestMainForm::windowAtDesign() {
     QCOMPARE(form_->windowTitle(), QStringLiteral("Plotwick"));
     // The outer size, frame included; the client area is what the frame leaves.
-    QCOMPARE(form_->outerBounds().size(), QSize(585, 500));
+    QCOMPARE(form_->outerBounds().size(), QSize(585, 578));
     const QSize client = form_->size();
-    QCOMPARE(form_->Image1->geometry(), QRect(0, 0, client.width(), client.height() - 106));
-    QCOMPARE(form_->Panel1->geometry(), QRect(0, client.height() - 106, client.width(), 106));
+    // From the bottom up: the status bar, the placement row, the reduction row, the panel;
+    // the picture above them all.
+    const int w = client.width();
+    const int h = client.height();
+    QCOMPARE(form_->StatusBar1->geometry(), QRect(0, h - 20, w, 20));
+    QCOMPARE(form_->Panel3->geometry(), QRect(0, h - 49, w, 29));
+    QCOMPARE(form_->Panel2->geometry(), QRect(0, h - 78, w, 29));
+    QCOMPARE(form_->Panel1->geometry(), QRect(0, h - 184, w, 106));
+    QCOMPARE(form_->Image1->geometry(), QRect(0, 0, w, h - 184));
+    for (const char* name : {"Panel2", "Panel3"}) {
+        auto* row = form_->findChild<platform::TPanel*>(QString::fromLatin1(name));
+        QVERIFY2(row && row->parentWidget() == form_ && row->isVisible(), name);
+    }
     QCOMPARE(form_->Image1->Picture().Width(), 0);
     QCOMPARE(form_->palette().color(QPalette::Window), form_->palette().color(QPalette::Button));
     const Qt::WindowFlags flags = form_->windowFlags();
@@ -221,8 +237,11 @@ void TestMainForm::resizeKeepsPanelAtTheBottom() {
     const QRect button3 = form_->Button3->geometry();
     form_->resize(client);
     QTRY_COMPARE(form_->size(), client);
-    const int panelTop = client.height() - 106;
+    const int panelTop = client.height() - 184;
     QCOMPARE(form_->Panel1->geometry(), QRect(0, panelTop, client.width(), 106));
+    QCOMPARE(form_->Panel2->geometry(), QRect(0, panelTop + 106, client.width(), 29));
+    QCOMPARE(form_->Panel3->geometry(), QRect(0, panelTop + 135, client.width(), 29));
+    QCOMPARE(form_->StatusBar1->geometry(), QRect(0, client.height() - 20, client.width(), 20));
     QCOMPARE(form_->Image1->geometry(), QRect(0, 0, client.width(), std::max(0, panelTop)));
     QCOMPARE(form_->Button3->geometry(), button3);
 }
@@ -250,6 +269,55 @@ void TestMainForm::tabOrder() {
     form_->Button1->setFocus();
     QTest::keyClick(form_->Button1, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), form_->Button2);
+}
+
+void TestMainForm::rowsFollowInTheTabOrderAsTheyStand() {
+    // Controls made in the rows out of their screen order, one that takes no focus among them.
+    auto* right = new QCheckBox(QStringLiteral("right"), form_->Panel2);
+    right->move(200, 4);
+    auto* left = new QCheckBox(QStringLiteral("left"), form_->Panel2);
+    left->move(10, 4);
+    auto* label = new QLabel(QStringLiteral("no focus"), form_->Panel2);
+    label->move(100, 4);
+    auto* below = new QLineEdit(form_->Panel3);
+    below->move(5, 4);
+    for (QWidget* control : {static_cast<QWidget*>(right), static_cast<QWidget*>(left)})
+        control->setFocusPolicy(Qt::StrongFocus);
+    TMainFormProbe::chainRowsTabOrder(*form_);
+    QCOMPARE(form_->CheckBox4->nextInFocusChain(), left);
+    QCOMPARE(left->nextInFocusChain(), right);
+    QCOMPARE(right->nextInFocusChain(), below);
+}
+
+void TestMainForm::statusBarShowsWhatItIsGiven_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("warning");
+    QTest::newRow("a note") << QStringLiteral("logo.bmp を開きました") << false;
+    QTest::newRow("a warning") << QStringLiteral("開けませんでした") << true;
+    QTest::newRow("longer than the bar")
+        << QStringLiteral("/a/very/long/folder/name/").repeated(20) + QStringLiteral("out.grb")
+        << false;
+}
+
+void TestMainForm::statusBarShowsWhatItIsGiven() {
+    QFETCH(QString, text);
+    QFETCH(bool, warning);
+    form_->ShowStatus(QStringLiteral("before"), !warning);
+    form_->ShowStatus(text, warning);
+    QLabel* shown = form_->StatusBar1->messageLabel();
+    QVERIFY(shown->isVisible());
+    // The whole text in the tip and for a screen reader; on the bar as much as fits.
+    QCOMPARE(shown->toolTip(), text);
+    QCOMPARE(shown->accessibleName(), text);
+    const int room = shown->contentsRect().width();
+    QCOMPARE(shown->text(), QFontMetrics(shown->font()).elidedText(text, Qt::ElideMiddle, room));
+    QVERIFY(QFontMetrics(shown->font()).horizontalAdvance(shown->text()) <= room);
+    const QColor ink = shown->palette().color(QPalette::WindowText);
+    QCOMPARE(ink == QColor(192, 0, 0), warning);
+    // Within the window, at its bottom edge.
+    const QRect bar = form_->StatusBar1->geometry();
+    QCOMPARE(bar.bottom(), form_->height() - 1);
+    QVERIFY(shown->mapTo(form_, shown->rect().bottomRight()).x() < form_->width());
 }
 
 namespace {
@@ -317,7 +385,7 @@ void TestMainForm::xChoicesRow() {
 void TestMainForm::xChoicesRowFitsTheBand() {
     // The band right of CheckBox1, from x 150 to the panel's right edge at the design width,
     // between the buttons (bottom 47) and the file name (top 77).
-    QCOMPARE(form_->outerBounds().size(), QSize(585, 500));
+    QCOMPARE(form_->outerBounds().size(), QSize(585, 578));
     const QRect band(QPoint(150, 47), QPoint(form_->Panel1->width() - 1, 75));
     QVERIFY(form_->CheckBox1->geometry().right() < band.left());
     int previousRight = band.left() - 1;

@@ -16,8 +16,10 @@
 #include <memory>
 
 #include "Unit1.h"
+#include "conversion/board_houses.h"
 #include "file_names.h"
 #include "mono_bmp.h"
+#include "platform/core/errors.h"
 #include "platform/qt/application.h"
 #include "scoped_environment.h"
 #include "scripted_modal_host.h"
@@ -83,6 +85,9 @@ class TestSettings : public QObject {
     void minimumWidthRead_data();
     void minimumWidthRead();
     void minimumWidthComesBack();
+    void placementAndHouseComeBack();
+    void layerNamesFollowTheChoice_data();
+    void layerNamesFollowTheChoice();
     void fieldsStoredAsTheyStand_data();
     void fieldsStoredAsTheyStand();
     void maximisedWindowComesBackNormalThere();
@@ -133,7 +138,7 @@ void TestSettings::writeSettings(const QByteArray& text) {
 void TestSettings::firstRunWithoutAFile() {
     const auto form = startWindow();
     QCOMPARE(form->SettingsFileName(), pathOf(settingsPath()));
-    QCOMPARE(form->outerBounds(), centred(QSize(585, 500)));
+    QCOMPARE(form->outerBounds(), centred(QSize(585, 578)));
     QCOMPARE(form->SpinEdit1->Text(), QStringLiteral("10"));
     QCOMPARE(form->SpinEdit2->Text(), QStringLiteral("254"));
     QCOMPARE(form->Edit1->text(), defaultOutputFileName());
@@ -269,9 +274,9 @@ void TestSettings::windowPlace_data() {
     QTest::newRow("size only: centred from it")
         << QByteArray("Width=701\nHeight=401\n") << QRect() << QSize(701, 401);
     QTest::newRow("off the screen, kept")
-        << QByteArray("Top=-3000\nLeft=5000\n") << QRect(5000, -3000, 585, 500) << QSize();
+        << QByteArray("Top=-3000\nLeft=5000\n") << QRect(5000, -3000, 585, 578) << QSize();
     QTest::newRow("not numbers: the defaults")
-        << QByteArray("Width=wide\nHeight=\nTop=1e3\nLeft=--1\n") << QRect() << QSize(585, 500);
+        << QByteArray("Width=wide\nHeight=\nTop=1e3\nLeft=--1\n") << QRect() << QSize(585, 578);
     QTest::newRow("hexadecimal") << QByteArray("Width=0x258\nHeight=$190\nTop=x10\nLeft=-0x10\n")
                                  << QRect(-16, 16, 600, 400) << QSize();
 }
@@ -341,7 +346,8 @@ void TestSettings::closeStoresTheSevenKeysThenTheForm() {
                                                  "X2Side=top\r\nX2Mirror=0\r\n"
                                                  "X2Negative=0\r\nX2Attributes=0\r\n"
                                                  "MinWidth=0.15\r\n"
-                                                 "PictureFolder=\r\n"));
+                                                 "PictureFolder=\r\n"
+                                                 "X2OriginX=\r\nX2OriginY=\r\nHouse=\r\n"));
 
     // The next run comes back as it was left.
     form = startWindow();
@@ -405,10 +411,95 @@ void TestSettings::minimumWidthComesBack() {
     form->setMinimumWidth(0.127);
     QVERIFY(closeWindow(*form));
     // Last, after the RS-274X choices.
-    QVERIFY(
-        readAll(settingsPath()).endsWith("X2Attributes=0\r\nMinWidth=0.127\r\nPictureFolder=\r\n"));
+    QVERIFY(readAll(settingsPath())
+                .endsWith("X2Attributes=0\r\nMinWidth=0.127\r\nPictureFolder=\r\n"
+                          "X2OriginX=\r\nX2OriginY=\r\nHouse=\r\n"));
     form = startWindow();
     QCOMPARE(form->MinimumWidth(), 0.127);
+}
+
+// The origin's fields are kept as typed, the house by its command-line word; choosing the
+// house set the minimum from its table, and the minimum kept beside it comes back as it was.
+void TestSettings::placementAndHouseComeBack() {
+    auto form = startWindow();
+    form->CheckBox1->setChecked(true);
+    form->Edit2->setText(QStringLiteral("12.5"));
+    form->Edit3->setText(QStringLiteral("-3"));
+    const int aisler = form->ComboBox4->findData(QStringLiteral("aisler"));
+    QVERIFY(aisler > 0);
+    form->ComboBox4->setCurrentIndex(aisler);
+    const conversion::BoardHouse* house = conversion::boardHouseNamed("aisler");
+    QVERIFY(house != nullptr);
+    QCOMPARE(form->MinimumWidth(), *conversion::checkedMinimum(house->silkscreen));
+    // Another layer, the house's minimum for it.
+    form->ComboBox1->setCurrentIndex(form->ComboBox1->findData(int(conversion::Layer::copper)));
+    QCOMPARE(form->MinimumWidth(), *conversion::checkedMinimum(house->copper));
+    QVERIFY(closeWindow(*form));
+    const QByteArray file = readAll(settingsPath());
+    QVERIFY2(file.endsWith("X2OriginX=12.5\r\nX2OriginY=-3\r\nHouse=aisler\r\n"), file.constData());
+    form = startWindow();
+    QCOMPARE(form->Edit2->text(), QStringLiteral("12.5"));
+    QCOMPARE(form->Edit3->text(), QStringLiteral("-3"));
+    QCOMPARE(form->ComboBox4->currentData().toString(), QStringLiteral("aisler"));
+    QCOMPARE(form->MinimumWidth(), *conversion::checkedMinimum(house->copper));
+    QCOMPARE(form->placement(), (conversion::BoardPoint{12'500'000, -3'000'000}));
+    // A place that is no number is refused with the reason when the conversion asks for it.
+    form->Edit3->setText(QStringLiteral("-3.0000001"));
+    QVERIFY_THROWS_EXCEPTION(platform::EConvertError, form->placement());
+}
+
+void TestSettings::layerNamesFollowTheChoice_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("layerBefore");
+    QTest::addColumn<int>("sideBefore");
+    QTest::addColumn<int>("layerAfter");
+    QTest::addColumn<int>("sideAfter");
+    QTest::addColumn<QString>("expected");
+    const int legend = int(conversion::Layer::legend), copper = int(conversion::Layer::copper);
+    const int mask = int(conversion::Layer::soldermask), other = int(conversion::Layer::other);
+    const int top = int(conversion::Side::top), bottom = int(conversion::Side::bottom);
+    QTest::newRow("legend to bottom copper")
+        << "/b/logo.GTO" << legend << top << copper << bottom << "/b/logo.GBL";
+    QTest::newRow("lower case stays lower")
+        << "logo.gts" << mask << top << mask << bottom << "logo.gbs";
+    QTest::newRow("to other") << "logo.GBL" << copper << bottom << other << bottom << "logo.gbr";
+    QTest::newRow("gbr stays") << "logo.gbr" << other << top << legend << top << "logo.gbr";
+    QTest::newRow("another layer's name stays")
+        << "logo.GTS" << legend << top << copper << bottom << "logo.GTS";
+    QTest::newRow("typed name stays") << "logo.art" << legend << top << copper << top << "logo.art";
+    QTest::newRow("only an extension") << ".GTO" << legend << top << copper << top << ".GTO";
+}
+
+// The layer-named extension follows the layer and side only where it is the one the choice
+// before gave; a name the user typed otherwise is used as typed.
+void TestSettings::layerNamesFollowTheChoice() {
+    QFETCH(QString, name);
+    QFETCH(int, layerBefore);
+    QFETCH(int, sideBefore);
+    QFETCH(int, layerAfter);
+    QFETCH(int, sideAfter);
+    QFETCH(QString, expected);
+    conversion::XChoices before;
+    before.layer = conversion::Layer(layerBefore);
+    before.side = conversion::Side(sideBefore);
+    conversion::XChoices after;
+    after.layer = conversion::Layer(layerAfter);
+    after.side = conversion::Side(sideAfter);
+    QCOMPARE(followLayerExtension(name, before, after), expected);
+
+    // The user's choice in the window renames it so.
+    auto form = startWindow();
+    form->CheckBox1->setChecked(true);
+    form->ComboBox1->setCurrentIndex(form->ComboBox1->findData(layerBefore));
+    emit form->ComboBox1->activated(form->ComboBox1->currentIndex());
+    form->ComboBox2->setCurrentIndex(form->ComboBox2->findData(sideBefore));
+    emit form->ComboBox2->activated(form->ComboBox2->currentIndex());
+    form->Edit1->setText(name);
+    form->ComboBox1->setCurrentIndex(form->ComboBox1->findData(layerAfter));
+    emit form->ComboBox1->activated(form->ComboBox1->currentIndex());
+    form->ComboBox2->setCurrentIndex(form->ComboBox2->findData(sideAfter));
+    emit form->ComboBox2->activated(form->ComboBox2->currentIndex());
+    QCOMPARE(form->Edit1->text(), expected);
 }
 
 void TestSettings::outputFormComesBack_data() {
@@ -474,7 +565,7 @@ void TestSettings::pictureFolderComesBack() {
     // Last, after the keys before it.
     const QByteArray file = readAll(settingsPath());
     QVERIFY2(file.endsWith("\r\nX2Attributes=0\r\nMinWidth=0.15\r\nPictureFolder=" +
-                           pictures.toUtf8() + "\r\n"),
+                           pictures.toUtf8() + "\r\nX2OriginX=\r\nX2OriginY=\r\nHouse=\r\n"),
              file.constData());
 
     // The next run's open dialog starts there.
@@ -639,7 +730,7 @@ void TestSettings::xChoicesComeBack() {
     const QByteArray file = readAll(settingsPath());
     // After the output form's lines: the board house's minimum, then the last picture's folder.
     QVERIFY2(file.endsWith("GBR_SAVE=/boards/c.gbr\r\n" + stored + "MinWidth=0.15\r\n" +
-                           "PictureFolder=\r\n"),
+                           "PictureFolder=\r\nX2OriginX=\r\nX2OriginY=\r\nHouse=\r\n"),
              file.constData());
 
     form = startWindow();
@@ -706,7 +797,7 @@ void TestSettings::maximisedWindowComesBackNormalThere() {
     auto form = startWindow();
     form->showMaximized();
     QTRY_VERIFY(form->isMaximized());
-    QTRY_VERIFY(form->outerBounds().size() != QSize(585, 500));
+    QTRY_VERIFY(form->outerBounds().size() != QSize(585, 578));
     const QRect maximised = form->outerBounds();
     QVERIFY(closeWindow(*form));
     const QByteArray file = readAll(settingsPath());

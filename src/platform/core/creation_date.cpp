@@ -58,6 +58,18 @@ std::string creationDate(const char* sourceDateEpoch, std::time_t now) {
     return date + std::string(zone, 3) + ":" + std::string(zone + 3, 2);
 }
 
+std::optional<std::string> ignoredSourceDateEpoch(const char* sourceDateEpoch) {
+    std::time_t ignored = 0;
+    if (sourceDateEpoch == nullptr || *sourceDateEpoch == '\0' ||
+        readEpoch(sourceDateEpoch, ignored))
+        return std::nullopt;
+    return std::string(sourceDateEpoch);
+}
+
+std::optional<std::string> ignoredSourceDateEpochNow() {
+    return ignoredSourceDateEpoch(std::getenv("SOURCE_DATE_EPOCH"));
+}
+
 std::string creationDateNow() {
     return creationDate(std::getenv("SOURCE_DATE_EPOCH"), std::time(nullptr));
 }

@@ -5,6 +5,7 @@
 // SOURCE_DATE_EPOCH, the convention of reproducible builds, to the seconds since 1970.
 
 #include <ctime>
+#include <optional>
 #include <string>
 
 namespace plotwick::platform {
@@ -17,5 +18,11 @@ std::string creationDate(const char* sourceDateEpoch, std::time_t now);
 // creationDate() of the environment's SOURCE_DATE_EPOCH and the clock. For the edges (window
 // and command line); the engine takes the text it is given.
 std::string creationDateNow();
+
+// The text of SOURCE_DATE_EPOCH when it is set, not empty, and not what creationDate() reads,
+// so that the current time is written instead; nullopt otherwise. The edges warn of it: a
+// build that sets it means the file to be reproducible.
+std::optional<std::string> ignoredSourceDateEpoch(const char* sourceDateEpoch);
+std::optional<std::string> ignoredSourceDateEpochNow();
 
 }  // namespace plotwick::platform

@@ -3,8 +3,11 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/core/number_text.h"
 
 namespace plotwick::messages {
 
@@ -787,10 +790,6 @@ std::string unusableMinimum(std::string_view value) {
         "the minimum must be a width in millimetres above 0, such as 0.15, not " + quoted(value));
 }
 
-std::string minimumWithoutInfo() {
-    return pick("オプション --min は --info と一緒に使います", "option --min goes with --info");
-}
-
 std::string infoTakesNoOutput() {
     return pick("--info は 1 つの画像について表示し、何も書きません: 出力を指定しないでください",
                 "--info reports on one picture and writes nothing: give no output");
@@ -825,10 +824,20 @@ std::string helpText() {
         "                   受け付けません)\n"
         "  --copper-layers N\n"
         "                   基板の銅箔の層数、1 から 99 (既定は 2)。裏面の銅箔は N 層目です\n"
+        "  --origin X,Y     画像の枠の左下の角を基板上の (X, Y) mm に置く (負も可、小数 6 桁まで)\n"
+        "  --set NAME       同じ基板の層の組の名前。同じ NAME と --origin の層は .SameCoordinates\n"
+        "                   の識別子が同じになり、位置が合うことを示します\n"
+        "  --names protel   出力名を層と面の拡張子にする (.GTO/.GBO シルク、.GTL/.GBL 銅箔、\n"
+        "                   .GTS/.GBS ソルダーレジスト、other は .gbr)。既定の gbr は .gbr\n"
+        "\n"
+        "  --house NAME     基板メーカーの公表する最小幅を使う: jlcpcb、jlcpcb-fine、pcbway、\n"
+        "                   oshpark、aisler、eurocircuits、seeed (どちらの形式でも)\n"
+        "  --board WxH      基板の大きさ (mm)。被覆率を枠ではなく基板に対して計算します\n"
         "\n"
         "  --info           何も書かずに、画像の画素数とピッチでの大きさ (mm)、解像度、\n"
         "                   すべての線と隙間が最小幅以上かを表示する\n"
-        "  --min MM         --info で使う、基板メーカーの線と隙間の最小幅 (mm、既定は 0.15)\n"
+        "  --min MM         基板メーカーの線と隙間の最小幅 (mm、既定は 0.15、--house より優先)。\n"
+        "                   変換では、満たさない線と隙間を警告します\n"
         "  -h, --help       この説明を表示して終了する\n"
         "  --version        版を表示して終了する\n"
         "\n"
@@ -870,12 +879,25 @@ std::string helpText() {
         "  --copper-layers N\n"
         "                   the board's copper layers, 1 to 99 (default 2): bottom copper is\n"
         "                   layer N\n"
+        "  --origin X,Y     put the lower-left corner of the picture's frame at (X, Y) mm on\n"
+        "                   the board (negative allowed, at most 6 decimals)\n"
+        "  --set NAME       the set of one board's layers: the layers of one NAME and one\n"
+        "                   --origin share the identifier of their .SameCoordinates\n"
+        "  --names protel   name the output by layer and side (.GTO/.GBO legend, .GTL/.GBL\n"
+        "                   copper, .GTS/.GBS solder mask, .gbr other); the default gbr\n"
+        "                   keeps .gbr\n"
+        "\n"
+        "  --house NAME     take the minimums a board house publishes: jlcpcb, jlcpcb-fine,\n"
+        "                   pcbway, oshpark, aisler, eurocircuits or seeed (either form)\n"
+        "  --board WxH      the board's size in millimetres: the coverage is of the board,\n"
+        "                   not of the picture's frame\n"
         "\n"
         "  --info           write nothing; print the picture's size in pixels and in\n"
         "                   millimetres at the pitch, its resolution, and whether every\n"
         "                   line and gap is at least the minimum width\n"
         "  --min MM         the board house's minimum width of a line or gap, in\n"
-        "                   millimetres, for --info (default 0.15)\n"
+        "                   millimetres (default 0.15; wins over --house); a conversion\n"
+        "                   warns of lines and gaps below it\n"
         "  -h, --help       show this help and exit\n"
         "  --version        show the version and exit\n"
         "\n"
@@ -888,6 +910,127 @@ std::string helpText() {
         "Exit status: 0 when the file was written whole (or the report printed), 1 when\n"
         "the conversion failed (or the picture cannot be read), 2 for a command line that\n"
         "cannot be followed.\n");
+}
+
+// ---- Placement, names, sets and the board house ----------------------------------------
+
+std::string emptySetName() {
+    return pick("セット名が空です", "the set's name is empty");
+}
+
+std::string unknownNameStyle(std::string_view value) {
+    return pick("名前の付け方は gbr か protel です (" + quoted(value) + " ではありません)",
+                "the names must be gbr or protel, not " + quoted(value));
+}
+
+std::string unusableOrigin(std::string_view value) {
+    return pick("原点は X,Y の mm の数 (12.5,-3 など、小数は 6 桁まで) です (" + quoted(value) +
+                    " ではありません)",
+                "the origin must be X,Y in millimetres, such as 12.5,-3, with at most 6 "
+                "decimals, not " +
+                    quoted(value));
+}
+
+std::string unusableBoard(std::string_view value) {
+    return pick(
+        "基板の大きさは WxH の 0 より大きい mm の数 (100x80 など) です (" + quoted(value) +
+            " ではありません)",
+        "the board must be WxH in millimetres above 0, such as 100x80, not " + quoted(value));
+}
+
+std::string unknownHouse(std::string_view value, std::string_view words) {
+    return pick(
+        join({"基板メーカーは ", words, " のどれかです (", quoted(value), " ではありません)"}),
+        join({"the board house must be one of ", words, ", not ", quoted(value)}));
+}
+
+std::string warningPrefix() {
+    return pick("警告: ", "warning: ");
+}
+
+std::string emptyLayer() {
+    return pick("黒い画素がありません: 層は空です", "no dark pixel: the layer is empty");
+}
+
+std::string ignoredSourceDateEpoch(std::string_view value) {
+    return pick(
+        "SOURCE_DATE_EPOCH " + quoted(value) + " は読めないため無視し、現在の時刻を書きます",
+        "SOURCE_DATE_EPOCH " + quoted(value) + " ignored, the current time is written");
+}
+
+std::string belowMinimum(std::string_view house, std::string_view finding) {
+    return pick(join({house, " では作れません: ", finding}),
+                join({house, " would refuse it: ", finding}));
+}
+
+namespace {
+
+std::string percentText(double share) {
+    return platform::shortestDecimalText(std::round(share * 1000) / 10) + " %";
+}
+
+}  // namespace
+
+std::string coverageAboveLimit(std::string_view house, double share, double limit) {
+    return pick(join({house, " では作れません: シルクが面の ", percentText(share),
+                      " を覆います (上限 ", percentText(limit), ")"}),
+                join({house, " would refuse it: the silkscreen covers ", percentText(share),
+                      " of the side (at most ", percentText(limit), ")"}));
+}
+
+std::string houseReport(const HouseFigures& f) {
+    const bool japanese = gLanguage == Language::japanese;
+    const auto mm = [](std::optional<double> value) {
+        return value ? platform::shortestDecimalText(*value) + " mm" : std::string("-");
+    };
+    std::string text = japanese ? "基板メーカー: " : "board house: ";
+    text += f.title;
+    if (f.layer.empty()) {
+        text += pick(" (この層の値はありません)\n", " (no values for this layer)\n");
+    } else {
+        text += japanese ? join({" (", f.layer, "): 線 ", mm(f.line), "、隙間 ", mm(f.gap), "\n"})
+                         : join({" (", f.layer, "): line ", mm(f.line), ", gap ", mm(f.gap), "\n"});
+    }
+    if (f.textHeight)
+        text +=
+            pick("文字の高さ: " + mm(f.textHeight) + " 以上 (助言: 画像の中の文字は測れません)\n",
+                 "text height: at least " + mm(f.textHeight) +
+                     " (advice: a picture's text cannot be measured)\n");
+    text += japanese ? std::string("被覆率: ") + (f.ofBoard ? "基板の " : "枠の ") +
+                           percentText(f.coverage)
+                     : "coverage: " + percentText(f.coverage) +
+                           (f.ofBoard ? " of the board" : " of the frame");
+    if (f.coverageLimit)
+        text +=
+            (f.coverage > *f.coverageLimit ? pick(" (上限を超えています: ", " (above the limit of ")
+                                           : pick(" (上限 ", " (at most ")) +
+            percentText(*f.coverageLimit) + ")";
+    return text + "\n";
+}
+
+std::string originLabel() {
+    return "原点 X";
+}
+
+std::string originTip() {
+    return "画像の枠の左下の角を置く基板上の位置 (mm、小数 6 桁まで)。X と Y "
+           "の両方が空なら画素の位置のまま";
+}
+
+std::string houseLabel() {
+    return "基板メーカー";
+}
+
+std::string houseTip() {
+    return "選ぶと、その基板メーカーの層の最小幅を表示の検査に使います";
+}
+
+std::string noHouse() {
+    return "指定なし";
+}
+
+std::string belowMinimumInReadout() {
+    return pick("最小幅より細い線か狭い隙間があります", "lines or gaps below the minimum");
 }
 
 std::string notAMonoBmp(std::string_view format) {

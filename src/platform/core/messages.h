@@ -268,9 +268,45 @@ std::string choiceNeedsRegions(std::string_view option);
 std::string tooManyFileNames();
 std::string emptyOutputName();
 std::string unusableMinimum(std::string_view value);
-std::string minimumWithoutInfo();
 std::string infoTakesNoOutput();
 std::string helpText();
+
+// ---- Placement, names, sets and the board house ----------------------------------------
+std::string emptySetName();
+std::string unknownNameStyle(std::string_view value);
+std::string unusableOrigin(std::string_view value);
+std::string unusableBoard(std::string_view value);
+// `words`: the houses' command-line names, joined by ", ".
+std::string unknownHouse(std::string_view value, std::string_view words);
+// The warnings that do not stop a conversion; each follows "plotwick-convert: warning: " on
+// the command line and stands in the window's status line.
+std::string warningPrefix();
+std::string emptyLayer();  // "no dark pixel: the layer is empty"
+std::string ignoredSourceDateEpoch(std::string_view value);
+// The minimum check's report line (`finding`), when it finds what the house would refuse.
+std::string belowMinimum(std::string_view house, std::string_view finding);
+std::string coverageAboveLimit(std::string_view house, double share, double limit);
+// The report of --info with a house: what the house asks, its text height as advice, and the
+// share of the frame (or of the board) the art covers.
+struct HouseFigures {
+    std::string_view title;
+    std::string_view layer;               // "legend" or "copper"; empty: the table has none
+    std::optional<double> line;           // mm
+    std::optional<double> gap;            // mm
+    std::optional<double> textHeight;     // mm
+    double coverage = 0;                  // 0..1
+    bool ofBoard = false;                 // the share is of the board, not of the frame
+    std::optional<double> coverageLimit;  // 0..1
+};
+std::string houseReport(const HouseFigures& figures);
+// The window's placement and house row.
+std::string originLabel();
+std::string originTip();
+std::string houseLabel();
+std::string houseTip();
+std::string noHouse();
+// The readout found lines or gaps below the minimum.
+std::string belowMinimumInReadout();
 
 // Why a conversion did not write its output; each follows "<file>: ".
 std::string notAMonoBmp(std::string_view format);

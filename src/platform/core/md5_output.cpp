@@ -1,0 +1,43 @@
+#include "platform/core/md5_output.h"
+
+namespace plotwick::platform {
+
+Md5::Md5() : state_{} {
+    md5_init(&state_);
+}
+
+void Md5::add(std::string_view bytes) {
+    md5_update(&state_, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
+}
+
+std::array<std::uint8_t, 16> Md5::digest() const {
+    // md5_digest resets its context; a copy keeps the running one.
+    md5_ctx copy = state_;
+    std::array<std::uint8_t, 16> out{};
+    md5_digest(&copy, out.size(), out.data());
+    return out;
+}
+
+std::string Md5::hexDigest() const {
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const std::uint8_t byte : digest()) {
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0xF];
+    }
+    return hex;
+}
+
+void Md5Output::write(std::string_view text) {
+    // One pass and one call of the hash per text, however many short records it holds.
+    kept_.clear();
+    kept_.reserve(text.size());
+    for (const char c : text) {
+        if (c != '\r' && c != '\n')
+            kept_ += c;
+    }
+    md5_.add(kept_);
+    output_.write(text);
+}
+
+}  // namespace plotwick::platform
