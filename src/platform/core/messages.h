@@ -247,10 +247,11 @@ std::string readoutResolution(std::string_view dotsPerInch, std::string_view mil
 std::string readoutMinimumPasses(std::string_view minimum);
 std::string readoutMinimumFails(std::string_view minimum, std::string_view lines,
                                 std::string_view gaps);
-std::string readoutLinesPass();  // "線 OK"
-// "線 … 細すぎ … px"
+// The lines' and the gaps' parts of a minimum that fails: "線 OK", "線 0.0508 mm 細すぎ 1,234 px",
+// "隙間 OK", "隙間 0.0254 mm 狭すぎ 56 px"; the counts come with their thousands separators.
+std::string readoutLinesPass();
 std::string readoutThinLines(std::string_view thinnest, std::string_view pixels);
-std::string readoutGapsPass();  // "隙間 OK"
+std::string readoutGapsPass();
 std::string readoutNarrowGaps(std::string_view narrowest, std::string_view pixels);
 // What stands between the readout's parts.
 std::string readoutSeparator();
@@ -317,6 +318,8 @@ std::string reportNoResolution();
 std::string reportMinimumPasses(std::string_view minimum, std::int32_t side);
 std::string reportMinimumFails(std::string_view minimum, std::int32_t side, std::string_view lines,
                                std::string_view gaps);
+// Their parts: "lines OK", "thinnest line 0.0508 mm, 1234 pixels too thin", "gaps OK",
+// "narrowest gap 0.0254 mm, 56 pixels too narrow".
 std::string reportLinesPass();
 std::string reportThinLines(std::string_view thinnest, std::uint64_t pixels);
 std::string reportGapsPass();
