@@ -101,7 +101,7 @@ class TMainForm : public platform::TForm {
 
     // In Image1's top-right corner while the display shows the picture otherwise than the
     // file holds it: mirrored or negative, as RS-274X form will write it.
-    platform::TLabel* Label7;
+    platform::TLabel* Label13;
 
     // Beside Button1: the pictures opened last, newest first, in PopupMenu2; choosing one
     // opens it as Open does (Unit1Recent.cpp).

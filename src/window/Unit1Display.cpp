@@ -18,14 +18,14 @@ constexpr int kMarkMargin = 4;
 }  // namespace
 
 void TMainForm::createDisplayMark() {
-    Label7 = new platform::TLabel(Image1);
-    Label7->setObjectName(QStringLiteral("Label7"));
-    Label7->setTextFormat(Qt::PlainText);
-    Label7->setMargin(2);
+    Label13 = new platform::TLabel(Image1);
+    Label13->setObjectName(QStringLiteral("Label13"));
+    Label13->setTextFormat(Qt::PlainText);
+    Label13->setMargin(2);
     // Readable over any picture: the window's face behind the text.
-    Label7->setAutoFillBackground(true);
-    Label7->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Label7->hide();
+    Label13->setAutoFillBackground(true);
+    Label13->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Label13->hide();
     for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3})
         connect(box, &QCheckBox::toggled, this, [this] { showAsWritten(); });
     connect(Image1, &platform::TImage::pictureChanged, this, [this] { showAsWritten(); });
@@ -39,17 +39,17 @@ void TMainForm::showAsWritten() {
     Image1->setShownAs(mirrored, negative);
     const bool picture = std::as_const(*Image1).Picture().heldBitmap() != nullptr;
     if (!picture || (!mirrored && !negative)) {
-        Label7->hide();
+        Label13->hide();
         return;
     }
-    Label7->setText(platform::qtText(messages::displayDiffersMark(mirrored, negative)));
-    Label7->adjustSize();
+    Label13->setText(platform::qtText(messages::displayDiffersMark(mirrored, negative)));
+    Label13->adjustSize();
     placeDisplayMark();
-    Label7->show();
+    Label13->show();
 }
 
 void TMainForm::placeDisplayMark() {
-    Label7->move(std::max(0, Image1->width() - Label7->width() - kMarkMargin), kMarkMargin);
+    Label13->move(std::max(0, Image1->width() - Label13->width() - kMarkMargin), kMarkMargin);
 }
 
 }  // namespace plotwick

@@ -10,6 +10,7 @@
 
 #include "Unit1.h"
 #include "platform/core/bmp_format.h"
+#include "platform/core/grey_picture.h"
 #include "platform/core/messages.h"
 #include "platform/core/number_text.h"
 #include "platform/qt/message_text.h"
@@ -23,7 +24,10 @@ std::string utf8(const QString& text) {
 }
 
 // The format of what the picture holds, as the status bar names it.
-std::string formatText(const platform::TPicture& picture) {
+std::string formatText(const platform::TPicture& picture, const platform::GreyPicture* grey) {
+    // The file's own format: the one-bit picture shown was made from it.
+    if (grey)
+        return messages::reducedFormatText(grey->facts().format);
     switch (picture.kind()) {
         case platform::TPicture::Kind::Icon:
             return messages::iconFormatText();
@@ -53,8 +57,8 @@ void TMainForm::showOpenedStatus() {
     const bool sized = width > 0 && height > 0;
     const std::string widthText = sized ? platform::groupedCountText(std::uint64_t(width)) : "";
     const std::string heightText = sized ? platform::groupedCountText(std::uint64_t(height)) : "";
-    ShowStatus(platform::qtText(messages::pictureStatus(utf8(pictureFileName_), widthText,
-                                                        heightText, formatText(picture))));
+    ShowStatus(platform::qtText(messages::pictureStatus(
+        utf8(pictureFileName_), widthText, heightText, formatText(picture, grey_.get()))));
 }
 
 void TMainForm::showOpenFailedStatus(const QString& fileName) {

@@ -328,14 +328,14 @@ void TestCommands::openOutcomes_data() {
         << "pal1.bmp" << pal1 << "pal4.bmp" << true << 127 << suiteSize + "BMP 1ビット";
     // A BMP of any other depth is made one-bit, and converts.
     QTest::newRow("4-bit after one-bit") << "pal4.bmp" << suiteFile("pal4.bmp") << oneBit << true
-                                         << 127 << suiteSize + "BMP 4ビット";
+                                         << 127 << suiteSize + "BMP 1ビット化";
     QTest::newRow("8-bit after one-bit") << "pal8.bmp" << suiteFile("pal8.bmp") << oneBit << true
-                                         << 127 << suiteSize + "BMP 8ビット";
-    QTest::newRow("24-bit after one-bit") << "rgb24.bmp" << suiteFile("rgb24.bmp") << oneBit
-                                          << true << 127 << suiteSize + "BMP 24ビット";
+                                         << 127 << suiteSize + "BMP 1ビット化";
+    QTest::newRow("24-bit after one-bit") << "rgb24.bmp" << suiteFile("rgb24.bmp") << oneBit << true
+                                          << 127 << suiteSize + "BMP 1ビット化";
     QTest::newRow("run-length compressed after one-bit")
         << "pal8rle.bmp" << suiteFile("pal8rle.bmp") << oneBit << true << 127
-        << suiteSize + "BMP 8ビット RLE8";
+        << suiteSize + "BMP 1ビット化";
     QTest::newRow("icon after one-bit") << "picture.ico" << testing::iconFile() << oneBit << false
                                         << 0 << "  16×16 px  アイコン (ICO)";
     QTest::newRow("enhanced metafile after one-bit")
@@ -418,8 +418,7 @@ void TestCommands::failedOpenChangesNothing() {
     QCOMPARE(form_->Image1->Picture().Bitmap().mono(), shown);
     // The status bar says what failed, and which picture Convert still takes.
     QCOMPARE(form_->StatusBar1->message(),
-             beforeOneBit ? name + " を開けませんでした。変換するのは " + before + " のままです"
-                          : name + " を開けませんでした");
+             name + " を開けませんでした。変換するのは " + before + " のままです");
     QVERIFY(form_->StatusBar1->messageWarns());
 }
 

@@ -506,13 +506,13 @@ void TestMainForm::displayShowsWhatWillBeWritten() {
     form_->CheckBox1->setChecked(regions);
     QCOMPARE(form_->Image1->ShownMirrored(), regions && mirror);
     QCOMPARE(form_->Image1->ShownNegative(), regions && negative);
-    QCOMPARE(form_->Label7->isVisible(), !mark.isEmpty());
+    QCOMPARE(form_->Label13->isVisible(), !mark.isEmpty());
     if (!mark.isEmpty()) {
-        QCOMPARE(form_->Label7->text(), mark);
+        QCOMPARE(form_->Label13->text(), mark);
         // In the display's top-right corner, whole.
-        QVERIFY(form_->Image1->rect().contains(form_->Label7->geometry()));
-        QVERIFY(form_->Label7->geometry().right() > form_->Image1->width() - 10);
-        QVERIFY(form_->Label7->geometry().top() < 10);
+        QVERIFY(form_->Image1->rect().contains(form_->Label13->geometry()));
+        QVERIFY(form_->Label13->geometry().right() > form_->Image1->width() - 10);
+        QVERIFY(form_->Label13->geometry().top() < 10);
     }
 }
 

@@ -243,13 +243,14 @@ void TestReadout::showsOtherBitmapsReducedWithTheCheck() {
     testing::ScriptedModalHost host;
     TMainFormProbe::openPicture(*form_, QStringLiteral(PLOTWICK_TEST_DATA "/bmpsuite/g/rgb24.bmp"));
     QCOMPARE(host.unanswered(), 0);
-    QCOMPARE(readout(*form_),
-             QStringLiteral("127×64 px = 32.3×16.3 mm  最小 0.15 mm: OK  72 dpi = 0.353 mm"));
+    QCOMPARE(readout(*form_), QStringLiteral("127×64 px = 32.3×16.3 mm  72 dpi = 0.353 mm"));
+    QCOMPARE(verdict(*form_), QStringLiteral("最小 0.15 mm: OK"));
     // The OS/2 core header states no resolution.
     TMainFormProbe::openPicture(*form_,
                                 QStringLiteral(PLOTWICK_TEST_DATA "/bmpsuite/g/pal8os2.bmp"));
     QCOMPARE(host.unanswered(), 0);
-    QCOMPARE(readout(*form_), QStringLiteral("127×64 px = 32.3×16.3 mm  最小 0.15 mm: OK"));
+    QCOMPARE(readout(*form_), QStringLiteral("127×64 px = 32.3×16.3 mm"));
+    QCOMPARE(verdict(*form_), QStringLiteral("最小 0.15 mm: OK"));
     QVERIFY(!form_->MenuItem1->isEnabled());
 }
 

@@ -105,6 +105,15 @@ void TestReduction::cleanup() {
     QFile::remove(dir_.filePath("Plotwick.ini"));
 }
 
+// The next widget in the focus chain that Tab stops at: the panels and labels between are
+// passed over, as Tab passes them.
+static QWidget* nextTabStop(QWidget* from) {
+    QWidget* next = from->nextInFocusChain();
+    while (next != from && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    return next;
+}
+
 void TestReduction::theRowStandsInPanel2InScreenAndTabOrder() {
     QWidget* previous = nullptr;
     for (QWidget* control : rowControls(*form_)) {
@@ -115,10 +124,12 @@ void TestReduction::theRowStandsInPanel2InScreenAndTabOrder() {
                      qPrintable(control->objectName()));
         previous = control;
     }
-    // Tab goes from the RS-274X row into this one, left to right.
-    QCOMPARE(form_->CheckBox4->nextInFocusChain(), form_->ComboBox3);
-    QCOMPARE(form_->ComboBox3->nextInFocusChain(), form_->TrackBar1);
-    QCOMPARE(form_->TrackBar1->nextInFocusChain(), form_->CheckBox5);
+    // Tab goes from the RS-274X row, past the recent pictures' button, into this one, left to
+    // right.
+    QCOMPARE(nextTabStop(form_->CheckBox4), form_->ToolButton2);
+    QCOMPARE(nextTabStop(form_->ToolButton2), form_->ComboBox3);
+    QCOMPARE(nextTabStop(form_->ComboBox3), form_->TrackBar1);
+    QCOMPARE(nextTabStop(form_->TrackBar1), form_->CheckBox5);
     QCOMPARE(form_->ComboBox3->count(), 5);
 }
 

@@ -399,18 +399,19 @@ void TestSettings::closeStoresTheSevenKeysThenTheForm() {
     form->SpinEdit2->setText(QStringLiteral("0254"));
     form->Edit1->setText(QStringLiteral("/boards/出力 1.grb"));
     QVERIFY(closeWindow(*form));
-    QCOMPARE(readAll(settingsPath()), QByteArray("; kept\r\n[Other]\r\nkey=value\r\n"
-                                                 "[MainForm]\r\nWidth=610\r\nHeight=420\r\n"
-                                                 "Top=42\r\nLeft=31\r\n"
-                                                 "[DATA]\r\nApertureNO=20\r\nPPM=0254\r\n"
-                                                 "GBR_SAVE=/boards/出力 1.grb\r\n"
-                                                 "RS274X=0\r\nX2Layer=legend\r\n"
-                                                 "X2Side=top\r\nX2Mirror=0\r\n"
-                                                 "X2Negative=0\r\nX2Attributes=0\r\n"
-                                                 "MinWidth=0.15\r\n"
-                                                 "PictureFolder=\r\n"
-                                                 "Reduce=auto\r\nThreshold=128\r\nX2OriginX=\r\nX2OriginY=\r\nHouse=\r\n") +
-                                          recentLines());
+    QCOMPARE(readAll(settingsPath()),
+             QByteArray("; kept\r\n[Other]\r\nkey=value\r\n"
+                        "[MainForm]\r\nWidth=610\r\nHeight=420\r\n"
+                        "Top=42\r\nLeft=31\r\n"
+                        "[DATA]\r\nApertureNO=20\r\nPPM=0254\r\n"
+                        "GBR_SAVE=/boards/出力 1.grb\r\n"
+                        "RS274X=0\r\nX2Layer=legend\r\n"
+                        "X2Side=top\r\nX2Mirror=0\r\n"
+                        "X2Negative=0\r\nX2Attributes=0\r\n"
+                        "MinWidth=0.15\r\n"
+                        "PictureFolder=\r\n"
+                        "Reduce=auto\r\nThreshold=128\r\nX2OriginX=\r\nX2OriginY=\r\nHouse=\r\n") +
+                 recentLines());
 
     // The next run comes back as it was left.
     form = startWindow();
@@ -629,10 +630,11 @@ void TestSettings::pictureFolderComesBack() {
     QVERIFY(closeWindow(*form));
     // Last, after the keys before it.
     const QByteArray file = readAll(settingsPath());
-    QVERIFY2(file.endsWith(
-                 "\r\nX2Attributes=0\r\nMinWidth=0.15\r\nPictureFolder=" + pictures.toUtf8() +
-                 "\r\nReduce=auto\r\nThreshold=128\r\nX2OriginX=\r\nX2OriginY=\r\nHouse=\r\n" + recentLines({pictures + "/a.bmp"})),
-             file.constData());
+    QVERIFY2(
+        file.endsWith("\r\nX2Attributes=0\r\nMinWidth=0.15\r\nPictureFolder=" + pictures.toUtf8() +
+                      "\r\nReduce=auto\r\nThreshold=128\r\nX2OriginX=\r\nX2OriginY=\r\nHouse=\r\n" +
+                      recentLines({pictures + "/a.bmp"})),
+        file.constData());
 
     // The next run's open dialog starts there.
     form = startWindow();
@@ -795,10 +797,11 @@ void TestSettings::xChoicesComeBack() {
     QVERIFY(closeWindow(*form));
     const QByteArray file = readAll(settingsPath());
     // After the output form's lines: the board house's minimum, then the last picture's folder.
-    QVERIFY2(
-        file.endsWith("GBR_SAVE=/boards/c.gbr\r\n" + stored + "MinWidth=0.15\r\n" +
-                      "PictureFolder=\r\nReduce=auto\r\nThreshold=128\r\nX2OriginX=\r\nX2OriginY=\r\nHouse=\r\n" + recentLines()),
-        file.constData());
+    QVERIFY2(file.endsWith("GBR_SAVE=/boards/c.gbr\r\n" + stored + "MinWidth=0.15\r\n" +
+                           "PictureFolder=\r\nReduce=auto\r\nThreshold=128\r\nX2OriginX="
+                           "\r\nX2OriginY=\r\nHouse=\r\n" +
+                           recentLines()),
+             file.constData());
 
     form = startWindow();
     QCOMPARE(form->CheckBox1->isChecked(), ticked);

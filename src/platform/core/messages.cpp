@@ -856,6 +856,9 @@ std::string bmpFormatText(std::uint16_t bitCount, std::string_view compression) 
         text += " " + std::string(compression);
     return text;
 }
+std::string reducedFormatText(std::string_view format) {
+    return std::string(format) + " 1ビット化";
+}
 std::string iconFormatText() {
     return "アイコン (ICO)";
 }

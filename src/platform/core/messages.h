@@ -290,6 +290,9 @@ std::string recentPictureGone(std::string_view path);
 // The window's status bar. A picture's format: "BMP 1ビット", "BMP 8ビット RLE8" (the
 // compression's name, empty for none), an icon's, a metafile's.
 std::string bmpFormatText(std::uint16_t bitCount, std::string_view compression);
+// A picture that is not one-bit, made one-bit before it is shown and converted: "PNG 1ビット化",
+// with the format's name as the decoders give it.
+std::string reducedFormatText(std::string_view format);
 std::string iconFormatText();
 std::string metafileFormatText();
 // The open picture: "logo.bmp  1,200×800 px  BMP 1ビット", from its width and height as
