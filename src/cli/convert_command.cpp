@@ -26,6 +26,7 @@
 #include "platform/core/file_system_seam.h"
 #include "platform/core/messages.h"
 #include "platform/core/number_text.h"
+#include "platform/core/one_bit_format.h"
 #include "platform/core/path_text.h"
 #include "platform/core/temporary_file.h"
 #include "platform/decode/open_picture.h"
@@ -208,26 +209,6 @@ bool takenAsBmp(const platform::BmpRowsResult& read) {
     return error == nullptr || error->tag != platform::BmpError::Tag::notBmp;
 }
 
-// A one-bit BMP's description of a picture of another kind, as the report takes it: its size
-// and the resolution its file states, in pixels per metre (0 for none).
-platform::BmpFormat oneBitFormatOf(const platform::PictureFacts& facts) {
-    constexpr double kMetresPerInch = 0.0254;
-    const auto perMetre = [](double dpi) -> std::uint32_t {
-        if (!(dpi > 0) || !std::isfinite(dpi))
-            return 0;
-        return std::uint32_t(std::min(std::round(dpi / kMetresPerInch), 4294967295.0));
-    };
-    platform::BmpFormat format;
-    format.width = facts.width;
-    format.height = facts.height;
-    format.bitCount = 1;
-    format.xPixelsPerMetre = perMetre(facts.xDpi);
-    format.yPixelsPerMetre = perMetre(facts.yDpi);
-    if (format.xPixelsPerMetre == 0 || format.yPixelsPerMetre == 0)
-        format.xPixelsPerMetre = format.yPixelsPerMetre = 0;
-    return format;
-}
-
 // The report's line of how the picture was made one-bit.
 std::string reductionLine(const platform::PictureFacts& facts,
                           const conversion::Reduction& reduction,
@@ -402,7 +383,7 @@ int runInfo(const InfoRequest& request, std::ostream& out, std::ostream& errors)
         return fail(errors, request.input, messages::fileNoMemory());
     }
     const conversion::PictureFacts facts =
-        conversion::pictureFacts(oneBitFormatOf(input->facts), &input->reduced.picture,
+        conversion::pictureFacts(platform::oneBitFormatOf(input->facts), &input->reduced.picture,
                                  request.pitchDigits, request.minimumMillimetres);
     out << conversion::pictureReport(request.input, facts,
                                      reductionLine(input->facts, reduction, input->reduced));

@@ -22,6 +22,7 @@
 #include "platform/core/file_system_seam.h"
 #include "platform/core/messages.h"
 #include "platform/core/number_text.h"
+#include "platform/core/one_bit_format.h"
 #include "platform/core/path_text.h"
 #include "platform/decode/open_picture.h"
 #include "platform/qt/application.h"
@@ -73,25 +74,6 @@ std::uint64_t availableMemoryBytes() {
             return kilobytes * 1024;
     }
     return platform::seam::physicalMemoryBytes();
-}
-
-// A one-bit bitmap's description of a picture of another kind: its size, and the resolution
-// its file states.
-platform::BmpFormat oneBitFormatOf(const platform::PictureFacts& facts) {
-    const auto perMetre = [](double dpi) -> std::uint32_t {
-        if (!(dpi > 0) || !std::isfinite(dpi))
-            return 0;
-        return std::uint32_t(std::min(std::round(dpi / 0.0254), 4294967295.0));
-    };
-    platform::BmpFormat format;
-    format.width = facts.width;
-    format.height = facts.height;
-    format.bitCount = 1;
-    format.xPixelsPerMetre = perMetre(facts.xDpi);
-    format.yPixelsPerMetre = perMetre(facts.yDpi);
-    if (format.xPixelsPerMetre == 0 || format.yPixelsPerMetre == 0)
-        format.xPixelsPerMetre = format.yPixelsPerMetre = 0;
-    return format;
 }
 
 // The grey levels as an image for the display, sharing their bytes: the picture keeps them
@@ -246,7 +228,7 @@ bool TMainForm::OpenReducedPicture(const QString& fileName) {
     grey_ = grey;
     showReducedThreshold(reduced);
     platform::TPicture& picture = Image1->Picture();
-    picture.AssignReduced(oneBitFormatOf(grey_->facts()),
+    picture.AssignReduced(platform::oneBitFormatOf(grey_->facts()),
                           std::make_shared<const platform::MonoBitmap>(std::move(reduced.picture)),
                           imageOf(grey_));
     picture.ShowOriginal(CheckBox5->isChecked());
