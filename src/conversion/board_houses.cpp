@@ -30,7 +30,7 @@ constexpr BoardHouse kHouses[] = {
     // (0.1mm)") as copied at http://www.byfpcba.com/products/pcb-manufacture/capabilities/;
     // the stored pages held no silkscreen value from PCBWay itself.
     {"pcbway", "PCBWay", {}, {0.10, 0.10}, std::nullopt, std::nullopt},
-    // Copper: OSH Park's specifications ("6 mil minimum trace width", "6 mil minimum
+    // Copper: OSH Park's published rules ("6 mil minimum trace width", "6 mil minimum
     // spacing") as quoted from its page at https://forum.kicad.info/t/oshpark-pcb-rules/121;
     // no silkscreen value was found.
     {"oshpark", "OSH Park", {}, {mil(6), mil(6)}, std::nullopt, std::nullopt},
