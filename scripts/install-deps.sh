@@ -26,6 +26,8 @@ packages=(
     dpkg-dev file desktop-file-utils man-db
     # the independent checks of the goldens and the manual page
     python3
+    # the locale sources from which a test builds an EUC-JP locale of its own
+    locales
 )
 
 missing=()
