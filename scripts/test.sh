@@ -68,4 +68,8 @@ bash scripts/skipped-tests.sh build/sanitize
 # fuzz/run.sh prints a line per target and the report of one that fails.
 phase "fuzzing the readers of untrusted bytes (60 s)" "$logs/fuzz.log" show_all \
     bash fuzz/run.sh 60
+# CTest's own closing lines stay in the logs: one line here counts both runs' tests.
+ran=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$logs/tests-ci.log" "$logs/tests-sanitize.log" |
+    awk '{ total += $1 } END { print total + 0 }')
 echo "== every check passed in $(minutes $((SECONDS - started)))"
+echo "tests: $ran passed, 0 failed"
