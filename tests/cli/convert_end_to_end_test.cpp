@@ -623,7 +623,13 @@ TEST_F(Converter, AFullDiskUnderADescriptorSaysHowFarTheTextGot) {
         "mount -t tmpfs -o size=64k none disk && printf 'OLD' > disk/out.gbr && " +
         quoted(PLOTWICK_CONVERT) + " --format x " + quoted(kPal1) +
         " /dev/fd/3 3<>disk/out.gbr 2>errors; echo $? > status; umount disk";
-    ASSERT_EQ(shell(folder_, "unshare -m sh -c " + quoted(script)), 0);
+    // Under a chroot "/" is no mount point, and unshare cannot make it private: there the
+    // namespace keeps the propagation it has, and the script's own umount takes the disk away.
+    ASSERT_EQ(shell(folder_,
+                    "if unshare -m true 2>/dev/null; then p=; "
+                    "else p='--propagation unchanged'; fi; unshare -m $p sh -c " +
+                        quoted(script)),
+              0);
     EXPECT_EQ(readFile(folder_ / "status"), "1\n");
     const std::string errors = readFile(folder_ / "errors");
     EXPECT_EQ(errors.rfind("plotwick-convert: /dev/fd/3: failed after the first ", 0), 0u)

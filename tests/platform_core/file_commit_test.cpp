@@ -637,8 +637,11 @@ TEST_F(FileCommitTest, WithoutProcANamedTemporaryServesAndGoes) {
     ASSERT_EQ(::geteuid(), 0u) << "hiding /proc needs root";
     const pid_t child = ::fork();
     if (child == 0) {
+        // Under a chroot "/" is no mount point and cannot be made private; /proc, mounted
+        // there of its own, can, and the tmpfs over it then stays in this namespace either way.
         if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 &&
+             ::mount(nullptr, "/proc", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ||
             ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
             ::_exit(10);
         bool namedWhileWritten = false;
