@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "conversion/reversed_bytes.h"
 #include "conversion/run_scanner.h"
 
 namespace plotwick::conversion {
@@ -10,19 +11,6 @@ namespace plotwick::conversion {
 namespace {
 
 constexpr int kWordBits = 64;
-
-// Byte values with their bit order reversed: the picture keeps its leftmost pixel in a byte's
-// highest bit, the tracer keeps the lowest column in the lowest bit.
-constexpr std::array<std::uint8_t, 256> kReversedBytes = [] {
-    std::array<std::uint8_t, 256> table{};
-    for (int value = 0; value < 256; ++value) {
-        int reversed = 0;
-        for (int bit = 0; bit < 8; ++bit)
-            reversed |= ((value >> bit) & 1) << (7 - bit);
-        table[std::size_t(value)] = std::uint8_t(reversed);
-    }
-    return table;
-}();
 
 std::uint64_t reversedWord(std::uint64_t word) {
     std::uint64_t out = 0;

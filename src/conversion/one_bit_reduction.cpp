@@ -10,6 +10,7 @@
 #include "conversion/grey_runs.h"
 #include "conversion/halftone_cell.h"
 #include "conversion/otsu_threshold.h"
+#include "conversion/reversed_bytes.h"
 #include "platform/core/file_system_seam.h"
 
 #if defined(__SSE2__)
@@ -48,18 +49,6 @@ class OneBitCanvas {
     std::size_t stride_;
     platform::ByteBuffer storage_;
 };
-
-// Byte values with their bit order reversed.
-constexpr std::array<std::uint8_t, 256> kReversedBytes = [] {
-    std::array<std::uint8_t, 256> table{};
-    for (int value = 0; value < 256; ++value) {
-        int reversed = 0;
-        for (int bit = 0; bit < 8; ++bit)
-            reversed |= ((value >> bit) & 1) << (7 - bit);
-        table[std::size_t(value)] = std::uint8_t(reversed);
-    }
-    return table;
-}();
 
 // Pixel x of row `out` is dark where grey[x] < limits[x % 8]; every byte of the row's stride
 // is written, the padding 0. Sixteen pixels at a time where the processor compares sixteen
