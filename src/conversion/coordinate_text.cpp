@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/errors.h"
 #include "platform/core/messages.h"
@@ -135,28 +136,11 @@ std::string coordinateText(std::int32_t n, std::string_view pitchFieldText) {
     return Pitch::fromFieldText(pitchFieldText).coordinate(n);
 }
 
-CoordinateTable::CoordinateTable(const Pitch& pitch, std::int32_t largest)
-    : pitch_(pitch), slots_(std::size_t(std::clamp(largest, 0, kMaxEntries))) {
-    static_assert(sizeof(Slot) == 16 && sizeof(Slot) <= kRoom && kLongestText <= kRoom);
-    made_.reserve(kLongestText);
-}
-
-void CoordinateTable::make(Slot& slot, std::int32_t n) {
-    made_.clear();
-    pitch_.appendCoordinate(made_, n);
-    if (made_.size() > sizeof slot.text) {
-        slot.length = kNotHeld;
-        return;
-    }
-    std::memcpy(slot.text, made_.data(), made_.size());
-    slot.length = std::uint8_t(made_.size());
-}
-
-char* CoordinateTable::writeMade(char* out, std::int32_t n) {
-    made_.clear();
-    pitch_.appendCoordinate(made_, n);
-    std::memcpy(out, made_.data(), made_.size());
-    return out + made_.size();
+char* CoordinateTable::Rule::operator()(char* out, std::size_t index) {
+    made.clear();
+    pitch->appendCoordinate(made, std::int32_t(std::uint32_t(index)));
+    std::memcpy(out, made.data(), made.size());
+    return out + made.size();
 }
 
 std::string zeroPitchMessage(const Pitch& pitch) {

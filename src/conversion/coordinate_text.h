@@ -3,14 +3,15 @@
 // The text of one Gerber coordinate: a whole number of pixels times the pitch, written as
 // micrometres (three implied decimals of a millimetre), at least four digits, no point.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "conversion/pitch_reading.h"
+#include "conversion/slot_table.h"
 
 namespace plotwick::conversion {
 
@@ -51,51 +52,40 @@ class Pitch {
 };
 
 // The coordinate texts of 1, 2, 3 ... pixels at one pitch, each made by
-// Pitch::appendCoordinate the first time it is asked for and copied from then on: the columns
-// of a picture come back in every row, so a conversion makes the text of each column once,
-// whatever the pitch text, and the bytes are those of the rule itself. Holds the counts up to
-// `largest`, and never more than kMaxEntries of them (1 MiB); a larger count, and a text
-// longer than a slot holds, is made again each time it is asked for.
+// Pitch::appendCoordinate the first time it is asked for and copied from then on (see
+// SlotTable): the columns of a picture come back in every row, so a conversion makes the text
+// of each column once, whatever the pitch text, and the bytes are those of the rule itself.
+// Holds at most kMaxEntries counts; a larger count, and a text longer than a slot holds, is
+// made again each time it is asked for.
 class CoordinateTable {
   public:
     // The longest coordinate text: a distance below 1e18 mm in micrometres.
     static constexpr std::size_t kLongestText = 21;
     // Room that write() needs at its `out`: it may store a little past the text's end.
-    static constexpr std::size_t kRoom = 32;
-    static constexpr std::int32_t kMaxEntries = 1 << 16;
+    static constexpr std::size_t kRoom = kSlotRoom;
+    static constexpr std::int32_t kMaxEntries = std::int32_t(SlotTable<int>::kMaxEntries);
 
-    CoordinateTable(const Pitch& pitch, std::int32_t largest);
+    // Sized at first for the counts up to `largest`.
+    CoordinateTable(const Pitch& pitch, std::int32_t largest)
+        : slots_(Rule{&pitch, {}}, std::size_t(std::max(largest, 0)) + 1) {}
 
     // Writes the coordinate text of n pixels at `out`, which has room for kRoom bytes, and
     // returns the end of the text. Throws what Pitch::appendCoordinate throws.
     char* write(char* out, std::int32_t n) {
-        if (n >= 1 && n <= std::int32_t(slots_.size())) {
-            Slot& slot = slots_[std::size_t(n) - 1];
-            if (slot.length == kNotMade)
-                make(slot, n);
-            if (slot.length != kNotHeld) {
-                // The whole slot in one move; the bytes past the text are overwritten next.
-                std::memcpy(out, &slot, sizeof slot);
-                return out + slot.length;
-            }
-        }
-        return writeMade(out, n);
+        // Slot n holds the text of n pixels; a count below 0 is an index past every table's
+        // end, made by the rule each time.
+        return slots_.write(out, std::uint32_t(n));
     }
 
   private:
-    struct Slot {
-        char text[15];
-        std::uint8_t length;
+    struct Rule {
+        const Pitch* pitch;
+        std::string made;
+        char* operator()(char* out, std::size_t index);
     };
-    static constexpr std::uint8_t kNotMade = 0;
-    static constexpr std::uint8_t kNotHeld = 0xFF;
+    static_assert(kLongestText < kRoom);
 
-    void make(Slot& slot, std::int32_t n);
-    char* writeMade(char* out, std::int32_t n);
-
-    const Pitch& pitch_;
-    std::vector<Slot> slots_;
-    std::string made_;
+    SlotTable<Rule> slots_;
 };
 
 // The message for a pitch of zero, at which every stroke would be drawn at the origin:

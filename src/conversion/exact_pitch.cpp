@@ -87,19 +87,17 @@ std::string ExactPitch::millimetreText() const {
 }
 
 void ExactPitch::appendCoordinate(std::string& out, std::uint64_t oddHalfSteps) const {
-    if (oddHalfSteps > maxHalfSteps_)
-        throw platform::EConvertError(outOfRangeMessage(text_));
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, oddHalfSteps * halfPitch_);
-    out.append(digits, end.ptr);
+    appendShiftedCoordinate(out, oddHalfSteps, 0);
 }
 
 void ExactPitch::appendShiftedCoordinate(std::string& out, std::uint64_t oddHalfSteps,
                                          std::int64_t shiftNanometres) const {
-    if (shiftNanometres == 0) {
-        appendCoordinate(out, oddHalfSteps);
-        return;
-    }
+    char digits[kLongestNanometreText];
+    out.append(digits, writeShiftedCoordinate(digits, oddHalfSteps, shiftNanometres));
+}
+
+char* ExactPitch::writeShiftedCoordinate(char* out, std::uint64_t oddHalfSteps,
+                                         std::int64_t shiftNanometres) const {
     // Both terms lie within 10^12, so their sum fits in 64 bits either way.
     constexpr auto kMax = std::int64_t(kMaxNanometreCoordinate);
     if (oddHalfSteps > maxHalfSteps_ || shiftNanometres < -2 * kMax || shiftNanometres > 2 * kMax)
@@ -107,9 +105,7 @@ void ExactPitch::appendShiftedCoordinate(std::string& out, std::uint64_t oddHalf
     const std::int64_t value = std::int64_t(oddHalfSteps * halfPitch_) + shiftNanometres;
     if (value > kMax || value < -kMax)
         throw platform::EConvertError(outOfRangeMessage(text_));
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, end.ptr);
+    return std::to_chars(out, out + kLongestNanometreText, value).ptr;
 }
 
 std::string halfPitchTooFineMessage(std::string_view pitchText) {

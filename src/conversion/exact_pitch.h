@@ -5,6 +5,7 @@
 // millimetre, at most six digits before the point). No binary floating point is involved, so
 // every edge lands exactly where the digits of the pitch field put it.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@ namespace plotwick::conversion {
 
 // The largest coordinate the 6.6 format holds, in millionths of a millimetre: 999999.999999 mm.
 inline constexpr std::uint64_t kMaxNanometreCoordinate = 999'999'999'999;
+// The longest coordinate text: a sign and twelve digits.
+inline constexpr std::size_t kLongestNanometreText = 13;
 
 class ExactPitch {
   public:
@@ -48,6 +51,10 @@ class ExactPitch {
     // platform::EConvertError as appendCoordinate does when the value lies beyond
     // kMaxNanometreCoordinate either way; `out` is then unchanged.
     void appendShiftedCoordinate(std::string& out, std::uint64_t oddHalfSteps,
+                                 std::int64_t shiftNanometres) const;
+    // The same text written at `out`, which has room for kLongestNanometreText bytes; returns
+    // its end. Throws as appendShiftedCoordinate does, having written nothing.
+    char* writeShiftedCoordinate(char* out, std::uint64_t oddHalfSteps,
                                  std::int64_t shiftNanometres) const;
 
   private:

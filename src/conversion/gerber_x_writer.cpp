@@ -76,13 +76,13 @@ RegionSummary writeGerberX(platform::TextOutput& output, const GerberJob& job) {
     // Everything before the .MD5 record is signed by it.
     platform::Md5Output signedOutput(output);
     RecordBuffer buffer(signedOutput);
-    std::string& head = buffer.pending();
-    head +=
+    std::string head =
         fileAttributeRecords(job.x, job.provenance, job.pictureName, rows.width(), rows.height(),
                              pitch.millimetreText(), sameCoordinatesIdent(job.x.setName, corner));
     head += kStatements;
     appendAperture(head, job.aperture, pitch);
     head += regionAttributeRecord(job.x);
+    buffer.pending().append(head);
 
     RegionSpools spools(buffer, pitch, kSpoolMemoryBytes, job.spoolFolder);
     spools.shiftFrame(shift);

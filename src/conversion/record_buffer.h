@@ -1,27 +1,26 @@
 #pragma once
 
 // Gathers the records of an output file and hands them to the output in large chunks, so
-// that a picture with millions of runs costs millions of appends to one string, not millions
-// of calls to the output, and the file is never held whole in memory.
+// that a picture with millions of records costs millions of copies into one block, not
+// millions of calls to the output, and the file is never held whole in memory.
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
+#include "conversion/text_block.h"
 #include "platform/core/text_file.h"
 
 namespace plotwick::conversion {
 
 class RecordBuffer {
   public:
-    // Chunks of about `chunkBytes`; a chunk may exceed it by the last record appended.
+    // Chunks of about `chunkBytes`; a chunk may exceed it by the records written since the
+    // last flushIfFull().
     explicit RecordBuffer(platform::TextOutput& output, std::size_t chunkBytes = 64 * 1024)
-        : output_(output), chunkBytes_(chunkBytes) {
-        pending_.reserve(chunkBytes + 256);
-    }
+        : output_(output), chunkBytes_(chunkBytes), pending_(chunkBytes + 256) {}
 
-    // Where records are appended.
-    std::string& pending() { return pending_; }
+    // Where records are written.
+    TextBlock& pending() { return pending_; }
 
     // Hands the pending text to the output once a chunk is full. Throws what the output
     // throws (platform::EInOutError).
@@ -42,14 +41,14 @@ class RecordBuffer {
     void flush() {
         if (pending_.empty())
             return;
-        output_.write(pending_);
+        output_.write(pending_.view());
         pending_.clear();
     }
 
   private:
     platform::TextOutput& output_;
     std::size_t chunkBytes_;
-    std::string pending_;
+    TextBlock pending_;
 };
 
 }  // namespace plotwick::conversion

@@ -1,9 +1,10 @@
 #include "conversion/region_spools.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
-#include <algorithm>
-
+#include "conversion/contour_records.h"
 #include "conversion/gerber_words.h"
 #include "conversion/spool_file.h"
 
@@ -20,19 +21,9 @@ constexpr std::string_view kRegionStart = "G36*";
 constexpr std::string_view kRegionEnd = "G37*";
 constexpr std::size_t kReadBlock = std::size_t(1) << 20;
 
-void record(std::string& out, std::string_view text) {
-    out += text;
-    out += kRecordEnd;
-}
-
-// Column x's left edge and row y's bottom edge in half pitches: column c spans c + 1/2 to
-// c + 3/2 pitches, and the bottom row's bottom edge is at 3/2 pitches, where the RS-274-D
-// form's strokes put the pixels.
-std::uint64_t halfStepsX(std::int32_t x) {
-    return 2 * std::uint64_t(x) + 1;
-}
-std::uint64_t halfStepsY(std::int32_t y) {
-    return 2 * std::uint64_t(y) + 3;
+void record(TextBlock& out, std::string_view text) {
+    out.append(text);
+    out.append(kRecordEnd);
 }
 
 }  // namespace
@@ -41,56 +32,44 @@ RegionSpools::RegionSpools(RecordBuffer& output, const ExactPitch& pitch, std::s
                            std::filesystem::path spoolFolder)
     : output_(output),
       pitch_(pitch),
+      coordinates_(pitch, {}),
       memoryBytes_(memoryBytes),
       spoolFolder_(std::move(spoolFolder)) {}
 
 void RegionSpools::outline(int level, std::span<const Corner> corners) {
+    ContourRecords contour(coordinates_, corners);
     if (level == 1) {
         if (!statementOpen_) {
             openStatement(true);
             outputRegionCorners_ = 0;
         }
-        if (splitRegion(output_.pending(), outputRegionCorners_, corners.size()))
+        TextBlock& out = output_.pending();
+        if (splitRegion(out, outputRegionCorners_, corners.size()))
             ++statements_;
-        appendContour(output_.pending(), corners);
-        output_.flushIfFull();
+        while (!contour.done()) {
+            contour.writeNext(out);
+            output_.flushIfFull();
+        }
         return;
     }
     const std::size_t index = std::size_t(level - 2);
     if (levels_.size() <= index)
         levels_.resize(index + 1);
     Level& waiting = levels_[index];
-    std::string& text = waiting.text;
-    const std::size_t before = text.size();
+    TextBlock& text = waiting.text;
+    std::size_t before = text.size();
     if (splitRegion(text, waiting.regionCorners, corners.size()))
         ++statements_;
-    appendContour(text, corners);
-    waitingBytes_ += text.size() - before;
-    if (waitingBytes_ > memoryBytes_)
-        spill();
-}
-
-void RegionSpools::appendContour(std::string& out, std::span<const Corner> corners) const {
-    out += 'X';
-    pitch_.appendShiftedCoordinate(out, halfStepsX(corners[0].x), shift_.x);
-    out += 'Y';
-    pitch_.appendShiftedCoordinate(out, halfStepsY(corners[0].y), shift_.y);
-    record(out, kMove);
-    for (std::size_t i = 1; i <= corners.size(); ++i) {
-        const Corner from = corners[i - 1];
-        const Corner to = corners[i % corners.size()];
-        if (to.x != from.x) {
-            out += 'X';
-            pitch_.appendShiftedCoordinate(out, halfStepsX(to.x), shift_.x);
-        } else {
-            out += 'Y';
-            pitch_.appendShiftedCoordinate(out, halfStepsY(to.y), shift_.y);
-        }
-        record(out, kDraw);
+    while (!contour.done()) {
+        contour.writeNext(text);
+        waitingBytes_ += text.size() - before;
+        if (waitingBytes_ > memoryBytes_)
+            spill();
+        before = text.size();
     }
 }
 
-bool RegionSpools::splitRegion(std::string& out, std::size_t& regionCorners, std::size_t corners) {
+bool RegionSpools::splitRegion(TextBlock& out, std::size_t& regionCorners, std::size_t corners) {
     const bool split = regionCorners > 0 && regionCorners + corners > kRegionCorners;
     if (split) {
         record(out, kRegionEnd);
@@ -108,8 +87,8 @@ void RegionSpools::spill() {
     for (Level& level : levels_) {
         if (level.text.empty())
             continue;
-        level.spilled.emplace_back(spool_->append(level.text), level.text.size());
-        level.text.clear();  // keeps its memory: it fills again, and memory once touched is cheap
+        level.spilled.emplace_back(spool_->append(level.text.view()), level.text.size());
+        level.text.clear();
     }
     waitingBytes_ = 0;
 }
@@ -147,7 +126,7 @@ int RegionSpools::finish(const Written& written) {
             }
         }
         tell(level.text.size());
-        output_.writeThrough(level.text);
+        output_.writeThrough(level.text.view());
         level = {};
     }
     closeStatement();
@@ -157,7 +136,7 @@ int RegionSpools::finish(const Written& written) {
 }
 
 void RegionSpools::openStatement(bool dark) {
-    std::string& out = output_.pending();
+    TextBlock& out = output_.pending();
     record(out, dark ? kDark : kClear);
     record(out, kRegionStart);
     statementOpen_ = true;

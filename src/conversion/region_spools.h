@@ -15,13 +15,14 @@
 #include <functional>
 #include <memory>
 #include <span>
-#include <string>
 #include <utility>
 #include <vector>
 
+#include "conversion/edge_coordinates.h"
 #include "conversion/exact_pitch.h"
 #include "conversion/outline_sink.h"
 #include "conversion/record_buffer.h"
+#include "conversion/text_block.h"
 #include "conversion/x_choices.h"
 #include "platform/core/temporary_file.h"
 
@@ -39,7 +40,7 @@ class RegionSpools final : public OutlineSink {
 
     // Moves every coordinate written after it by `shift` nanometres, which places the frame
     // elsewhere on the board; no shift, the pixels stand where the RS-274-D form puts them.
-    void shiftFrame(BoardPoint shift) { shift_ = shift; }
+    void shiftFrame(BoardPoint shift) { coordinates_ = EdgeCoordinates(pitch_, shift); }
 
     // Adds the contour of `corners` to its level: a move to the first corner, then a draw to
     // each next one and back to the first, each giving only the coordinate that changes.
@@ -57,22 +58,21 @@ class RegionSpools final : public OutlineSink {
 
   private:
     struct Level {
-        std::string text;  // what has not gone to the temporary file
+        TextBlock text;  // what has not gone to the temporary file
         std::vector<std::pair<std::uint64_t, std::uint64_t>> spilled;  // offset, length
         std::size_t regionCorners = 0;  // in the level's last region statement
     };
 
-    void appendContour(std::string& out, std::span<const Corner> corners) const;
     // Ends the region statement in `out` and begins another when `corners` more would take
     // it past kRegionCorners.
-    bool splitRegion(std::string& out, std::size_t& regionCorners, std::size_t corners);
+    bool splitRegion(TextBlock& out, std::size_t& regionCorners, std::size_t corners);
     void spill();
     void openStatement(bool dark);
     void closeStatement();
 
     RecordBuffer& output_;
     const ExactPitch& pitch_;
-    BoardPoint shift_;
+    EdgeCoordinates coordinates_;
     std::size_t memoryBytes_;
     std::filesystem::path spoolFolder_;
     std::size_t waitingBytes_ = 0;
