@@ -78,5 +78,47 @@ TEST(RegionSpools, LevelsOfOnePolarityWithNothingBetweenShareAStatement) {
     EXPECT_EQ(out.text(), "%LPD*%\r\nG36*\r\n" + contour + contour + contour + "G37*\r\n");
 }
 
+// A staircase of many corners: written in several pieces, and at a deeper level spilled to
+// the temporary file in the middle of the contour, it is still one contour with every
+// coordinate exact.
+TEST(RegionSpools, ALongOutlineIsOneContourWhereverItWaits) {
+    constexpr std::int32_t kSteps = 5000;
+    std::vector<Corner> stairs = {{0, 0}};
+    for (std::int32_t step = 0; step < kSteps; ++step) {
+        stairs.push_back({step, step + 1});
+        stairs.push_back({step + 1, step + 1});
+    }
+    stairs.push_back({kSteps, 0});
+    // At pitch 0.254 mm column x's left edge is (2 x + 1) 127000 nm, row y's bottom edge
+    // (2 y + 3) 127000 nm.
+    const auto x = [](std::int32_t c) {
+        return std::to_string((2 * std::int64_t(c) + 1) * 127000);
+    };
+    const auto y = [](std::int32_t r) {
+        return std::to_string((2 * std::int64_t(r) + 3) * 127000);
+    };
+    std::string contour = "X" + x(0) + "Y" + y(0) + "D02*\r\n";
+    for (std::size_t i = 1; i <= stairs.size(); ++i) {
+        const Corner from = stairs[i - 1];
+        const Corner to = stairs[i % stairs.size()];
+        contour += (to.x != from.x ? "X" + x(to.x) : "Y" + y(to.y)) + "D01*\r\n";
+    }
+    for (const int level : {1, 2}) {
+        for (const std::size_t memoryBytes : {std::size_t(16), std::size_t(1) << 30}) {
+            SCOPED_TRACE("level " + std::to_string(level) + ", " + std::to_string(memoryBytes) +
+                         " bytes in memory");
+            MemoryOutput out;
+            RecordBuffer buffer(out, 256);
+            const ExactPitch pitch = ExactPitch::fromFieldText("254");
+            RegionSpools spools(buffer, pitch, memoryBytes);
+            spools.outline(level, stairs);
+            EXPECT_EQ(spools.finish(), 1);
+            buffer.flush();
+            EXPECT_EQ(out.text(), (level == 1 ? "%LPD*%\r\n" : "%LPC*%\r\n") +
+                                      ("G36*\r\n" + contour) + "G37*\r\n");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace plotwick::conversion
