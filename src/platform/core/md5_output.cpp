@@ -29,14 +29,16 @@ std::string Md5::hexDigest() const {
 }
 
 void Md5Output::write(std::string_view text) {
-    // One pass and one call of the hash per text, however many short records it holds.
-    kept_.clear();
-    kept_.reserve(text.size());
+    // One pass and one call of the hash per text, however many short records it holds: every
+    // byte is stored, and the end moves past it unless it is a CR or an LF.
+    if (kept_.size() < text.size())
+        kept_.resize(text.size());
+    char* end = kept_.data();
     for (const char c : text) {
-        if (c != '\r' && c != '\n')
-            kept_ += c;
+        *end = c;
+        end += c != '\r' && c != '\n';
     }
-    md5_.add(kept_);
+    md5_.add(std::string_view(kept_.data(), std::size_t(end - kept_.data())));
     output_.write(text);
 }
 

@@ -38,7 +38,7 @@ class Md5Output : public TextOutput {
   private:
     TextOutput& output_;
     Md5 md5_;
-    std::string kept_;  // the text being written without its CR and LF
+    std::string kept_;  // room for the text being written without its CR and LF
 };
 
 }  // namespace plotwick::platform
