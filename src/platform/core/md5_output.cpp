@@ -1,5 +1,7 @@
 #include "platform/core/md5_output.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -33,39 +35,45 @@ std::string Md5::hexDigest() const {
 
 namespace {
 
-// Whether any of the eight bytes of `word` is a CR or an LF: a byte equal to one of them is
-// zero after the exclusive or, and (v - 1) & ~v sets the high bit of a byte that was zero
-// (and never when no byte was).
-bool holdsLineEnd(std::uint64_t word) {
-    constexpr std::uint64_t kOnes = 0x0101'0101'0101'0101;
-    constexpr std::uint64_t kHighs = 0x8080'8080'8080'8080;
-    const auto zeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-    return (zeroByte(word ^ (kOnes * '\r')) | zeroByte(word ^ (kOnes * '\n'))) != 0;
+constexpr std::uint64_t kOnes = 0x0101'0101'0101'0101;
+
+// The high bit of each byte of `word` that is a CR or an LF, and perhaps of bytes above the
+// lowest such one: a byte equal to either is zero after the exclusive or, and (v - 1) & ~v
+// sets the high bit of a zero byte; the borrow can mark bytes above it, never one below.
+std::uint64_t lineEndBits(std::uint64_t word) {
+    constexpr std::uint64_t kHighs = kOnes * 0x80;
+    const auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    return zeroBytes(word ^ (kOnes * '\r')) | zeroBytes(word ^ (kOnes * '\n'));
 }
 
-// Stores every byte of `text` at `out` but CR and LF; returns the end.
+// Stores every byte of `text` at `out` but CR and LF and returns the end; `out` has room for
+// all of `text` and lies apart from it.
 char* withoutLineEnds(std::string_view text, char* out) {
     const char* in = text.data();
     const char* const end = in + text.size();
-    const auto keep = [&](const char* stop) {
-        for (; in < stop; ++in) {
-            *out = *in;
-            out += *in != '\r' && *in != '\n';
-        }
-    };
-    // Records are short, but most runs of eight bytes between their ends pass in one move.
-    while (end - in >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, in, sizeof word);
-        if (holdsLineEnd(word)) {
-            keep(in + 8);
-        } else {
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time: all of them up to the first line end among them, which is
+        // skipped. The whole word is stored, and what follows the kept bytes is overwritten
+        // by the next.
+        while (end - in >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, in, sizeof word);
             std::memcpy(out, &word, sizeof word);
-            in += 8;
-            out += 8;
+            const std::uint64_t bits = lineEndBits(word);
+            if (bits == 0) {
+                in += 8;
+                out += 8;
+                continue;
+            }
+            const auto kept = std::size_t(std::countr_zero(bits) / 8);
+            in += kept + 1;
+            out += kept;
         }
     }
-    keep(end);
+    for (; in < end; ++in) {
+        *out = *in;
+        out += *in != '\r' && *in != '\n';
+    }
     return out;
 }
 
