@@ -1,7 +1,6 @@
 #include "conversion/region_spools.h"
 
 #include <algorithm>
-#include <string>
 #include <utility>
 
 #include "conversion/contour_records.h"
@@ -106,7 +105,7 @@ int RegionSpools::finish(const Written& written) {
             written(done, total);
         done += bytes;
     };
-    std::string block;
+    TextBlock block;
     for (std::size_t index = 0; index < levels_.size(); ++index) {
         Level& level = levels_[index];
         if (level.text.empty() && level.spilled.empty())
@@ -121,8 +120,10 @@ int RegionSpools::finish(const Written& written) {
                 block.clear();
                 const auto size = std::size_t(std::min<std::uint64_t>(kReadBlock, length - at));
                 tell(size);
-                spool_->readAt(offset + at, size, block);
-                output_.writeThrough(block);
+                char* read = block.room(size);
+                spool_->readInto(offset + at, std::span<char>(read, size));
+                block.endAt(read + size);
+                output_.writeThrough(block.view());
             }
         }
         tell(level.text.size());

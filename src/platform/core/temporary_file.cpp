@@ -39,15 +39,22 @@ std::uint64_t TemporaryFile::append(std::string_view bytes) {
 void TemporaryFile::readAt(std::uint64_t offset, std::size_t length, std::string& out) {
     const std::size_t start = out.size();
     out.resize(start + length);
-    std::size_t got = 0;
-    std::error_code error = seam::readAt(handle_, offset, out.data() + start, length, got);
-    if (!error && got != length)
-        error = std::make_error_code(std::errc::io_error);  // shorter than what was appended
-    if (error) {
+    try {
+        readInto(offset, std::span<char>(out.data() + start, length));
+    } catch (...) {
         out.resize(start);
+        throw;
+    }
+}
+
+void TemporaryFile::readInto(std::uint64_t offset, std::span<char> into) {
+    std::size_t got = 0;
+    std::error_code error = seam::readAt(handle_, offset, into.data(), into.size(), got);
+    if (!error && got != into.size())
+        error = std::make_error_code(std::errc::io_error);  // shorter than what was appended
+    if (error)
         throw EInOutError(messages::temporaryFileCannotBeUsedIn(utf8FromPath(folder_),
                                                                 messages::systemReason(error)));
-    }
 }
 
 }  // namespace plotwick::platform

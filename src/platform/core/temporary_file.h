@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,8 @@ class TemporaryFile {
     // Appends to `out` the `length` bytes that start at `offset`, which an earlier append()
     // wrote. Throws EInOutError when they cannot be read back.
     void readAt(std::uint64_t offset, std::size_t length, std::string& out);
+    // The same into `into`, which it fills whole, for a caller that keeps its own memory.
+    void readInto(std::uint64_t offset, std::span<char> into);
 
   private:
     seam::Handle handle_;
