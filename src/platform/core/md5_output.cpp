@@ -68,6 +68,8 @@ char* withoutLineEnds(std::string_view text, char* out) {
             const auto kept = std::size_t(std::countr_zero(bits) / 8);
             in += kept + 1;
             out += kept;
+            if (in < end && *in == '\n')  // the LF of a CR LF, in the same step
+                ++in;
         }
     }
     for (; in < end; ++in) {
