@@ -63,7 +63,7 @@ class CoordinateTable {
     static constexpr std::size_t kLongestText = 21;
     // Room that write() needs at its `out`: it may store a little past the text's end.
     static constexpr std::size_t kRoom = kSlotRoom;
-    static constexpr std::int32_t kMaxEntries = std::int32_t(SlotTable<int>::kMaxEntries);
+    static constexpr std::int32_t kMaxEntries = std::int32_t(kMaxSlots);
 
     // Sized at first for the counts up to `largest`.
     CoordinateTable(const Pitch& pitch, std::int32_t largest)

@@ -4,7 +4,7 @@
 // every line, and so do its rows on every outline that crosses them, so a conversion makes
 // the text of each index once, through the rule itself, and copies it afterwards in one
 // 16-byte move: the bytes are the rule's, whatever it is. The table grows with the largest
-// index asked for, up to kMaxEntries slots (1 MiB); an index past that, or a text longer than
+// index asked for, up to kMaxSlots slots (1 MiB); an index past that, or a text longer than
 // a slot holds, is made by the rule each time, so memory stays bounded whatever the picture.
 
 #include <algorithm>
@@ -18,6 +18,8 @@ namespace plotwick::conversion {
 
 // Room SlotTable::write needs at its `out`: it may store a whole slot past a shorter text.
 inline constexpr std::size_t kSlotRoom = 32;
+// The most slots a table holds: 1 MiB.
+inline constexpr std::size_t kMaxSlots = std::size_t(1) << 16;
 
 // `Rule` is called as `char* rule(char* out, std::size_t index)`: it writes the text of
 // `index` at `out`, at most kRoom - 1 bytes, and returns its end; what it throws, write()
@@ -26,7 +28,7 @@ template <class Rule>
 class SlotTable {
   public:
     static constexpr std::size_t kRoom = kSlotRoom;
-    static constexpr std::size_t kMaxEntries = std::size_t(1) << 16;
+    static constexpr std::size_t kMaxEntries = kMaxSlots;
 
     explicit SlotTable(Rule rule, std::size_t expected = 0) : rule_(std::move(rule)) {
         slots_.resize(std::min(expected, kMaxEntries));

@@ -11,7 +11,7 @@
 namespace plotwick::conversion {
 namespace {
 
-constexpr std::size_t kTableEnd = SlotTable<int>::kMaxEntries;
+constexpr std::size_t kTableEnd = kMaxSlots;
 
 std::string written(EdgeCoordinates& edges, bool column, std::int32_t index) {
     char out[kSlotRoom];
