@@ -25,8 +25,11 @@ constexpr std::string_view kHeaderStart = "G71*G90*D";
 constexpr std::string_view kHeaderEnd = "*G01*";
 constexpr std::string_view kEnd = "X0Y0D02M02*";
 
-// The most one run's records take, with the room a coordinate copy may store past them.
-constexpr std::size_t kRunRoom = 256;
+// The most one run's records take: a move giving X and Y and a draw giving X, and the slot a
+// copy of the last coordinate may store past its text.
+constexpr std::size_t kRunRoom = 3 * (1 + CoordinateTable::kLongestText) + kMove.size() +
+                                 kDraw.size() + 2 * kRecordEnd.size() + CoordinateTable::kRoom;
+static_assert(kRunRoom <= RecordBuffer::kRoomBelowChunk);
 
 char* copy(char* out, std::string_view text) {
     std::memcpy(out, text.data(), text.size());
@@ -50,8 +53,9 @@ class StrokeRecords final : public RunSink {
 
     void run(const PixelRun& run) override {
         CoordinateTable& columns = columnsAtFirstRun();
+        // Every run ends with flushIfFull(), which leaves kRunRoom free: no check per run.
         TextBlock& block = buffer_.pending();
-        char* out = block.room(kRunRoom);
+        char* out = block.uncheckedEnd();
         *out++ = 'X';
         out = columns.write(out, run.firstColumn + 1);
         // Within a row only the first move says where the row is.

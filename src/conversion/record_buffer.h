@@ -17,7 +17,11 @@ class RecordBuffer {
     // Chunks of about `chunkBytes`; a chunk may exceed it by the records written since the
     // last flushIfFull().
     explicit RecordBuffer(platform::TextOutput& output, std::size_t chunkBytes = 64 * 1024)
-        : output_(output), chunkBytes_(chunkBytes), pending_(chunkBytes + 256) {}
+        : output_(output), chunkBytes_(chunkBytes), pending_(chunkBytes + kRoomBelowChunk) {}
+
+    // While the pending text is shorter than a chunk, as after flushIfFull(), at least this
+    // many bytes are free after it (TextBlock::uncheckedEnd).
+    static constexpr std::size_t kRoomBelowChunk = 256;
 
     // Where records are written.
     TextBlock& pending() { return pending_; }

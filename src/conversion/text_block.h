@@ -22,12 +22,14 @@ class TextBlock {
     // The end of the text, with at least `bytes` writable bytes after it. Pointers from an
     // earlier call are invalid after it.
     char* room(std::size_t bytes) {
-        if (capacity_ - size_ < bytes)
-            reserve(std::max(2 * capacity_, size_ + bytes));
-        return data_.get() + size_;
+        if (std::size_t(limit_ - end_) < bytes)
+            reserve(std::max(2 * capacity(), size() + bytes));
+        return end_;
     }
+    // The end of the text, unchecked: for a caller that knows how much room follows it.
+    char* uncheckedEnd() { return end_; }
     // Makes the text end at `end`, a pointer into the room last asked for.
-    void endAt(const char* end) { size_ = std::size_t(end - data_.get()); }
+    void endAt(char* end) { end_ = end; }
 
     void append(std::string_view text) {
         char* out = room(text.size());
@@ -35,24 +37,28 @@ class TextBlock {
         endAt(out + text.size());
     }
 
-    std::string_view view() const { return {data_.get(), size_}; }
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
+    std::string_view view() const { return {data_.get(), size()}; }
+    std::size_t size() const { return std::size_t(end_ - data_.get()); }
+    bool empty() const { return end_ == data_.get(); }
     // Keeps the memory: it fills again, and memory once touched is cheap.
-    void clear() { size_ = 0; }
+    void clear() { end_ = data_.get(); }
 
   private:
+    std::size_t capacity() const { return std::size_t(limit_ - data_.get()); }
+
     void reserve(std::size_t capacity) {
+        const std::size_t kept = size();
         auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-        if (size_ > 0)
-            std::memcpy(grown.get(), data_.get(), size_);
+        if (kept > 0)
+            std::memcpy(grown.get(), data_.get(), kept);
         data_ = std::move(grown);
-        capacity_ = capacity;
+        end_ = data_.get() + kept;
+        limit_ = data_.get() + capacity;
     }
 
     std::unique_ptr<char[]> data_;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
+    char* end_ = nullptr;
+    char* limit_ = nullptr;
 };
 
 }  // namespace plotwick::conversion
