@@ -30,8 +30,8 @@ struct TraceSummary {
 // Traces every row of `rows` and hands every outline to `sink`, in time that grows with the
 // pixels and the corners. An outline goes to the sink once its level is certain: at once when
 // no open outline may enclose it, else when the area of one colour round it is closed or joins
-// the outside of the picture; until then it waits in memory. Throws what the rows and the
-// sink throw.
+// the outside of the picture, through pixel edges or through corners where two outlines
+// touch; until then it waits in memory. Throws what the rows and the sink throw.
 // The outlines waiting keep up to `waitingCorners` corners in memory, the rest in a temporary
 // file (platform::EInOutError when that fails).
 TraceSummary traceOutlines(DarkRows& rows, OutlineSink& sink,

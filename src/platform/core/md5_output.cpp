@@ -30,13 +30,15 @@ std::string Md5::hexDigest() const {
 
 void Md5Output::write(std::string_view text) {
     // One pass and one call of the hash per text, however many short records it holds.
-    kept_.clear();
-    kept_.reserve(text.size());
+    // Every byte is stored and the store kept only where it is neither CR nor LF, without a
+    // branch per byte: an append per character was a tenth of a large conversion.
+    kept_.resize(text.size());
+    char* out = kept_.data();
     for (const char c : text) {
-        if (c != '\r' && c != '\n')
-            kept_ += c;
+        *out = c;
+        out += std::size_t(c != '\r' && c != '\n');
     }
-    md5_.add(kept_);
+    md5_.add(std::string_view(kept_.data(), std::size_t(out - kept_.data())));
     output_.write(text);
 }
 
