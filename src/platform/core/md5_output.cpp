@@ -1,5 +1,7 @@
 #include "platform/core/md5_output.h"
 
+#include <algorithm>
+
 namespace plotwick::platform {
 
 Md5::Md5() : state_{} {
@@ -29,16 +31,21 @@ std::string Md5::hexDigest() const {
 }
 
 void Md5Output::write(std::string_view text) {
-    // One pass and one call of the hash per text, however many short records it holds.
-    // Every byte is stored and the store kept only where it is neither CR nor LF, without a
-    // branch per byte: an append per character was a tenth of a large conversion.
-    kept_.resize(text.size());
-    char* out = kept_.data();
-    for (const char c : text) {
-        *out = c;
-        out += std::size_t(c != '\r' && c != '\n');
+    // One call of the hash per block of the text, however many short records it holds, and a
+    // block's worth of memory however long the text (one outline of a comb is hundreds of
+    // megabytes). Every byte is stored and the store kept only where it is neither CR nor LF,
+    // without a branch per byte: an append per character was a tenth of a large conversion.
+    constexpr std::size_t kBlock = std::size_t(1) << 16;
+    kept_.resize(std::min(text.size(), kBlock));
+    for (std::size_t from = 0; from < text.size(); from += kBlock) {
+        const std::string_view block = text.substr(from, kBlock);
+        char* out = kept_.data();
+        for (const char c : block) {
+            *out = c;
+            out += std::size_t(c != '\r' && c != '\n');
+        }
+        md5_.add(std::string_view(kept_.data(), std::size_t(out - kept_.data())));
     }
-    md5_.add(std::string_view(kept_.data(), std::size_t(out - kept_.data())));
     output_.write(text);
 }
 
