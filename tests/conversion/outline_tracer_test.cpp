@@ -10,6 +10,7 @@
 
 #include "conversion/dark_rows.h"
 #include "outline_oracle.h"
+#include "support/counting_rows.h"
 #include "test_pictures.h"
 
 namespace plotwick::conversion {
@@ -216,27 +217,10 @@ TEST(WaitingOutlines, AreTheSameFromMemoryAndFromTheTemporaryFile) {
     EXPECT_EQ(outlineFaults(spooled, gridOf(rows)), "");
 }
 
-// The rows of a picture, counting those read.
-class CountedRows final : public platform::PictureRows {
-  public:
-    explicit CountedRows(platform::PictureRows& rows) : rows_(rows) {}
-    std::int32_t width() const override { return rows_.width(); }
-    std::int32_t height() const override { return rows_.height(); }
-    const std::array<platform::Colour, 2>& palette() const override { return rows_.palette(); }
-    std::span<const std::uint8_t> nextRowUp() override {
-        ++read;
-        return rows_.nextRowUp();
-    }
-    int read = 0;
-
-  private:
-    platform::PictureRows& rows_;
-};
-
 // Every outline with the number of rows read when it came.
 class TimedOutlines final : public OutlineSink {
   public:
-    explicit TimedOutlines(const CountedRows& rows) : rows_(rows) {}
+    explicit TimedOutlines(const testsupport::CountingRows& rows) : rows_(rows) {}
     void outline(int level, std::span<const Corner> corners) override {
         outlines.push_back({level, {corners.begin(), corners.end()}});
         rowsRead.push_back(rows_.read);
@@ -245,7 +229,7 @@ class TimedOutlines final : public OutlineSink {
     std::vector<int> rowsRead;
 
   private:
-    const CountedRows& rows_;
+    const testsupport::CountingRows& rows_;
 };
 
 // An island in a white area that reaches the outside only through corners where pixels of a
@@ -272,8 +256,7 @@ TEST(WaitingOutlines, EndOnceTheWhiteRoundThemMeetsTheOutsideAtACorner) {
     for (int x = 11; x <= 13; ++x)
         dark(x, 0);
     const auto bitmap = testing::pictureFromRows(rows);
-    platform::MonoBitmapRows source(bitmap);
-    CountedRows counted(source);
+    testsupport::CountingRows counted(bitmap);
     DarkRows darkRows(counted, false, false);
     TimedOutlines sink(counted);
     traceOutlines(darkRows, sink);
