@@ -17,7 +17,9 @@
 //            2^26 x 2 picture of alternating pixels.
 //
 //   plotwick-bench-outlines [--convert PATH] [--potrace PATH] [--dir FOLDER] [--repeat N]
-//                           [--logo BMP]
+//                           [--logo BMP] [--only GROUPS]
+// GROUPS, letters run together, picks what is measured (default all): s sizes, t the times
+// of targets 1 to 3, p the times against potrace, m memory.
 //   plotwick-bench-outlines --baseline IN BYTES OUT     (one baseline run, used by the above)
 //
 // Exit status 0 when every target holds. POSIX only (posix_spawn, wait4, fsync).
@@ -121,6 +123,8 @@ struct Options {
     fs::path folder = fs::temp_directory_path() / "plotwick-bench-outlines";
     fs::path logo = PLOTWICK_LOGO;
     int repeat = 5;
+    std::string only = "stpm";
+    bool wants(char group) const { return only.find(group) != std::string::npos; }
 };
 
 struct Figure {
@@ -136,7 +140,9 @@ class Bench {
 
     int run() {
         fs::create_directories(o_.folder);
-        const bool done = sizes() && drawPictures() && times() && memory();
+        const bool done = drawPictures() && (!o_.wants('s') || sizes()) &&
+                          (!(o_.wants('t') || o_.wants('p')) || times()) &&
+                          (!o_.wants('m') || memory());
         if (!done)
             return 2;
         return report() ? 0 : 1;
@@ -217,9 +223,6 @@ class Bench {
     bool sizes() {
         std::printf("Sizes (bytes)\n%-32s %12s %12s %8s\n", "picture", "RS-274-D", "RS-274X",
                     "X / D");
-        if (!writeBmpFile(input("bold_text_64"), boldText(64, 24)))
-            return false;
-        fs::copy_file(o_.logo, input("logo"), fs::copy_options::overwrite_existing);
         for (const std::string name : {"logo", "bold_text_64"}) {
             const fs::path d = o_.folder / "out.grb";
             if (!runOk({o_.convert, "-f", "--format", "d", input(name).string(), d.string()}) ||
@@ -238,7 +241,9 @@ class Bench {
     bool drawPictures() {
         std::printf("Drawing the pictures in %s ...\n", o_.folder.c_str());
         std::fflush(stdout);
-        return writeBmpFile(input("realistic_16000"), realisticDrawing(16000)) &&
+        fs::copy_file(o_.logo, input("logo"), fs::copy_options::overwrite_existing);
+        return writeBmpFile(input("bold_text_64"), boldText(64, 24)) &&
+               writeBmpFile(input("realistic_16000"), realisticDrawing(16000)) &&
                writeBmpFile(input("random_2000"), randomPixels(2000)) &&
                writeBmpFile(input("random_4000"), randomPixels(4000)) &&
                writeBmpFile(input("dither_4000"), orderedDither(4000)) &&
@@ -247,6 +252,14 @@ class Bench {
     }
 
     bool times() {
+        bool ok = !o_.wants('t') || targetTimes();
+        if (o_.wants('p'))
+            ok = ok && againstPotrace();
+        std::printf("\n");
+        return ok;
+    }
+
+    bool targetTimes() {
         const std::string realistic = "realistic_16000";
         if (!runOk(convert(realistic, "x")))
             return false;
@@ -269,6 +282,11 @@ class Bench {
                               timed(convert(name, "d")), 3.0);
         ok = ok && paired("3. X run, random_4000 / random_2000", timed(convert("random_4000", "x")),
                           timed(convert("random_2000", "x")), 4.5);
+        return ok;
+    }
+
+    bool againstPotrace() {
+        bool ok = true;
         // potrace takes minutes to hours on the fine-grained pictures, so it is stopped once it
         // has taken three times as long as the conversion just before it, or 5 s: that side
         // then counts as the time it was given, and the ratio is an upper bound.
@@ -296,7 +314,6 @@ class Bench {
                 std::printf("   (potrace stopped %d times at 3 x the conversion's time)\n",
                             stopped_);
         }
-        std::printf("\n");
         return ok;
     }
 
@@ -383,6 +400,8 @@ int main(int argc, char** argv) {
             options.folder = argv[i + 1];
         else if (flag == "--logo")
             options.logo = argv[i + 1];
+        else if (flag == "--only")
+            options.only = argv[i + 1];
         else if (flag == "--repeat")
             options.repeat = std::max(1, std::atoi(argv[i + 1]));
     }

@@ -86,7 +86,8 @@ RegionSummary writeGerberX(platform::TextOutput& output, const GerberJob& job) {
 
     RegionSpools spools(buffer, pitch, kSpoolMemoryBytes, job.spoolFolder);
     spools.shiftFrame(shift);
-    const TraceSummary traced = traceOutlines(rows, spools);
+    const TraceSummary traced =
+        traceOutlines(rows, spools, kWaitingCornersInMemory, job.spoolFolder);
     // Writing out the deeper levels is the last part of the work, told as steps after the
     // rows; the last step once everything is written.
     const std::int32_t height = rows.height();

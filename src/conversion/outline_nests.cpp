@@ -15,8 +15,8 @@ void OutlineNests::Free::operator()(Corner* corners) const {
     std::free(corners);
 }
 
-OutlineNests::OutlineNests(std::size_t memoryCorners)
-    : nests_(1), stored_(1), memoryCorners_(memoryCorners) {}
+OutlineNests::OutlineNests(std::size_t memoryCorners, std::filesystem::path spoolFolder)
+    : nests_(1), stored_(1), memoryCorners_(memoryCorners), spoolFolder_(std::move(spoolFolder)) {}
 
 OutlineNests::~OutlineNests() = default;
 
@@ -101,7 +101,7 @@ void OutlineNests::add(Id nest, int relative, std::span<const Corner> corners) {
 // its outlines are read back when they go to the sink.
 void OutlineNests::spoolFullBlocks() {
     if (!spool_)
-        spool_ = makeSpool();
+        spool_ = makeSpool(spoolFolder_);
     for (std::uint32_t index = 0; index < blocks_.size(); ++index) {
         Block& b = blocks_[index];
         if (index == current_ || !b.corners || b.live == 0)

@@ -8,6 +8,7 @@
 // sink once their face's level is certain.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -23,8 +24,9 @@ class OutlineNests {
     using Id = std::uint32_t;
     static constexpr Id kNone = 0;
 
-    // Waiting corners beyond `memoryCorners` go to a temporary file, in blocks.
-    explicit OutlineNests(std::size_t memoryCorners = std::size_t(1) << 24);
+    // Waiting corners beyond `memoryCorners` go to a temporary file in `spoolFolder` (empty:
+    // where scratch files go), in blocks.
+    OutlineNests(std::size_t memoryCorners, std::filesystem::path spoolFolder);
     ~OutlineNests();
 
     // A new, empty nest.
@@ -90,6 +92,7 @@ class OutlineNests {
     std::vector<std::uint32_t> freeBlocks_;
     std::uint32_t current_ = UINT32_MAX;  // the block being filled
     std::size_t memoryCorners_;
+    std::filesystem::path spoolFolder_;
     std::size_t inMemory_ = 0;  // corners of the blocks held in memory
     std::unique_ptr<platform::TemporaryFile> spool_;
     std::string readBack_;

@@ -1,6 +1,7 @@
 #include "conversion/outline_tracer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstring>
@@ -41,6 +42,14 @@ namespace {
 // outline closes, the nests on its corners and in the face it encloses move into the nest of
 // the face outside it, one level deeper where they lie inside it. Each outline thus waits only
 // for the faces round it, and each nest moves once per outline closed round it.
+//
+// A saddle whose two outlines turn out to be two (one of them closes while the other is open)
+// is a point where white meets white: its two white pixels lie inside exactly the same
+// outlines, so their faces have one level and are joined as if they met across an edge. On
+// fine-grained art, where most white areas reach the outside only through such points, this
+// is what lets the outlines in them go as soon as their neighbours close, instead of waiting
+// for the top of the picture. Where the two outlines are one, the point is cut and the faces
+// stay apart, two levels from each other.
 
 constexpr std::uint32_t kNil = 0;
 constexpr std::uint32_t kFlip = UINT32_MAX;
@@ -122,13 +131,15 @@ class CountingSink final : public OutlineSink {
 
 class Sweep {
   public:
-    Sweep(std::int32_t width, OutlineSink& sink, std::size_t waitingCorners)
+    Sweep(std::int32_t width, OutlineSink& sink, std::size_t waitingCorners,
+          const std::filesystem::path& spoolFolder)
         : sink_(sink),
           ends_(std::size_t(width) + 2),
           endFaces_(ends_.size()),
           oldPos_(ends_.size()),
           faces_(1, Face{kOutside, 0, OutlineNests::kNone, 0}),
-          nests_(waitingCorners) {}
+          faceUses_(1),
+          nests_(waitingCorners, spoolFolder) {}
 
     void line(std::int32_t y, std::span<const std::uint64_t> below,
               std::span<const std::uint64_t> above);
@@ -139,6 +150,20 @@ class Sweep {
     }
 
   private:
+    // What a face's slot in faces_ has been through, beside it: a slot is used again once its
+    // face is over, so a saddle that names a face checks the slot's generation, and a face
+    // joined away that saddles still name is kept, pointing at the face it joined.
+    struct FaceUse {
+        std::uint32_t generation = 0;
+        std::uint32_t parentGeneration = 0;  // of the parent when this one was linked to it
+        std::uint32_t refs : 31 = 0;         // saddle halves naming it, and kept faces linked to it
+        std::uint32_t kept : 1 = 0;          // joined away on an earlier line, kept for its refs
+    };
+    // A face as a saddle names it: its slot and the slot's generation then.
+    struct FaceRef {
+        std::uint32_t face = kNoFace;
+        std::uint32_t generation = 0;
+    };
     // An end that arrived from below: its corner, whether it opens its chain, and, for one
     // that closes its chain, where the opening end was written in the new ends (kNil when it
     // closes against the end waiting on its left).
@@ -153,6 +178,9 @@ class Sweep {
         Arrived end{};
         std::int32_t x = 0;
         std::uint32_t saddleHalf = kNil;  // the saddle corner this start pairs with, if any
+        // The faces of the two white pixels at that saddle.
+        FaceRef whiteBelow;
+        FaceRef whiteAbove;
     };
 
     void event(std::int32_t x, bool fromBelow, bool upwards);
@@ -180,6 +208,13 @@ class Sweep {
     std::uint32_t joinFaces(std::uint32_t a, std::uint32_t b);
     void touch();
     void settleEndedFace();
+    void freeFace(std::uint32_t face);
+    FaceRef refer(std::uint32_t face);
+    void unrefer(std::uint32_t face);
+    void forget(FaceRef ref);
+    std::uint32_t liveRoot(FaceRef ref);
+    void joinAcrossSaddle(FaceRef a, FaceRef b);
+    void keepJoinedAway();
     OutlineNests::Id nestOf(std::uint32_t face);
 
     std::uint32_t extend(std::uint32_t end, std::int32_t x) {
@@ -199,16 +234,26 @@ class Sweep {
     }
     // Both halves of a saddle are marked while both their outlines are open: an outline that
     // closes with both passes the point twice and is cut there.
-    void pairSaddle(std::uint32_t first, std::uint32_t second) {
+    // Each half names one of the faces of the saddle's two white pixels.
+    void pairSaddle(std::uint32_t first, std::uint32_t second, const Start& start) {
         if (first == kNil)
             return;
         pool_[first].y |= kSaddleHalf;
         pool_[second].y |= kSaddleHalf;
         const std::size_t needed = std::size_t(std::max(first, second)) + 1;
-        if (partner_.size() < needed)
-            partner_.resize(std::max(needed, 2 * partner_.size()));
-        partner_[first] = second;
-        partner_[second] = first;
+        if (saddleOf_.size() < needed)
+            saddleOf_.resize(std::max(needed, 2 * saddleOf_.size()));
+        std::uint32_t slot = 0;
+        if (!freeSaddles_.empty()) {
+            slot = freeSaddles_.back();
+            freeSaddles_.pop_back();
+        } else {
+            slot = std::uint32_t(saddles_.size());
+            saddles_.emplace_back();
+        }
+        saddles_[slot] = {{first, second}, {start.whiteBelow, start.whiteAbove}};
+        saddleOf_[first] = slot;
+        saddleOf_[second] = slot;
         ++openSaddles_;
     }
 
@@ -232,9 +277,17 @@ class Sweep {
     std::span<const std::uint64_t> above_;
     // The two corners of each saddle both of whose outlines are still open.
     std::pair<std::uint32_t, std::uint32_t> lastEdge_{kNil, kNil};  // the last horizontal edge
-    std::size_t openSaddles_ = 0;         // saddles both of whose outlines are open
-    std::vector<std::uint32_t> partner_;  // by corner: the other half of its saddle, if marked
+    std::size_t openSaddles_ = 0;  // saddles both of whose outlines are open
+    // A saddle both of whose outlines are open: its halves, and the faces of its white pixels.
+    struct Saddle {
+        std::array<std::uint32_t, 2> halves;
+        std::array<FaceRef, 2> whites;
+    };
+    std::vector<Saddle> saddles_;
+    std::vector<std::uint32_t> freeSaddles_;
+    std::vector<std::uint32_t> saddleOf_;  // by corner: its saddle in saddles_, if marked
     std::vector<Face> faces_;
+    std::vector<FaceUse> faceUses_;  // beside faces_
     std::vector<std::uint32_t> freeFaces_;
     std::vector<std::uint32_t> joinedAway_;  // faces no longer roots, freed once the line ends
     std::uint32_t oldFace_ = kOutside;       // the run below the line at the current point
@@ -247,7 +300,7 @@ class Sweep {
         OutlineNests::Id nest;
     };
     std::vector<WaitingNest> waiting_;
-    std::vector<std::uint32_t> saddles_;
+    std::vector<std::uint32_t> halves_;  // the saddle halves on the outline closing
     std::vector<Corner> passedTwice_;
     LoopPieces pieces_;
 };
@@ -297,9 +350,7 @@ void Sweep::line(std::int32_t y, std::span<const std::uint64_t> below,
         endFaces_[i] = face;
         spanning += (ends_[i] & 1) != 0 ? 1 : -1;
     }
-    for (const std::uint32_t face : joinedAway_)
-        freeFaces_.push_back(face);
-    joinedAway_.clear();
+    keepJoinedAway();
     oldPos_ = ends_.size() - newCount_;
     std::memmove(ends_.data() + oldPos_, ends_.data(), newCount_ * sizeof(std::uint32_t));
     std::memmove(endFaces_.data() + oldPos_, endFaces_.data(), newCount_ * sizeof(std::uint32_t));
@@ -312,9 +363,91 @@ std::uint32_t Sweep::find(std::uint32_t face) {
     while (faces_[face].parent != root) {
         const std::uint32_t next = faces_[face].parent;
         faces_[face].parent = root;
+        faceUses_[face].parentGeneration = faceUses_[root].generation;
         face = next;
     }
     return root;
+}
+
+// The slot of a face that is over goes back for use again, under a new generation, so that
+// the saddles and kept faces naming the old one see that it has gone.
+void Sweep::freeFace(std::uint32_t face) {
+    FaceUse& use = faceUses_[face];
+    ++use.generation;
+    use.refs = 0;
+    use.kept = 0;
+    freeFaces_.push_back(face);
+}
+
+Sweep::FaceRef Sweep::refer(std::uint32_t face) {
+    ++faceUses_[face].refs;
+    return {face, faceUses_[face].generation};
+}
+
+// One name of `face` (a slot of the generation named) is gone; a kept face that nothing names
+// any longer goes, and with it its own name of the face it points at.
+void Sweep::unrefer(std::uint32_t face) {
+    while (--faceUses_[face].refs == 0 && faceUses_[face].kept) {
+        const std::uint32_t parent = faces_[face].parent;
+        const bool parentSame = faceUses_[parent].generation == faceUses_[face].parentGeneration;
+        freeFace(face);
+        if (!parentSame)
+            return;
+        face = parent;
+    }
+}
+
+// The face that `ref` names is part of now, or kNoFace when it, or a face it joined, is over.
+// Faces over no longer matter here: what waited in them has gone on with the edges that
+// capped them.
+std::uint32_t Sweep::liveRoot(FaceRef ref) {
+    std::uint32_t face = ref.face;
+    if (faceUses_[face].generation != ref.generation)
+        return kNoFace;
+    while (faces_[face].parent != face) {
+        const std::uint32_t parent = faces_[face].parent;
+        if (faceUses_[parent].generation != faceUses_[face].parentGeneration)
+            return kNoFace;
+        face = parent;
+    }
+    return face;
+}
+
+// The two outlines of a saddle turned out to be two: its white pixels lie inside the same
+// outlines, so their faces have one level and are joined, as if white met white there.
+void Sweep::joinAcrossSaddle(FaceRef a, FaceRef b) {
+    const std::uint32_t rootA = liveRoot(a);
+    const std::uint32_t rootB = liveRoot(b);
+    if (rootA != kNoFace && rootB != kNoFace)
+        joinFaces(rootA, rootB);
+    forget(a);
+    forget(b);
+}
+
+void Sweep::forget(FaceRef ref) {
+    if (faceUses_[ref.face].generation == ref.generation)
+        unrefer(ref.face);
+}
+
+// At the end of a line: faces joined away during it go, but those that open saddles still
+// name are kept, pointing straight at the face they are part of.
+void Sweep::keepJoinedAway() {
+    for (const std::uint32_t face : joinedAway_) {
+        if (faceUses_[face].refs == 0) {
+            freeFace(face);
+            continue;
+        }
+        const std::uint32_t root = liveRoot({face, faceUses_[face].generation});
+        if (root == kNoFace) {
+            freeFace(face);
+            continue;
+        }
+        faces_[face].parent = root;
+        faceUses_[face].parentGeneration = faceUses_[root].generation;
+        faceUses_[face].kept = 1;
+        ++faceUses_[root].refs;
+    }
+    joinedAway_.clear();
 }
 
 // A face met for the first time, with one run: the run above the line now being written.
@@ -326,6 +459,7 @@ std::uint32_t Sweep::newFace() {
     } else {
         face = std::uint32_t(faces_.size());
         faces_.emplace_back();
+        faceUses_.emplace_back();
     }
     faces_[face] = {face, 1, OutlineNests::kNone, kUnknown};
     return face;
@@ -356,6 +490,7 @@ std::uint32_t Sweep::joinFaces(std::uint32_t a, std::uint32_t b) {
             nests_.merge(kept.nest, gone.nest, 0);
     }
     gone = {a, 0, OutlineNests::kNone, kUnknown};
+    faceUses_[b].parentGeneration = faceUses_[a].generation;
     joinedAway_.push_back(b);
     return a;
 }
@@ -396,7 +531,7 @@ void Sweep::settleEndedFace() {
         pool_[b].link ^= a ^ nest;
     }
     face = {endedFace_, 0, OutlineNests::kNone, kUnknown};
-    freeFaces_.push_back(endedFace_);
+    freeFace(endedFace_);
     endedFace_ = kNoFace;
 }
 
@@ -426,14 +561,14 @@ void Sweep::event(std::int32_t x, bool fromBelow, bool upwards) {
             if (endWithArrived(end, x) != kNil)
                 settleEndedFace();
         } else {
-            start_ = {Start::Kind::Arrived, end, x, kNil};
+            start_ = {Start::Kind::Arrived, end, x, kNil, {}, {}};
         }
         return;
     }
     if (edgeLeft)
         endWithLeaving(x);
     else
-        start_ = {Start::Kind::Leaving, {}, x, kNil};
+        start_ = {Start::Kind::Leaving, {}, x, kNil, {}, {}};
 }
 
 void Sweep::saddle(std::int32_t x) {
@@ -441,17 +576,30 @@ void Sweep::saddle(std::int32_t x) {
         // Dark below left and above right: the end from below turns left, the end leaving
         // upwards comes from the right.
         const Arrived end = arrive();
+        const std::uint32_t whiteBelow = oldFace_;  // the run right of the end
         const std::uint32_t half = endWithArrived(end, x);
         if (half != kNil)
             settleEndedFace();
-        start_ = {Start::Kind::Leaving, {}, x, half};
+        if (newFace_ == kNoFace)
+            newFace_ = newFace();
+        start_ = {Start::Kind::Leaving, {}, x, half, {}, {}};
+        if (half == kNil) {
+            // The outline below closed here: the one above is another.
+            joinFaces(whiteBelow, newFace_);
+        } else {
+            start_.whiteBelow = refer(whiteBelow);
+            start_.whiteAbove = refer(newFace_);
+        }
     } else {
         // Dark below right and above left: the end leaving upwards comes from the left, the
         // end from below turns right.
+        const FaceRef whiteBelow = refer(oldFace_);
         const std::uint32_t half = endWithLeaving(x);
+        newFace_ = newFace();  // the run above right of x begins
+        const FaceRef whiteAbove = refer(newFace_);
         const Arrived end = arrive();
         settleEndedFace();
-        start_ = {Start::Kind::Arrived, end, x, half};
+        start_ = {Start::Kind::Arrived, end, x, half, whiteBelow, whiteAbove};
     }
 }
 
@@ -500,12 +648,12 @@ std::uint32_t Sweep::endWithArrived(const Arrived& end, std::int32_t x) {
         // The end moves left along the line and leaves upwards there.
         const std::uint32_t atStart = pool_.make(start.x, y_);
         link(atX, atStart, true);
-        pairSaddle(start.saddleHalf, atStart);
+        pairSaddle(start.saddleHalf, atStart, start);
         leave(atStart, end.opens);
     } else {
         const std::uint32_t atStart = extend(start.end.vertex, start.x);
         link(atStart, atX, true);
-        pairSaddle(start.saddleHalf, atStart);
+        pairSaddle(start.saddleHalf, atStart, start);
         if (join(start.end, end, atStart, atX))
             return kNil;
     }
@@ -522,7 +670,7 @@ std::uint32_t Sweep::endWithLeaving(std::int32_t x) {
         // A new chain: its two ends leave upwards, and nothing lies between them.
         const std::uint32_t atStart = pool_.make(start.x, y_);
         link(atStart, atX, true);
-        pairSaddle(start.saddleHalf, atStart);
+        pairSaddle(start.saddleHalf, atStart, start);
         leave(atStart, true);
         leave(atX, false);
         stack_.pop_back();
@@ -530,7 +678,7 @@ std::uint32_t Sweep::endWithLeaving(std::int32_t x) {
         // The end moves right along the line.
         const std::uint32_t atStart = extend(start.end.vertex, start.x);
         link(atStart, atX, true);
-        pairSaddle(start.saddleHalf, atStart);
+        pairSaddle(start.saddleHalf, atStart, start);
         leave(atX, start.end.opens);
     }
     return atX;
@@ -564,19 +712,19 @@ void Sweep::closeOutline(std::uint32_t leftCorner, std::uint32_t rightCorner) {
     // inside.
     if (newFace_ == kNoFace)
         newFace_ = newFace();
-    const std::uint32_t outside = find(newFace_);
+    std::uint32_t outside = find(newFace_);
     newFace_ = outside;
     const std::uint32_t inside = endedFace_;
     endedFace_ = kNoFace;
     assert(inside != kNoFace);
     const OutlineNests::Id insideNest = faces_[inside].nest;
     faces_[inside] = {inside, 0, OutlineNests::kNone, kUnknown};
-    freeFaces_.push_back(inside);
+    freeFace(inside);
 
     // Walking from the edge's left corner to its right one goes round clockwise, with the
     // inside on the right.
     loop_.clear();
-    saddles_.clear();
+    halves_.clear();
     waiting_.clear();
     std::uint32_t previous = leftCorner;
     std::uint32_t current = rightCorner;
@@ -587,7 +735,7 @@ void Sweep::closeOutline(std::uint32_t leftCorner, std::uint32_t rightCorner) {
             return;
         }
         if (v.y & kSaddleHalf)
-            saddles_.push_back(index);
+            halves_.push_back(index);
         loop_.push_back(v.corner());
     };
     visit(leftCorner);
@@ -602,20 +750,26 @@ void Sweep::closeOutline(std::uint32_t leftCorner, std::uint32_t rightCorner) {
 
     // Both halves of a saddle on this outline: a point it passes twice. A half whose other
     // half is on an outline still open marks a point where two outlines touch.
-    std::sort(saddles_.begin(), saddles_.end());
+    std::sort(halves_.begin(), halves_.end());
     passedTwice_.clear();
-    for (const std::uint32_t half : saddles_) {
-        const std::uint32_t other = partner_[half];
-        if (std::binary_search(saddles_.begin(), saddles_.end(), other)) {
-            if (half < other) {
-                passedTwice_.push_back(pool_[half].corner());
-                --openSaddles_;
-            }
+    for (const std::uint32_t half : halves_) {
+        const std::uint32_t slot = saddleOf_[half];
+        const Saddle saddle = saddles_[slot];
+        const std::uint32_t other = saddle.halves[saddle.halves[0] == half ? 1 : 0];
+        if (std::binary_search(halves_.begin(), halves_.end(), other)) {
+            if (half > other)
+                continue;
+            passedTwice_.push_back(pool_[half].corner());
+            forget(saddle.whites[0]);
+            forget(saddle.whites[1]);
         } else {
             pool_[other].y &= ~kSaddleHalf;
-            --openSaddles_;
+            joinAcrossSaddle(saddle.whites[0], saddle.whites[1]);
         }
+        --openSaddles_;
+        freeSaddles_.push_back(slot);
     }
+    outside = find(outside);
 
     // Cut at the points passed twice. Pieces that run round the other way have the other
     // colour inside: holes one level deeper.
@@ -659,7 +813,8 @@ void Sweep::closeOutline(std::uint32_t leftCorner, std::uint32_t rightCorner) {
 
 }  // namespace
 
-TraceSummary traceOutlines(DarkRows& rows, OutlineSink& sink, std::size_t waitingCorners) {
+TraceSummary traceOutlines(DarkRows& rows, OutlineSink& sink, std::size_t waitingCorners,
+                           const std::filesystem::path& spoolFolder) {
     const std::int32_t width = rows.width();
     const std::int32_t height = rows.height();
     if (width == 0) {
@@ -667,7 +822,7 @@ TraceSummary traceOutlines(DarkRows& rows, OutlineSink& sink, std::size_t waitin
             rows.nextRowUp();
         return {};
     }
-    Sweep sweep(width, sink, waitingCorners);
+    Sweep sweep(width, sink, waitingCorners, spoolFolder);
     std::vector<std::uint64_t> below(rows.words(), 0);
     std::vector<std::uint64_t> above(rows.words(), 0);
     for (std::int32_t y = 0; y <= height; ++y) {

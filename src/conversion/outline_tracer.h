@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 
 #include "conversion/dark_rows.h"
@@ -30,11 +31,13 @@ struct TraceSummary {
 // Traces every row of `rows` and hands every outline to `sink`, in time that grows with the
 // pixels and the corners. An outline goes to the sink once its level is certain: at once when
 // no open outline may enclose it, else when the area of one colour round it is closed or joins
-// the outside of the picture; until then it waits in memory. Throws what the rows and the
-// sink throw.
+// the outside of the picture, through pixel edges or through corners where two outlines
+// touch; until then it waits in memory. Throws what the rows and the sink throw.
 // The outlines waiting keep up to `waitingCorners` corners in memory, the rest in a temporary
-// file (platform::EInOutError when that fails).
+// file in `spoolFolder` (empty: where scratch files go; platform::EInOutError when that fails).
+inline constexpr std::size_t kWaitingCornersInMemory = std::size_t(1) << 24;  // 128 MiB
 TraceSummary traceOutlines(DarkRows& rows, OutlineSink& sink,
-                           std::size_t waitingCorners = std::size_t(1) << 24);
+                           std::size_t waitingCorners = kWaitingCornersInMemory,
+                           const std::filesystem::path& spoolFolder = {});
 
 }  // namespace plotwick::conversion

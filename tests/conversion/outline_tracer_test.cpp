@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "conversion/dark_rows.h"
 #include "outline_oracle.h"
+#include "platform/core/errors.h"
+#include "support/counting_rows.h"
+#include "support/scratch_folder.h"
 #include "test_pictures.h"
 
 namespace plotwick::conversion {
@@ -212,6 +218,96 @@ TEST(WaitingOutlines, AreTheSameFromMemoryAndFromTheTemporaryFile) {
         EXPECT_TRUE(spooled[i].corners == inMemory[i].corners) << "outline " << i;
     }
     EXPECT_EQ(outlineFaults(spooled, gridOf(rows)), "");
+}
+
+// The waiting outlines' temporary file goes into the folder the edge chose for the output's
+// scratch files, without a name there; a folder that takes none is named in the error.
+class WaitingOutlinesSpoolIn : public testsupport::ScratchFolderTest {};
+
+TEST_F(WaitingOutlinesSpoolIn, TheFolderChosenForIt) {
+    std::vector<std::string> rows(40, std::string(40, '.'));
+    for (std::size_t i = 0; i < 40; ++i) {
+        rows[0][i] = rows[39][i] = rows[i][0] = rows[i][39] = '#';  // everything inside waits
+        if (i % 4 == 2 && i < 36)
+            rows[20][i] = '#';  // nine islands
+    }
+    const auto bitmap = testing::pictureFromRows(rows);
+    const auto traced = [&](const std::filesystem::path& folder) {
+        platform::MonoBitmapRows source(bitmap);
+        DarkRows dark(source, false, false);
+        CollectedOutlines sink;
+        traceOutlines(dark, sink, 1, folder);
+        return sink.outlines.size();
+    };
+    EXPECT_EQ(traced(folder_), 9u + 2u);
+    EXPECT_TRUE(entries().empty());
+    const std::filesystem::path missing = folder_ / "gone";
+    try {
+        traced(missing);
+        ADD_FAILURE() << "spooled into a folder that is not there";
+    } catch (const platform::EInOutError& error) {
+        EXPECT_NE(std::string(error.what()).find(missing.string()), std::string::npos)
+            << error.what();
+    }
+}
+
+// Every outline with the number of rows read when it came.
+class TimedOutlines final : public OutlineSink {
+  public:
+    explicit TimedOutlines(const testsupport::CountingRows& rows) : rows_(rows) {}
+    void outline(int level, std::span<const Corner> corners) override {
+        outlines.push_back({level, {corners.begin(), corners.end()}});
+        rowsRead.push_back(rows_.read);
+    }
+    std::vector<TracedOutline> outlines;
+    std::vector<int> rowsRead;
+
+  private:
+    const testsupport::CountingRows& rows_;
+};
+
+// An island in a white area that reaches the outside only through corners where pixels of a
+// ring touch goes as soon as those pixels close, not when the bar on top of the ring does, at
+// the top of the picture: the white inside the ring is the outside. Two shapes beside it that
+// touch at a corner and stay open to the top keep a saddle open on every line.
+TEST(WaitingOutlines, EndOnceTheWhiteRoundThemMeetsTheOutsideAtACorner) {
+    constexpr int kHeight = 40;
+    constexpr int kWidth = 15;
+    std::vector<std::string> rows(kHeight, std::string(kWidth, '.'));  // top row first
+    const auto dark = [&](int x, int y) {
+        rows[std::size_t(kHeight - 1 - y)][std::size_t(x)] = '#';
+    };
+    for (int dx = -3; dx <= 3; ++dx)
+        for (int dy = -3; dy <= 3; ++dy)
+            if (std::abs(dx) + std::abs(dy) == 3)
+                dark(5 + dx, 4 + dy);  // the ring, pixels touching at corners only
+    dark(5, 4);                        // the island
+    for (int y = 7; y < kHeight - 1; ++y) {
+        dark(5, y);       // the bar, from the ring's top pixel up
+        dark(10, y - 6);  // the shapes touching at (11, 1)
+        dark(13, y - 6);
+    }
+    for (int x = 11; x <= 13; ++x)
+        dark(x, 0);
+    const auto bitmap = testing::pictureFromRows(rows);
+    testsupport::CountingRows counted(bitmap);
+    DarkRows darkRows(counted, false, false);
+    TimedOutlines sink(counted);
+    traceOutlines(darkRows, sink);
+    EXPECT_EQ(outlineFaults(sink.outlines, gridOf(rows)), "");
+    EXPECT_EQ(testing::levelFaults(sink.outlines, kWidth, kHeight), "");
+    const std::vector<Corner> island = {{5, 4}, {5, 5}, {6, 5}, {6, 4}};
+    bool found = false;
+    for (std::size_t i = 0; i < sink.outlines.size(); ++i) {
+        auto corners = sink.outlines[i].corners;
+        if (corners.size() != 4 ||
+            !std::is_permutation(corners.begin(), corners.end(), island.begin(), island.end()))
+            continue;
+        found = true;
+        EXPECT_EQ(sink.outlines[i].level, 1);
+        EXPECT_LE(sink.rowsRead[i], 8);
+    }
+    EXPECT_TRUE(found);
 }
 
 // The oracle can fail: an outline left out paints a picture that is not the original.

@@ -14,6 +14,7 @@
 #include "conversion/gerber_x_writer.h"
 #include "conversion/output_form.h"
 #include "platform/core/errors.h"
+#include "support/counting_rows.h"
 #include "support/memory_output.h"
 #include "test_pictures.h"
 
@@ -39,24 +40,7 @@ class RecordingProgress final : public ConversionProgress {
     std::int32_t stopAt_;
 };
 
-// Counts the rows handed out below the wrapper.
-class CountingRows final : public platform::PictureRows {
-  public:
-    explicit CountingRows(const platform::MonoBitmap& picture) : rows_(picture) {}
-
-    std::int32_t width() const override { return rows_.width(); }
-    std::int32_t height() const override { return rows_.height(); }
-    const std::array<platform::Colour, 2>& palette() const override { return rows_.palette(); }
-    std::span<const std::uint8_t> nextRowUp() override {
-        ++read;
-        return rows_.nextRowUp();
-    }
-
-    int read = 0;
-
-  private:
-    platform::MonoBitmapRows rows_;
-};
+using testsupport::CountingRows;
 
 // The first pixel of a row: '#' reads as a cleared high bit.
 char firstPixel(std::span<const std::uint8_t> row) {

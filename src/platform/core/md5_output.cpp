@@ -1,5 +1,6 @@
 #include "platform/core/md5_output.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -82,11 +83,16 @@ char* withoutLineEnds(std::string_view text, char* out) {
 }  // namespace
 
 void Md5Output::write(std::string_view text) {
-    // One pass and one call of the hash per text, however many short records it holds.
-    if (kept_.size() < text.size())
-        kept_.resize(text.size());
-    const char* end = withoutLineEnds(text, kept_.data());
-    md5_.add(std::string_view(kept_.data(), std::size_t(end - kept_.data())));
+    // One call of the hash per block of the text, however many short records it holds, and a
+    // block's worth of memory however long the text (one outline of a comb is hundreds of
+    // megabytes).
+    constexpr std::size_t kBlock = std::size_t(1) << 16;
+    if (kept_.size() < std::min(text.size(), kBlock))
+        kept_.resize(std::min(text.size(), kBlock));
+    for (std::size_t from = 0; from < text.size(); from += kBlock) {
+        const char* end = withoutLineEnds(text.substr(from, kBlock), kept_.data());
+        md5_.add(std::string_view(kept_.data(), std::size_t(end - kept_.data())));
+    }
     output_.write(text);
 }
 
