@@ -19,6 +19,7 @@
 
 #include "Unit1.h"
 #include "bench_pictures.h"
+#include "flag_pairs.h"
 #include "paired_timing.h"
 
 namespace plotwick {
@@ -112,12 +113,11 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     int repeat = 9;
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "plotwick-bench-window";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string flag = argv[i];
+    plotwick::bench::readFlagPairs(argc, argv, [&](std::string_view flag, const char* value) {
         if (flag == "--repeat")
-            repeat = std::max(1, std::atoi(argv[i + 1]));
+            repeat = plotwick::bench::countOf(value);
         else if (flag == "--dir")
-            folder = argv[i + 1];
-    }
+            folder = value;
+    });
     return plotwick::bench::run(repeat, folder);
 }

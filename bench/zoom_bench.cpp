@@ -18,6 +18,7 @@
 #include <string>
 
 #include "bench_pictures.h"
+#include "flag_pairs.h"
 #include "paired_timing.h"
 #include "platform/core/dark_reduction.h"
 #include "platform/core/messages.h"
@@ -89,12 +90,11 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     int pairs = 7;
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "plotwick-bench";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string flag = argv[i];
+    plotwick::bench::readFlagPairs(argc, argv, [&](std::string_view flag, const char* value) {
         if (flag == "--pairs")
-            pairs = std::max(1, std::atoi(argv[i + 1]));
+            pairs = plotwick::bench::countOf(value);
         else if (flag == "--dir")
-            folder = argv[i + 1];
-    }
+            folder = value;
+    });
     return plotwick::bench::run(pairs, folder);
 }

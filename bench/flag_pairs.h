@@ -1,0 +1,24 @@
+#pragma once
+
+// The benchmarks' command lines: "--name value" pairs, in any order. A name a benchmark does
+// not know, and a name without a value at the end, are passed over.
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+namespace plotwick::bench {
+
+// Gives `take` the name and the value of every pair on the line.
+template <typename Take>
+void readFlagPairs(int argc, char** argv, Take take) {
+    for (int i = 1; i + 1 < argc; i += 2)
+        take(std::string_view(argv[i]), argv[i + 1]);
+}
+
+// A count of runs or pairs from the command line: at least `least`, whatever the text.
+inline int countOf(const char* value, int least = 1) {
+    return std::max(least, std::atoi(value));
+}
+
+}  // namespace plotwick::bench
