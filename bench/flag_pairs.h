@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 namespace plotwick::bench {
@@ -19,6 +20,23 @@ void readFlagPairs(int argc, char** argv, Take take) {
 // A count of runs or pairs from the command line: at least `least`, whatever the text.
 inline int countOf(const char* value, int least = 1) {
     return std::max(least, std::atoi(value));
+}
+
+// The command line of a benchmark that takes no more than a count and a folder:
+// "<countFlag> N" and "--dir FOLDER", each with its default.
+struct CountAndFolder {
+    int count;
+    std::filesystem::path folder;
+};
+inline CountAndFolder readCountAndFolder(int argc, char** argv, std::string_view countFlag,
+                                         CountAndFolder given) {
+    readFlagPairs(argc, argv, [&](std::string_view flag, const char* value) {
+        if (flag == countFlag)
+            given.count = countOf(value);
+        else if (flag == "--dir")
+            given.folder = value;
+    });
+    return given;
 }
 
 }  // namespace plotwick::bench

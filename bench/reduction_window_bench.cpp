@@ -111,13 +111,8 @@ int run(int repeat, const std::filesystem::path& folder) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    int repeat = 9;
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "plotwick-bench-window";
-    plotwick::bench::readFlagPairs(argc, argv, [&](std::string_view flag, const char* value) {
-        if (flag == "--repeat")
-            repeat = plotwick::bench::countOf(value);
-        else if (flag == "--dir")
-            folder = value;
-    });
+    const auto [repeat, folder] = plotwick::bench::readCountAndFolder(
+        argc, argv, "--repeat",
+        {9, std::filesystem::temp_directory_path() / "plotwick-bench-window"});
     return plotwick::bench::run(repeat, folder);
 }

@@ -88,13 +88,7 @@ int run(int pairs, const std::filesystem::path& folder) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    int pairs = 7;
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "plotwick-bench";
-    plotwick::bench::readFlagPairs(argc, argv, [&](std::string_view flag, const char* value) {
-        if (flag == "--pairs")
-            pairs = plotwick::bench::countOf(value);
-        else if (flag == "--dir")
-            folder = value;
-    });
+    const auto [pairs, folder] = plotwick::bench::readCountAndFolder(
+        argc, argv, "--pairs", {7, std::filesystem::temp_directory_path() / "plotwick-bench"});
     return plotwick::bench::run(pairs, folder);
 }
