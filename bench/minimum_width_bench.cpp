@@ -17,6 +17,7 @@
 
 #include "bench_pictures.h"
 #include "conversion/minimum_width.h"
+#include "flag_pairs.h"
 #include "paired_timing.h"
 
 namespace plotwick::bench {
@@ -105,12 +106,12 @@ int run(int pairs, const std::vector<std::int32_t>& sides) {
 int main(int argc, char** argv) {
     int pairs = 7;
     std::vector<std::int32_t> sides;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::string(argv[i]) == "--pairs")
-            pairs = std::max(1, std::atoi(argv[i + 1]));
-        if (std::string(argv[i]) == "--side")
-            sides.push_back(std::max(2, std::atoi(argv[i + 1])));
-    }
+    plotwick::bench::readFlagPairs(argc, argv, [&](std::string_view flag, const char* value) {
+        if (flag == "--pairs")
+            pairs = plotwick::bench::countOf(value);
+        else if (flag == "--side")
+            sides.push_back(plotwick::bench::countOf(value, 2));
+    });
     if (sides.empty())
         sides = {2, 6, 9, 59};
     return plotwick::bench::run(pairs, sides);

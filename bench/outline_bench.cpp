@@ -25,9 +25,6 @@
 // Exit status 0 when every target holds. POSIX only (posix_spawn, wait4, fsync).
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,51 +34,19 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench_pictures.h"
+#include "child_process.h"
+#include "flag_pairs.h"
 #include "paired_timing.h"
-
-extern char** environ;
 
 namespace plotwick::bench {
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-constexpr double kMiB = 1024.0 * 1024.0;
-
-struct ProcessRun {
-    double seconds = 0;
-    double peakRssBytes = 0;
-    int status = -1;
-};
-
-// Runs `args` (args[0] the program's path), its standard output thrown away, and waits.
-ProcessRun runProcess(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    ProcessRun result;
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return result;
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    result.peakRssBytes = double(usage.ru_maxrss) * 1024.0;  // Linux gives kilobytes
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 // Waits until what was written to `path` is on the disk.
 void syncFile(const fs::path& path) {
@@ -151,15 +116,6 @@ class Bench {
   private:
     fs::path input(const std::string& name) const { return o_.folder / (name + ".bmp"); }
     fs::path output() const { return o_.folder / "out.gbr"; }
-
-    // The peak resident memory the kernel reports for a child includes the memory of the
-    // parent it was spawned from, so the parent forgets its own peak (drawing the pictures).
-    static void forgetOwnPeakMemory() {
-        if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-            std::fputs("5", f);
-            std::fclose(f);
-        }
-    }
 
     std::vector<std::string> convert(const std::string& name, const std::string& form,
                                      const std::string& pitch = "254") const {
@@ -390,20 +346,19 @@ int main(int argc, char** argv) {
         return plotwick::bench::readAndWriteDurably(argv[2], std::stoull(argv[3]), argv[4]);
     plotwick::bench::Options options;
     options.self = fs::canonical("/proc/self/exe").string();
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string flag = argv[i];
+    plotwick::bench::readFlagPairs(argc, argv, [&](std::string_view flag, const char* value) {
         if (flag == "--convert")
-            options.convert = argv[i + 1];
+            options.convert = value;
         else if (flag == "--potrace")
-            options.potrace = argv[i + 1];
+            options.potrace = value;
         else if (flag == "--dir")
-            options.folder = argv[i + 1];
+            options.folder = value;
         else if (flag == "--logo")
-            options.logo = argv[i + 1];
+            options.logo = value;
         else if (flag == "--only")
-            options.only = argv[i + 1];
+            options.only = value;
         else if (flag == "--repeat")
-            options.repeat = std::max(1, std::atoi(argv[i + 1]));
-    }
+            options.repeat = plotwick::bench::countOf(value);
+    });
     return plotwick::bench::Bench(options).run();
 }

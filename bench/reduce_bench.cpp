@@ -20,111 +20,48 @@
 // FOLDER (default /tmp/plotwick-bench-reduce) with libpng's default compression and kept for
 // the next run. Exit status 0 when every target holds. POSIX only (posix_spawn, wait4).
 
-#include <fcntl.h>
-#include <png.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench_pictures.h"
+#include "child_process.h"
+#include "flag_pairs.h"
 #include "paired_timing.h"
-
-extern char** environ;
+#include "support/grey_png_file.h"
 
 namespace plotwick::bench {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-constexpr double kMiB = 1024.0 * 1024.0;
-
-struct ProcessRun {
-    double seconds = 0;
-    double peakRssBytes = 0;
-    bool succeeded = false;
-};
-
-// Runs `args` (args[0] the program's path) with its standard output thrown away, and waits.
-ProcessRun runProcess(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    ProcessRun result;
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return result;
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    result.peakRssBytes = double(usage.ru_maxrss) * 1024.0;  // Linux gives kilobytes
-    result.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return result;
-}
-
-// The peak resident memory the kernel reports for a child includes the memory of the parent
-// it was spawned from, so the parent forgets its own peak (drawing the pictures) first.
-void forgetOwnPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // The grey picture of `size` x `size`, written row by row from the one-bit drawing.
 bool writeGreyPng(const fs::path& path, std::int32_t size) {
     const platform::MonoBitmap drawing = realisticDrawing(size);
     const fs::path partial = path.string() + ".partial";
-    std::FILE* file = std::fopen(partial.c_str(), "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(size), png_uint_32(size), 8, PNG_COLOR_TYPE_GRAY,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<std::size_t>(size));
     const std::int32_t band = size / 32;  // a shaded bar across the bottom: a ramp
-    for (std::int32_t y = 0; y < size; ++y) {
-        const auto dark = [&](std::int32_t x) {
-            return x >= 0 && x < size && drawing.pixel(x, y) != platform::kWhite;
-        };
-        for (std::int32_t x = 0; x < size; ++x) {
-            // Dark strokes on white with a grey rim where a white pixel touches one, as a
-            // drawing program's smoothing leaves them.
-            int grey = dark(x) ? 0 : dark(x - 1) || dark(x + 1) ? 128 : 255;
-            if (y >= size - band)
-                grey = int(255LL * x / size);
-            row[std::size_t(x)] = png_byte(grey);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    const bool closed = std::fclose(file) == 0;
+    const bool written =
+        testsupport::writeGreyPng(partial, size, size, [&](int y, std::vector<png_byte>& row) {
+            const auto dark = [&](std::int32_t x) {
+                return x >= 0 && x < size && drawing.pixel(x, y) != platform::kWhite;
+            };
+            for (std::int32_t x = 0; x < size; ++x) {
+                // Dark strokes on white with a grey rim where a white pixel touches one, as a
+                // drawing program's smoothing leaves them.
+                int grey = dark(x) ? 0 : dark(x - 1) || dark(x + 1) ? 128 : 255;
+                if (y >= size - band)
+                    grey = int(255LL * x / size);
+                row[std::size_t(x)] = png_byte(grey);
+            }
+        });
+    if (!written)
+        return false;
     std::error_code error;
     fs::rename(partial, path, error);
-    return closed && !error;
+    return !error;
 }
 
 struct Options {
@@ -149,8 +86,8 @@ bool report(const Comparison& c, int repeat) {
     for (int i = 0; i < repeat; ++i) {
         const ProcessRun a = runProcess(c.a);
         const ProcessRun b = runProcess(c.b);
-        if (!a.succeeded || !b.succeeded) {
-            std::fprintf(stderr, "failed: %s\n", (a.succeeded ? c.b : c.a).front().c_str());
+        if (!a.succeeded() || !b.succeeded()) {
+            std::fprintf(stderr, "failed: %s\n", (a.succeeded() ? c.b : c.a).front().c_str());
             return false;
         }
         as.push_back(a.seconds);
@@ -178,19 +115,18 @@ bool report(const Comparison& c, int repeat) {
 int main(int argc, char** argv) {
     using namespace plotwick::bench;
     Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string flag = argv[i];
+    readFlagPairs(argc, argv, [&](std::string_view flag, const char* value) {
         if (flag == "--convert")
-            options.convert = argv[i + 1];
+            options.convert = value;
         else if (flag == "--floor")
-            options.floor = argv[i + 1];
+            options.floor = value;
         else if (flag == "--magick")
-            options.magick = argv[i + 1];
+            options.magick = value;
         else if (flag == "--dir")
-            options.folder = argv[i + 1];
+            options.folder = value;
         else if (flag == "--repeat")
-            options.repeat = std::max(1, std::atoi(argv[i + 1]));
-    }
+            options.repeat = countOf(value);
+    });
     fs::create_directories(options.folder);
     const fs::path large = options.folder / "grey_16000.png";
     const fs::path small = options.folder / "grey_4000.png";

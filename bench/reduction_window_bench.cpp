@@ -19,6 +19,7 @@
 
 #include "Unit1.h"
 #include "bench_pictures.h"
+#include "flag_pairs.h"
 #include "paired_timing.h"
 
 namespace plotwick {
@@ -110,14 +111,8 @@ int run(int repeat, const std::filesystem::path& folder) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    int repeat = 9;
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "plotwick-bench-window";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string flag = argv[i];
-        if (flag == "--repeat")
-            repeat = std::max(1, std::atoi(argv[i + 1]));
-        else if (flag == "--dir")
-            folder = argv[i + 1];
-    }
+    const auto [repeat, folder] = plotwick::bench::readCountAndFolder(
+        argc, argv, "--repeat",
+        {9, std::filesystem::temp_directory_path() / "plotwick-bench-window"});
     return plotwick::bench::run(repeat, folder);
 }

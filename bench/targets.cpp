@@ -21,68 +21,25 @@
 //
 // Exit status 0 when every target holds. POSIX only (posix_spawn, wait4, /proc).
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench_pictures.h"
+#include "child_process.h"
+#include "flag_pairs.h"
 #include "paired_timing.h"
-
-extern char** environ;
 
 namespace plotwick::bench {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-constexpr double kMiB = 1024.0 * 1024.0;
-
-struct ProcessRun {
-    double seconds = 0;
-    double peakRssBytes = 0;
-    bool succeeded = false;
-};
-
-// Runs `args` (args[0] the program's path) with its standard output going to `stdoutPath`
-// when one is given, and waits for it.
-ProcessRun runProcess(const std::vector<std::string>& args, const char* stdoutPath = nullptr) {
-    std::vector<char*> argv;
-    for (const auto& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdoutPath)
-        posix_spawn_file_actions_addopen(&actions, 1, stdoutPath, O_WRONLY | O_TRUNC | O_CREAT,
-                                         0644);
-    ProcessRun result;
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return result;
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    result.peakRssBytes = double(usage.ru_maxrss) * 1024.0;  // Linux gives kilobytes
-    result.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return result;
-}
 
 // Runs the processes one after the other, as one timed side of a pair.
 std::optional<double> runInTurn(const std::vector<std::vector<std::string>>& commands,
@@ -90,7 +47,7 @@ std::optional<double> runInTurn(const std::vector<std::vector<std::string>>& com
     double seconds = 0;
     for (const auto& command : commands) {
         const ProcessRun run = runProcess(command);
-        if (!run.succeeded) {
+        if (!run.succeeded()) {
             std::fprintf(stderr, "failed: %s\n", command.front().c_str());
             return std::nullopt;
         }
@@ -113,12 +70,6 @@ struct Figure {
     Spread spread;
     double limit = 0;  // 0: shown, but no target
 };
-
-// The peak resident memory the kernel reports for a child includes the memory of the parent
-// it was spawned from, so the parent forgets its own peak (drawing the pictures) first.
-void forgetOwnPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 struct Picture {
     std::string name;
@@ -267,7 +218,7 @@ class Bench {
         std::vector<double> growthOverFile;
         const fs::path result = o_.folder / "window.txt";
         for (int i = 0; i < o_.repeat; ++i) {
-            if (!runProcess({o_.window, input(name).string(), result.string()}).succeeded) {
+            if (!runProcess({o_.window, input(name).string(), result.string()}).succeeded()) {
                 std::fprintf(stderr, "plotwick-bench-window failed on %s\n", name.c_str());
                 return false;
             }
@@ -313,16 +264,15 @@ class Bench {
 
 int main(int argc, char** argv) {
     plotwick::bench::Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string flag = argv[i];
+    plotwick::bench::readFlagPairs(argc, argv, [&](std::string_view flag, const char* value) {
         if (flag == "--convert")
-            options.convert = argv[i + 1];
+            options.convert = value;
         else if (flag == "--window")
-            options.window = argv[i + 1];
+            options.window = value;
         else if (flag == "--dir")
-            options.folder = argv[i + 1];
+            options.folder = value;
         else if (flag == "--repeat")
-            options.repeat = std::max(1, std::atoi(argv[i + 1]));
-    }
+            options.repeat = plotwick::bench::countOf(value);
+    });
     return plotwick::bench::Bench(options).run();
 }

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "bench_pictures.h"
+#include "flag_pairs.h"
 #include "paired_timing.h"
 #include "platform/core/dark_reduction.h"
 #include "platform/core/messages.h"
@@ -87,14 +88,7 @@ int run(int pairs, const std::filesystem::path& folder) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    int pairs = 7;
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "plotwick-bench";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string flag = argv[i];
-        if (flag == "--pairs")
-            pairs = std::max(1, std::atoi(argv[i + 1]));
-        else if (flag == "--dir")
-            folder = argv[i + 1];
-    }
+    const auto [pairs, folder] = plotwick::bench::readCountAndFolder(
+        argc, argv, "--pairs", {7, std::filesystem::temp_directory_path() / "plotwick-bench"});
     return plotwick::bench::run(pairs, folder);
 }

@@ -17,8 +17,10 @@
 
 #include "platform/core/bmp_file_rows.h"
 #include "platform/core/bmp_reader.h"
+#include "support/one_bit_rows.h"
 
 using namespace plotwick::platform;
+using plotwick::testsupport::rowsBottomUp;
 
 namespace {
 
@@ -35,20 +37,6 @@ struct RemovedAfterwards {
         std::filesystem::remove(scratchFile(), ignored);
     }
 };
-
-// The used bytes of every row, bottom row first, the padding past the width masked off.
-std::vector<std::string> rowsBottomUp(PictureRows& rows) {
-    std::vector<std::string> out;
-    const std::size_t used = (std::size_t(rows.width()) + 7) / 8;
-    const int spare = int(used * 8) - rows.width();
-    for (std::int32_t r = 0; r < rows.height(); ++r) {
-        const auto bytes = rows.nextRowUp();
-        std::string row(reinterpret_cast<const char*>(bytes.data()), used);
-        row.back() = char(std::uint8_t(row.back()) & std::uint8_t(0xFF << spare));
-        out.push_back(row);
-    }
-    return out;
-}
 
 bool sameFormat(const BmpFormat& a, const BmpFormat& b) {
     return a.width == b.width && a.height == b.height && a.topDown == b.topDown &&

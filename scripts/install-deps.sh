@@ -16,8 +16,8 @@ packages=(
     # the boxes ask the X11 window manager for their frame before they are mapped
     libxcb1-dev
     gerbv libpng-dev
-    # MD5 of the Gerber file's own signature
-    nettle-dev
+    # MD5 of the Gerber file's own signature, and the tests' independent one (OpenSSL's)
+    nettle-dev libssl-dev
     # the decoding libraries of every picture format the converter and the window read
     libjpeg62-turbo-dev libtiff-dev libwebp-dev libgif-dev librsvg2-dev libcairo2-dev
     libnetpbm-dev

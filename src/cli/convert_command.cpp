@@ -13,6 +13,7 @@
 #include "conversion/coverage.h"
 #include "conversion/gerber_writer.h"
 #include "conversion/halftone_cell.h"
+#include "conversion/house_report.h"
 #include "conversion/minimum_width.h"
 #include "conversion/one_bit_reduction.h"
 #include "conversion/output_form.h"
@@ -332,24 +333,15 @@ namespace {
 // What the house asks of the layer, its text height as advice, and the coverage.
 std::string houseReport(const InfoRequest& request, const platform::MonoBitmap& picture,
                         double pitch) {
-    messages::HouseFigures figures;
     const conversion::BoardHouse* house = request.check.house;
-    if (house != nullptr) {
-        figures.title = house->title;
-        const conversion::FeatureRules rules = conversion::houseRulesFor(*house, request.x.layer);
-        if (rules.line || rules.gap)
-            figures.layer = conversion::wordOf(request.x.layer);
-        figures.line = rules.line;
-        figures.gap = rules.gap;
-        if (request.x.layer == conversion::Layer::legend)
-            figures.textHeight = house->textHeight;
-        figures.coverageLimit = coverageLimitFor(request.check, request.x.layer);
-    } else {
+    conversion::HouseFigures figures;
+    if (house != nullptr)
+        figures = conversion::houseFigures(*house, request.x.layer);
+    else
         figures.title = "-";
-    }
     figures.coverage = coverageOf(picture, request.x, request.check, pitch);
     figures.ofBoard = request.check.board.has_value();
-    return messages::houseReport(figures);
+    return conversion::houseReport(figures);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "conversion/same_coordinates.h"
 
 #include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
 
 #include "platform/core/md5_output.h"
 
@@ -42,7 +45,10 @@ std::string sameCoordinatesIdent(std::string_view setName, BoardPoint corner) {
     md5.add(std::string_view(reinterpret_cast<const char*>(kSetNamespace.data()),
                              kSetNamespace.size()));
     md5.add(setName);
-    md5.add("\n" + std::to_string(corner.x) + "\n" + std::to_string(corner.y));
+    for (const std::int64_t coordinate : {corner.x, corner.y}) {
+        md5.add("\n");
+        md5.add(std::to_string(coordinate));
+    }
     std::array<std::uint8_t, 16> bytes = md5.digest();
     bytes[6] = std::uint8_t((bytes[6] & 0x0F) | 0x30);  // version 3: MD5, name-based
     bytes[8] = std::uint8_t((bytes[8] & 0x3F) | 0x80);  // the RFC 4122 variant

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "Unit1.h"
 #include "conversion/progress.h"
@@ -88,7 +87,7 @@ void TMainForm::updateActions() {
     for (QWidget* band : {static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Panel2),
                           static_cast<QWidget*>(Panel3), static_cast<QWidget*>(Image1)})
         band->setEnabled(idle);
-    const platform::TBitmap* bitmap = std::as_const(*Image1).Picture().heldBitmap();
+    const platform::TBitmap* bitmap = Image1->Picture().heldBitmap();
     const bool shown = bitmap && bitmap->format().has_value();
     for (QAction* zoom : {Image1->ZoomInAction(), Image1->ZoomOutAction(),
                           Image1->NaturalSizeAction(), Image1->FitAction()})
@@ -105,7 +104,7 @@ void TMainForm::updateActions() {
 }
 
 bool TMainForm::pictureConvertible() const {
-    return std::as_const(*Image1).Picture().Bitmap().isMonochromeDib();
+    return Image1->Picture().Bitmap().isMonochromeDib();
 }
 
 void TMainForm::Button2Click() {

@@ -3,7 +3,6 @@
 // corner says that the display is not the file on disk.
 
 #include <algorithm>
-#include <utility>
 
 #include "Unit1.h"
 #include "platform/core/messages.h"
@@ -37,7 +36,7 @@ void TMainForm::showAsWritten() {
     const bool mirrored = regions && choices.mirror;
     const bool negative = regions && choices.negative;
     Image1->setShownAs(mirrored, negative);
-    const bool picture = std::as_const(*Image1).Picture().heldBitmap() != nullptr;
+    const bool picture = Image1->Picture().heldBitmap() != nullptr;
     if (!picture || (!mirrored && !negative)) {
         Label13->hide();
         return;

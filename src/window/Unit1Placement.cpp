@@ -9,6 +9,7 @@
 #include "conversion/board_houses.h"
 #include "conversion/board_point_text.h"
 #include "conversion/coverage.h"
+#include "conversion/house_report.h"
 #include "file_names.h"
 #include "platform/core/creation_date.h"
 #include "platform/core/errors.h"
@@ -124,21 +125,10 @@ std::string TMainForm::houseSummary() const {
     const conversion::BoardHouse* chosen = house();
     if (chosen == nullptr)
         return "";
-    const conversion::Layer layer = xChoices().layer;
-    const conversion::FeatureRules rules = conversion::houseRulesFor(*chosen, layer);
-    messages::HouseFigures figures;
-    figures.title = chosen->title;
-    if (rules.line || rules.gap)
-        figures.layer = conversion::wordOf(layer);
-    figures.line = rules.line;
-    figures.gap = rules.gap;
-    if (layer == conversion::Layer::legend) {
-        figures.textHeight = chosen->textHeight;
-        figures.coverageLimit = chosen->silkscreenCoverageLimit;
-    }
+    conversion::HouseFigures figures = conversion::houseFigures(*chosen, xChoices().layer);
     if (const platform::MonoBitmap* mono = shownMono())
         figures.coverage = conversion::coveredShare(*mono, xChoices().negative, 1, {}, {});
-    std::string text = messages::houseReport(figures);
+    std::string text = conversion::houseReport(figures);
     // One line in the status bar.
     for (char& c : text) {
         if (c == '\n')

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "Unit1.h"
 #include "platform/core/bmp_format.h"
@@ -49,7 +48,7 @@ std::string formatText(const platform::TPicture& picture, const platform::GreyPi
 }  // namespace
 
 void TMainForm::showOpenedStatus() {
-    const platform::TPicture& picture = std::as_const(*Image1).Picture();
+    const platform::TPicture& picture = Image1->Picture();
     const std::optional<platform::BmpFormat>& format = picture.Bitmap().format();
     // A picture whose pixels could not be decoded still has the size its headers give.
     const int width = format ? format->width : picture.Width();

@@ -7,8 +7,6 @@
 //
 // writes FOLDER/reduction-original.png, -threshold, -ordered, -diffusion and -halftone.png.
 
-#include <png.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -18,6 +16,7 @@
 #include "conversion/one_bit_reduction.h"
 #include "platform/core/grey_picture.h"
 #include "platform/decode/open_picture.h"
+#include "support/grey_png_file.h"
 
 namespace {
 
@@ -27,31 +26,11 @@ constexpr int kScale = 2;
 // kScale x kScale block.
 bool writePng(const std::filesystem::path& path, int width, int height,
               const std::vector<std::uint8_t>& levels) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(width * kScale), png_uint_32(height * kScale), 8,
-                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(std::size_t(width * kScale));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width * kScale; ++x)
-            row[std::size_t(x)] = levels[std::size_t(y * width + x / kScale)];
-        for (int i = 0; i < kScale; ++i)
-            png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    return plotwick::testsupport::writeGreyPng(
+        path, width * kScale, height * kScale, [&](int y, std::vector<png_byte>& row) {
+            for (int x = 0; x < width * kScale; ++x)
+                row[std::size_t(x)] = levels[std::size_t(y / kScale * width + x / kScale)];
+        });
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/file_system_seam.h"
 #include "platform_core/bmp_fixture.h"
+#include "support/one_bit_rows.h"
 #include "support/scratch_folder.h"
 
 namespace plotwick::platform {
@@ -29,27 +30,13 @@ namespace {
 namespace fs = std::filesystem;
 using testing::BmpLayout;
 using testing::buildBmp;
+using testsupport::rowsBottomUp;
 
 const fs::path kData = PLOTWICK_TEST_DATA;
 
 void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// The used bytes of every row, bottom row first; the padding bits past the width masked off,
-// since a reader may hand them out with any value.
-std::vector<std::string> rowsBottomUp(PictureRows& rows) {
-    std::vector<std::string> out;
-    const std::size_t used = (std::size_t(rows.width()) + 7) / 8;
-    const int spare = int(used * 8) - rows.width();
-    for (std::int32_t r = 0; r < rows.height(); ++r) {
-        const auto bytes = rows.nextRowUp();
-        std::string row(reinterpret_cast<const char*>(bytes.data()), used);
-        row.back() = char(std::uint8_t(row.back()) & std::uint8_t(0xFF << spare));
-        out.push_back(row);
-    }
-    return out;
 }
 
 // A picture of `height` rows, each different, so that a row handed out in the wrong place

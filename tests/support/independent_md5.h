@@ -1,12 +1,12 @@
 #pragma once
 
 // The .MD5 signature of an RS-274X file, computed for the tests by another implementation
-// than the writer's (Qt's own MD5, not nettle's), over what the format says it covers: every
-// byte before the .MD5 record, CR and LF left out.
+// than the writer's (OpenSSL's MD5, not nettle's), over what the format says it covers: every
+// byte before the .MD5 record, CR and LF left out. Link plotwick_independent_md5 to use it.
 
-#include <QByteArray>
-#include <QCryptographicHash>
+#include <openssl/evp.h>
 
+#include <cstddef>
 #include <string>
 
 namespace plotwick::testsupport {
@@ -23,12 +23,23 @@ inline std::string independentMd5(const std::string& file) {
     const std::size_t at = md5RecordAt(file);
     if (at == std::string::npos)
         return "";
-    QByteArray signedBytes;
+    std::string signedBytes;
     for (std::size_t i = 0; i < at; ++i) {
         if (file[i] != '\r' && file[i] != '\n')
-            signedBytes.append(file[i]);
+            signedBytes += file[i];
     }
-    return QCryptographicHash::hash(signedBytes, QCryptographicHash::Md5).toHex().toStdString();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(signedBytes.data(), signedBytes.size(), digest, &length, EVP_md5(), nullptr) !=
+        1)
+        return "(OpenSSL's MD5 failed)";
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 0xF];
+    }
+    return hex;
 }
 
 // The digits the file's .MD5 record states; "" when it has none.

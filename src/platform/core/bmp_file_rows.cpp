@@ -90,18 +90,11 @@ class BmpFileRows final : public PictureRows {
 }  // namespace
 
 BmpRowsResult openBmpRows(const std::filesystem::path& path, std::size_t chunkBytes) {
-    auto opened = PictureFile::open(path);
-    if (auto* reason = std::get_if<std::string>(&opened))
-        return BmpError{BmpError::Tag::cannotRead, std::move(*reason)};
-    PictureFile& file = std::get<PictureFile>(opened);
-    auto head = file.readHead(kBmpHeadBytes);
-    if (auto* reason = std::get_if<std::string>(&head))
-        return BmpError{BmpError::Tag::cannotRead, std::move(*reason)};
-    const auto& headBytes = std::get<std::vector<std::uint8_t>>(head);
-    auto parsed = readBmpFormat(headBytes, file.size());
-    if (auto* error = std::get_if<BmpError>(&parsed))
+    auto opened = openBmpFile(path);
+    if (auto* error = std::get_if<BmpError>(&opened))
         return std::move(*error);
-    BmpRowsFile result{std::get<BmpFormat>(parsed), nullptr};
+    auto& [file, headBytes, format] = std::get<OpenedBmpFile>(opened);
+    BmpRowsFile result{format, nullptr};
     if (result.format.isUncompressedMono()) {
         // The buffer holds at least one row, and a row is in the file (the headers were
         // checked against its size): no header can ask for more memory than the file takes.

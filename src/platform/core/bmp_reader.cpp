@@ -324,19 +324,27 @@ BmpReadResult readBmp(std::vector<std::uint8_t> bytes) {
     return picture;
 }
 
-BmpReadResult loadBmpFile(const std::filesystem::path& path) {
+std::variant<OpenedBmpFile, BmpError> openBmpFile(const std::filesystem::path& path) {
     auto opened = PictureFile::open(path);
     if (auto* reason = std::get_if<std::string>(&opened))
         return BmpError{BmpError::Tag::cannotRead, std::move(*reason)};
-    const PictureFile& file = std::get<PictureFile>(opened);
+    PictureFile& file = std::get<PictureFile>(opened);
     auto head = file.readHead(kBmpHeadBytes);
     if (auto* reason = std::get_if<std::string>(&head))
         return BmpError{BmpError::Tag::cannotRead, std::move(*reason)};
-    const auto& headBytes = std::get<std::vector<std::uint8_t>>(head);
+    auto& headBytes = std::get<std::vector<std::uint8_t>>(head);
     auto parsed = readBmpFormat(headBytes, file.size());
     if (auto* error = std::get_if<BmpError>(&parsed))
         return std::move(*error);
-    BmpPicture picture{std::get<BmpFormat>(parsed), std::nullopt, {}};
+    return OpenedBmpFile{std::move(file), std::move(headBytes), std::get<BmpFormat>(parsed)};
+}
+
+BmpReadResult loadBmpFile(const std::filesystem::path& path) {
+    auto opened = openBmpFile(path);
+    if (auto* error = std::get_if<BmpError>(&opened))
+        return std::move(*error);
+    const auto& [file, headBytes, format] = std::get<OpenedBmpFile>(opened);
+    BmpPicture picture{format, std::nullopt, {}};
     const BmpFormat& f = picture.format;
     const bool mono = f.isUncompressedMono();
 

@@ -15,6 +15,7 @@
 #include "platform/core/bmp_format.h"
 #include "platform/core/byte_buffer.h"
 #include "platform/core/mono_bitmap.h"
+#include "platform/core/picture_file.h"
 
 namespace plotwick::platform {
 
@@ -76,6 +77,19 @@ std::uint64_t pixelArrayEnd(const BmpFormat& format, std::uint64_t fileSize);
 
 // The colours of palette index 0 and 1 of a one-bit picture, from the same head bytes.
 std::array<Colour, 2> monoPalette(std::span<const std::uint8_t> head, const BmpFormat& format);
+
+// A BMP file opened and its headers checked against its size, before any pixel is read: the
+// file, its first kBmpHeadBytes bytes (fewer in a smaller file) and what they say.
+struct OpenedBmpFile {
+    PictureFile file;
+    std::vector<std::uint8_t> head;
+    BmpFormat format;
+};
+
+// Opens the file at `path` and checks its headers as readBmpFormat does. A file that cannot
+// be opened or read (it does not exist, it is a folder, a FIFO or a device ...) is a BmpError
+// cannotRead; one whose headers fail is readBmpFormat's BmpError.
+std::variant<OpenedBmpFile, BmpError> openBmpFile(const std::filesystem::path& path);
 
 // Checks every header field against the file and, for an uncompressed one-bit picture,
 // decodes it. Any other depth or compression is reported by its format alone (its pixels

@@ -1237,47 +1237,57 @@ std::string belowMinimum(std::string_view house, std::string_view finding) {
 
 namespace {
 
-std::string percentText(double share) {
-    return platform::shortestDecimalText(std::round(share * 1000) / 10) + " %";
+std::string percent(std::string_view figure) {
+    return join({figure, " %"});
+}
+
+std::string millimetresOrNone(const std::optional<std::string>& figure) {
+    return figure ? *figure + " mm" : std::string("-");
 }
 
 }  // namespace
 
 std::string coverageAboveLimit(std::string_view house, double share, double limit) {
-    return pick(join({house, " では作れません: シルクが面の ", percentText(share),
-                      " を覆います (上限 ", percentText(limit), ")"}),
-                join({house, " would refuse it: the silkscreen covers ", percentText(share),
-                      " of the side (at most ", percentText(limit), ")"}));
+    const std::string shown = percent(platform::percentText(share));
+    const std::string most = percent(platform::percentText(limit));
+    return pick(
+        join({house, " では作れません: シルクが面の ", shown, " を覆います (上限 ", most, ")"}),
+        join({house, " would refuse it: the silkscreen covers ", shown, " of the side (at most ",
+              most, ")"}));
 }
 
-std::string houseReport(const HouseFigures& f) {
-    const bool japanese = gLanguage == Language::japanese;
-    const auto mm = [](std::optional<double> value) {
-        return value ? platform::shortestDecimalText(*value) + " mm" : std::string("-");
-    };
-    std::string text = japanese ? "基板メーカー: " : "board house: ";
-    text += f.title;
-    if (f.layer.empty()) {
-        text += pick(" (この層の値はありません)\n", " (no values for this layer)\n");
-    } else {
-        text += japanese ? join({" (", f.layer, "): 線 ", mm(f.line), "、隙間 ", mm(f.gap), "\n"})
-                         : join({" (", f.layer, "): line ", mm(f.line), ", gap ", mm(f.gap), "\n"});
-    }
-    if (f.textHeight)
-        text +=
-            pick("文字の高さ: " + mm(f.textHeight) + " 以上 (助言: 画像の中の文字は測れません)\n",
-                 "text height: at least " + mm(f.textHeight) +
-                     " (advice: a picture's text cannot be measured)\n");
-    text += japanese ? std::string("被覆率: ") + (f.ofBoard ? "基板の " : "枠の ") +
-                           percentText(f.coverage)
-                     : "coverage: " + percentText(f.coverage) +
-                           (f.ofBoard ? " of the board" : " of the frame");
-    if (f.coverageLimit)
-        text +=
-            (f.coverage > *f.coverageLimit ? pick(" (上限を超えています: ", " (above the limit of ")
-                                           : pick(" (上限 ", " (at most ")) +
-            percentText(*f.coverageLimit) + ")";
-    return text + "\n";
+std::string reportHouse(std::string_view title) {
+    return pick(join({"基板メーカー: ", title}), join({"board house: ", title}));
+}
+
+std::string reportHouseHasNoValues() {
+    return pick(" (この層の値はありません)", " (no values for this layer)");
+}
+
+std::string reportHouseLayer(std::string_view layer, const std::optional<std::string>& line,
+                             const std::optional<std::string>& gap) {
+    const std::string lineText = millimetresOrNone(line);
+    const std::string gapText = millimetresOrNone(gap);
+    return pick(join({" (", layer, "): 線 ", lineText, "、隙間 ", gapText}),
+                join({" (", layer, "): line ", lineText, ", gap ", gapText}));
+}
+
+std::string reportTextHeight(std::string_view height) {
+    return pick(join({"文字の高さ: ", height, " mm 以上 (助言: 画像の中の文字は測れません)"}),
+                join({"text height: at least ", height,
+                      " mm (advice: a picture's text cannot be measured)"}));
+}
+
+std::string reportCoverage(std::string_view share, bool ofBoard) {
+    return pick(join({"被覆率: ", ofBoard ? "基板の " : "枠の ", percent(share)}),
+                join({"coverage: ", percent(share), ofBoard ? " of the board" : " of the frame"}));
+}
+
+std::string reportCoverageLimit(std::string_view limit, bool exceeded) {
+    if (exceeded)
+        return pick(join({" (上限を超えています: ", percent(limit), ")"}),
+                    join({" (above the limit of ", percent(limit), ")"}));
+    return pick(join({" (上限 ", percent(limit), ")"}), join({" (at most ", percent(limit), ")"}));
 }
 
 std::string originLabel() {

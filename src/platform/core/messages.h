@@ -365,19 +365,20 @@ std::string ignoredSourceDateEpoch(std::string_view value);
 // The minimum check's report line (`finding`), when it finds what the house would refuse.
 std::string belowMinimum(std::string_view house, std::string_view finding);
 std::string coverageAboveLimit(std::string_view house, double share, double limit);
-// The report of --info with a house: what the house asks, its text height as advice, and the
-// share of the frame (or of the board) the art covers.
-struct HouseFigures {
-    std::string_view title;
-    std::string_view layer;               // "legend" or "copper"; empty: the table has none
-    std::optional<double> line;           // mm
-    std::optional<double> gap;            // mm
-    std::optional<double> textHeight;     // mm
-    double coverage = 0;                  // 0..1
-    bool ofBoard = false;                 // the share is of the board, not of the frame
-    std::optional<double> coverageLimit;  // 0..1
-};
-std::string houseReport(const HouseFigures& figures);
+// The words of the report of what a board house asks, a line or a part each; its layout is
+// the house report's (figures come as texts, lengths in millimetres, shares in per cent).
+// "board house: JLCPCB (standard)", followed by the layer's part: " (legend): line 0.15 mm,
+// gap 0.15 mm" ("-" for a value the house does not give), or " (no values for this layer)".
+std::string reportHouse(std::string_view title);
+std::string reportHouseLayer(std::string_view layer, const std::optional<std::string>& line,
+                             const std::optional<std::string>& gap);
+std::string reportHouseHasNoValues();
+// "text height: at least 1 mm (advice: a picture's text cannot be measured)".
+std::string reportTextHeight(std::string_view height);
+// "coverage: 12.5 % of the frame" (or "of the board"), followed by its limit's part:
+// " (at most 25 %)" or " (above the limit of 25 %)".
+std::string reportCoverage(std::string_view share, bool ofBoard);
+std::string reportCoverageLimit(std::string_view limit, bool exceeded);
 // The window's placement and house row.
 std::string originLabel();
 std::string originTip();

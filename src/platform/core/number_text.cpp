@@ -308,6 +308,10 @@ std::string shortestDecimalText(double value) {
     return std::string(buffer.data(), result.ptr);
 }
 
+std::string percentText(double share) {
+    return shortestDecimalText(std::round(share * 1000) / 10);
+}
+
 std::string dotsPerInchText(double dpi) {
     return dpi >= 9.995 ? fixedText(std::round(dpi), 0) : fixedText(dpi, 2);
 }

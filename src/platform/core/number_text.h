@@ -62,6 +62,9 @@ std::string millimetreText(double value);
 // A number in the fewest digits that read back as the same value: "0.15", "0.127", "1".
 std::string shortestDecimalText(double value);
 
+// A share of 0..1 in per cent to one decimal, in the fewest digits: "12.5", "25", "0".
+std::string percentText(double share);
+
 // A resolution in dots per inch for the user to read: a whole number from 10 dpi up ("300"),
 // two decimals below ("2.54").
 std::string dotsPerInchText(double dpi);
