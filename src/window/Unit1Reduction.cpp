@@ -25,6 +25,7 @@
 #include "platform/core/one_bit_format.h"
 #include "platform/core/path_text.h"
 #include "platform/decode/open_picture.h"
+#include "platform/decode/picture_kind.h"
 #include "platform/qt/application.h"
 #include "platform/qt/message_text.h"
 #include "window_layout.h"
@@ -180,18 +181,22 @@ conversion::Reduction TMainForm::reduction() const {
 }
 
 bool TMainForm::OpenReducedPicture(const QString& fileName) {
-    if (takesTheOneBitBmpWay(fileName))
-        return false;
     const std::filesystem::path path = platform::pathFromUtf8(fileName.toStdString());
-    const bool namedBmp = QFileInfo(fileName).suffix().toLower() == QLatin1String("bmp");
+    const platform::decode::PictureKind kind = platform::decode::pictureKindOfFile(path);
+    // A file that holds none of the decoders' formats and is named as an icon or a metafile
+    // is read as one.
+    if (kind == platform::decode::PictureKind::unknown && takesTheOneBitBmpWay(fileName))
+        return false;
+    const bool bmp = kind == platform::decode::PictureKind::bmp ||
+                     QFileInfo(fileName).suffix().toLower() == QLatin1String("bmp");
     const double svgPitch = fieldPitch(SpinEdit2->Text()).value_or(0.254);
     platform::PictureFacts facts;
     try {
         facts = platform::readPictureFacts(path, svgPitch);
     } catch (const platform::EInvalidGraphic& e) {
-        // A file named as a BMP that the decoders cannot read is the BMP reader's to refuse,
-        // in its own words.
-        if (namedBmp)
+        // A BMP (or a file named as one) that the decoders cannot read is the BMP reader's to
+        // refuse, in its own words.
+        if (bmp)
             return false;
         throw platform::EInvalidGraphic(
             messages::pictureCannotBeLoaded(fileName.toStdString(), e.what()));
