@@ -330,14 +330,14 @@ void TestCommands::openOutcomes_data() {
         << "pal1.bmp" << pal1 << "pal4.bmp" << true << 127 << suiteSize + "BMP 1ビット";
     // A BMP of any other depth is made one-bit, and converts.
     QTest::newRow("4-bit after one-bit") << "pal4.bmp" << suiteFile("pal4.bmp") << oneBit << true
-                                         << 127 << suiteSize + "BMP 1ビット化";
+                                         << 127 << suiteSize + "BMP 4ビット パレット → 1ビット化";
     QTest::newRow("8-bit after one-bit") << "pal8.bmp" << suiteFile("pal8.bmp") << oneBit << true
-                                         << 127 << suiteSize + "BMP 1ビット化";
+                                         << 127 << suiteSize + "BMP 8ビット パレット → 1ビット化";
     QTest::newRow("24-bit after one-bit") << "rgb24.bmp" << suiteFile("rgb24.bmp") << oneBit << true
-                                          << 127 << suiteSize + "BMP 1ビット化";
+                                          << 127 << suiteSize + "BMP 24ビット カラー → 1ビット化";
     QTest::newRow("run-length compressed after one-bit")
         << "pal8rle.bmp" << suiteFile("pal8rle.bmp") << oneBit << true << 127
-        << suiteSize + "BMP 1ビット化";
+        << suiteSize + "BMP 8ビット パレット → 1ビット化";
     QTest::newRow("icon after one-bit") << "picture.ico" << testing::iconFile() << oneBit << false
                                         << 0 << "  16×16 px  アイコン (ICO)";
     QTest::newRow("enhanced metafile after one-bit")
@@ -1579,9 +1579,11 @@ void TestCommands::aPictureIsToldByItsContentOnEveryRoad_data() {
         const char* suite;
         const char* format;
     } pictures[] = {
-        {"logo.png", "pal1.bmp", "BMP 1ビット"},    {"logo.dat", "pal1.bmp", "BMP 1ビット"},
-        {"logo", "pal1.bmp", "BMP 1ビット"},        {"logo.ico", "pal1.bmp", "BMP 1ビット"},
-        {"photo.jpg", "pal8.bmp", "BMP 1ビット化"},
+        {"logo.png", "pal1.bmp", "BMP 1ビット"},
+        {"logo.dat", "pal1.bmp", "BMP 1ビット"},
+        {"logo", "pal1.bmp", "BMP 1ビット"},
+        {"logo.ico", "pal1.bmp", "BMP 1ビット"},
+        {"photo.jpg", "pal8.bmp", "BMP 8ビット パレット → 1ビット化"},
     };
     for (const char* road : {"open", "drop", "named", "recent"}) {
         for (const auto& picture : pictures)

@@ -106,6 +106,10 @@ class PnmRows final : public GreyRows {
         facts_.width = columns_;
         facts_.height = rows_;
         facts_.oneBit = PNM_FORMAT_TYPE(format_) == PBM_TYPE;
+        const bool colour = PNM_FORMAT_TYPE(format_) == PPM_TYPE;
+        const std::int32_t sampleBits = facts_.oneBit ? 1 : maxval_ > 255 ? 16 : 8;
+        facts_.bitsPerPixel = colour ? 3 * sampleBits : sampleBits;
+        facts_.samples = colour ? PixelSamples::colour : PixelSamples::grey;
     }
 
     const PictureFacts& facts() const override { return facts_; }

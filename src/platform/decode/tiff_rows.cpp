@@ -113,6 +113,13 @@ class TiffRows final : public GreyRows {
         facts_.height = std::int32_t(layout_.height);
         facts_.format = kFormat;
         facts_.oneBit = layout_.bits == 1 && layout_.samples == 1;
+        facts_.bitsPerPixel = std::int32_t(layout_.bits) * std::int32_t(layout_.samples);
+        facts_.samples = layout_.photometric == PHOTOMETRIC_PALETTE ? PixelSamples::palette
+                         : layout_.photometric == PHOTOMETRIC_MINISBLACK ||
+                                 layout_.photometric == PHOTOMETRIC_MINISWHITE
+                             ? PixelSamples::grey
+                             : PixelSamples::colour;
+        facts_.alpha = !layout_.extras.empty();
         readResolution();
     }
 
