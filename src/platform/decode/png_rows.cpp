@@ -22,11 +22,7 @@ namespace {
 
 constexpr const char* kFormat = "PNG";
 
-// What libpng's callbacks reach: the file and the library's last complaint.
-struct PngContext {
-    FileReader reader;
-    char complaint[200] = {};
-};
+using PngContext = ReaderWithComplaint;  // what the library's callbacks reach
 
 void onError(png_structp png, png_const_charp message) {
     auto* context = static_cast<PngContext*>(png_get_error_ptr(png));

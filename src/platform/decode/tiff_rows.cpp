@@ -28,10 +28,7 @@ namespace {
 
 constexpr const char* kFormat = "TIFF";
 
-struct TiffContext {
-    FileReader reader;
-    char complaint[300] = {};
-};
+using TiffContext = ReaderWithComplaint;  // what the library's callbacks reach
 
 tmsize_t onRead(thandle_t handle, void* data, tmsize_t size) {
     auto* context = static_cast<TiffContext*>(handle);
