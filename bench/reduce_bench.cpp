@@ -12,7 +12,7 @@
 //           picture (width x height / 8 bytes) plus 64 MiB.
 //
 //   plotwick-bench-reduce [--convert PATH] [--floor PATH] [--magick PATH] [--dir FOLDER]
-//                         [--repeat N]
+//                         [--repeat N] [--only TEXT]
 //
 // The pictures are the realistic drawing of the other benchmarks in grey: black strokes on
 // white with a grey rim beside each stroke, and a bar across the bottom thirty-second shaded
@@ -70,6 +70,7 @@ struct Options {
     std::string magick = "convert";
     fs::path folder = fs::temp_directory_path() / "plotwick-bench-reduce";
     int repeat = 7;
+    std::string only;  // only the comparisons whose description holds this
 };
 
 struct Comparison {
@@ -126,6 +127,8 @@ int main(int argc, char** argv) {
             options.folder = value;
         else if (flag == "--repeat")
             options.repeat = countOf(value);
+        else if (flag == "--only")
+            options.only = value;
     });
     fs::create_directories(options.folder);
     const fs::path large = options.folder / "grey_16000.png";
@@ -168,8 +171,10 @@ int main(int argc, char** argv) {
     runProcess(comparisons.back().b);
     std::printf("%d paired runs each (A B A B ...)\n", options.repeat);
     bool all = true;
-    for (const Comparison& c : comparisons)
-        all = report(c, options.repeat) && all;
+    for (const Comparison& c : comparisons) {
+        if (c.what.find(options.only) != std::string::npos)
+            all = report(c, options.repeat) && all;
+    }
     fs::remove(out);
     fs::remove(options.folder / "out.pbm");
     return all ? 0 : 1;

@@ -169,19 +169,63 @@ void setDark(std::uint8_t* row, std::int64_t from, std::int64_t to) {
         row[from / 8] |= std::uint8_t(0x80u >> (from % 8));
 }
 
+// The diffusion's errors are at most 127 either way (a value of 0 .. 255 less 0 or 255), so
+// the weighted errors a pixel takes, 9 x 127 from the row above and 7 x 127 from the pixel
+// before, fit in 16 bits.
+constexpr std::int32_t kMostError = 127;
+constexpr std::int32_t kMostFromAbove = 9 * kMostError;
+constexpr std::int32_t kMostWeighted = kMostFromAbove + 7 * kMostError;
+
+// One pixel of the diffusion, looked up rather than worked out: for t = 16 level + w + 8 (w the
+// weighted errors reaching the pixel), its value is floor(t / 16) held to 0 .. 255, as
+// level + ((w + 8) >> 4) is, and its error that value less 0 or 255. The pixel after it in the
+// row waits only for one addition and one load.
+class DiffusionSteps {
+  public:
+    static constexpr std::int32_t kLowest = 8 - kMostWeighted;
+    static constexpr std::int32_t kHighest = 16 * 255 + kMostWeighted + 8;
+
+    DiffusionSteps() {
+        for (std::int32_t t = kLowest; t <= kHighest; ++t) {
+            const std::int32_t value = std::clamp(t >> 4, 0, 255);
+            const std::int32_t error = value - (value < 128 ? 0 : 255);
+            const std::size_t at = std::size_t(t - kLowest);
+            value_[at] = std::uint8_t(value);
+            error_[at] = std::int8_t(error);
+            sevenErrors_[at] = std::int16_t(7 * error);
+        }
+    }
+
+    // The tables from t = kLowest on.
+    const std::uint8_t* value() const { return value_.data(); }
+    const std::int8_t* error() const { return error_.data(); }
+    const std::int16_t* sevenErrors() const { return sevenErrors_.data(); }
+
+  private:
+    static constexpr std::size_t kCount = std::size_t(kHighest - kLowest + 1);
+    std::array<std::uint8_t, kCount> value_;
+    std::array<std::int8_t, kCount> error_;
+    std::array<std::int16_t, kCount> sevenErrors_;
+};
+
+const DiffusionSteps& diffusionSteps() {
+    static const DiffusionSteps steps;
+    return steps;
+}
+
 // Whether the 16 pixels from `grey` are all white (`white`) or all black, and the weighted
 // errors the row above left them (from `here`) all too small to change that: -8 or more for
 // white, 7 or less for black. Such pixels stay as they are and pass no error on.
-bool sixteenPure(const std::uint8_t* grey, const std::int32_t* here, bool white) {
+bool sixteenPure(const std::uint8_t* grey, const std::int16_t* here, bool white) {
 #if defined(__SSE2__)
     const __m128i levels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey));
     const __m128i same = _mm_cmpeq_epi8(levels, _mm_set1_epi8(white ? char(0xFF) : char(0)));
     if (_mm_movemask_epi8(same) != 0xFFFF)
         return false;
-    for (int i = 0; i < 16; i += 4) {
+    for (int i = 0; i < 16; i += 8) {
         const __m128i errors = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here + i));
-        const __m128i ok = white ? _mm_cmpgt_epi32(errors, _mm_set1_epi32(-9))
-                                 : _mm_cmplt_epi32(errors, _mm_set1_epi32(8));
+        const __m128i ok = white ? _mm_cmpgt_epi16(errors, _mm_set1_epi16(-9))
+                                 : _mm_cmplt_epi16(errors, _mm_set1_epi16(8));
         if (_mm_movemask_epi8(ok) != 0xFFFF)
             return false;
     }
@@ -196,28 +240,48 @@ bool sixteenPure(const std::uint8_t* grey, const std::int32_t* here, bool white)
 
 // One row of the error diffusion in the direction `Step` (1: left to right, -1: right to
 // left). `here` holds the weighted errors the row above left for this one, `below` receives
-// those for the next, pixel x at index x + 1 of each. Along the row the error goes in
-// registers rather than through memory, and each slot of `below` is written once, when its
-// three shares are in. Sixteen pure pixels that no error reaches go at once: most of a
-// drawing.
+// those for the next, pixel x at index x + 1 of each; `values` receives each pixel's value,
+// dark below 128. Along the row the error goes in registers rather than through memory, and
+// each slot of `below` is written once, when its three shares are in. Sixteen pure pixels
+// that no error reaches go at once: most of a drawing. Whether they do is asked only every
+// eight pixels, so that where errors run on, the pixels go one after another with no test
+// of the last one's error between them.
 template <int Step>
-void diffuseRow(const std::uint8_t* grey, std::ptrdiff_t width, const std::int32_t* here,
-                std::int32_t* below, std::uint8_t* out) {
+void diffuseRow(const std::uint8_t* grey, std::ptrdiff_t width, const std::int16_t* here,
+                std::int16_t* below, std::uint8_t* values) {
     constexpr std::ptrdiff_t kRun = 16;
+    constexpr std::ptrdiff_t kStride = 8;  // pixels between two tests for a pure run
+    const DiffusionSteps& steps = diffusionSteps();
+    // Indexed by t less the lowest t, so that a pixel's index is its 16 level + 8 + the
+    // weighted errors from above, known ahead, plus the one from the pixel before.
+    const std::uint8_t* value = steps.value();
+    const std::int8_t* error = steps.error();
+    const std::int16_t* sevenErrors = steps.sevenErrors();
     std::int32_t ahead = 0;   // 7 x the last pixel's error, for this pixel
     std::int32_t behind = 0;  // the share of the pixel below the last one, so far
     std::int32_t under = 0;   // the share of the pixel below this one, so far
     std::ptrdiff_t x = Step == 1 ? 0 : width - 1;
-    for (std::ptrdiff_t n = 0; n < width;) {
-        if (ahead == 0 && width - n >= kRun) {
+    const auto pixel = [&] {
+        const std::ptrdiff_t at =
+            16 * std::ptrdiff_t(grey[x]) + 8 - DiffusionSteps::kLowest + here[x + 1] + ahead;
+        const std::int32_t e = error[at];
+        ahead = sevenErrors[at];
+        values[x] = value[at];
+        // The pixel below behind this one has all three of its shares now.
+        below[x + 1 - Step] = std::int16_t(behind + 3 * e);
+        behind = under + 5 * e;
+        under = e;
+        x += Step;
+    };
+    std::ptrdiff_t n = 0;
+    for (; n + kRun <= width;) {
+        if (ahead == 0) {
             const std::ptrdiff_t first = Step == 1 ? x : x - (kRun - 1);
-            const bool white = grey[x] == 255;
-            if (sixteenPure(grey + first, here + first + 1, white)) {
-                if (!white)
-                    setDark(out, first, first + kRun);
+            if (sixteenPure(grey + first, here + first + 1, grey[x] == 255)) {
+                std::memcpy(values + first, grey + first, kRun);
                 // Each pixel passes on nothing: the two shares pending land, then zeros.
-                below[x + 1 - Step] = behind;
-                below[x + 1] = under;
+                below[x + 1 - Step] = std::int16_t(behind);
+                below[x + 1] = std::int16_t(under);
                 for (std::ptrdiff_t i = 1; i < kRun - 1; ++i)
                     below[x + 1 + i * Step] = 0;
                 behind = under = 0;
@@ -226,28 +290,13 @@ void diffuseRow(const std::uint8_t* grey, std::ptrdiff_t width, const std::int32
                 continue;
             }
         }
-        const std::int32_t weighted = here[x + 1] + ahead;
-        const std::int32_t level = grey[x];
-        std::int32_t error = 0;
-        bool dark = level == 0;
-        // White that takes no darkness, and black that takes no light, stay as they are with
-        // no error to pass on.
-        if (!((level == 255 && weighted >= -8) || (level == 0 && weighted <= 7))) {
-            const std::int32_t value = std::clamp(level + ((weighted + 8) >> 4), 0, 255);
-            dark = value < 128;
-            error = value - (dark ? 0 : 255);
-        }
-        if (dark)
-            out[x / 8] |= std::uint8_t(0x80u >> (x % 8));
-        ahead = 7 * error;
-        // The pixel below behind this one has all three of its shares now.
-        below[x + 1 - Step] = behind + 3 * error;
-        behind = under + 5 * error;
-        under = error;
-        x += Step;
-        ++n;
+        for (std::ptrdiff_t i = 0; i < kStride; ++i)
+            pixel();
+        n += kStride;
     }
-    below[x + 1 - Step] = behind;  // the last pixel's own; its next one lies outside
+    for (; n < width; ++n)
+        pixel();
+    below[x + 1 - Step] = std::int16_t(behind);  // the last pixel's own; its next one lies outside
 }
 
 platform::MonoBitmap byDiffusion(platform::GreyRows& picture) {
@@ -255,18 +304,21 @@ platform::MonoBitmap byDiffusion(platform::GreyRows& picture) {
     const std::ptrdiff_t width = facts.width;
     OneBitCanvas canvas(facts.width, facts.height);
     std::vector<std::uint8_t> grey(static_cast<std::size_t>(width));
+    std::vector<std::uint8_t> values(static_cast<std::size_t>(width));
     // Errors times their weights, summed, for this row and the next; index x + 1 holds pixel
     // x, so that the error going past either edge lands in a slot nobody reads.
-    std::vector<std::int32_t> here(std::size_t(width) + 2, 0);
-    std::vector<std::int32_t> below(std::size_t(width) + 2, 0);
+    static_assert(kMostFromAbove <= std::numeric_limits<std::int16_t>::max());
+    std::vector<std::int16_t> here(std::size_t(width) + 2, 0);
+    std::vector<std::int16_t> below(std::size_t(width) + 2, 0);
+    std::array<std::uint8_t, 8> half;
+    half.fill(128);
     for (std::int32_t y = 0; y < facts.height; ++y) {
         picture.nextRowDown(grey);
-        std::uint8_t* out = canvas.row(y);
-        std::memset(out, 0, canvas.stride());
         if (y % 2 == 0)
-            diffuseRow<1>(grey.data(), width, here.data(), below.data(), out);
+            diffuseRow<1>(grey.data(), width, here.data(), below.data(), values.data());
         else
-            diffuseRow<-1>(grey.data(), width, here.data(), below.data(), out);
+            diffuseRow<-1>(grey.data(), width, here.data(), below.data(), values.data());
+        packBelow(values, half, canvas.row(y), canvas.stride());
         here.swap(below);
     }
     return canvas.finish();

@@ -12,6 +12,18 @@ std::span<const std::uint8_t> ProgressRows::nextRowUp() {
     return row;
 }
 
+void ProgressGreyRows::nextRowDown(std::span<std::uint8_t> grey) {
+    if (!progress_.rowsRead(done_, rows_.facts().height))
+        throw ConversionCancelled();
+    rows_.nextRowDown(grey);
+    ++done_;
+}
+
+void ProgressGreyRows::rewind() {
+    rows_.rewind();
+    done_ = 0;
+}
+
 ProgressPace::Step ProgressPace::at(Clock::time_point now) {
     if (!shown_ && now - start_ >= delay_) {
         shown_ = true;

@@ -13,6 +13,7 @@
 #include <exception>
 #include <span>
 
+#include "platform/core/grey_rows.h"
 #include "platform/core/picture_rows.h"
 
 namespace plotwick::conversion {
@@ -57,6 +58,26 @@ class ProgressRows final : public platform::PictureRows {
     platform::PictureRows& rows_;
     ConversionProgress& progress_;
     std::int32_t stepsAfter_;
+    std::int32_t done_ = 0;
+};
+
+// The grey rows of `rows`, reporting to `progress` as they are read, out of the picture's
+// height: the window reads a picture it opens through it. Both must outlive this.
+class ProgressGreyRows final : public platform::GreyRows {
+  public:
+    ProgressGreyRows(platform::GreyRows& rows, ConversionProgress& progress)
+        : rows_(rows), progress_(progress) {}
+
+    const platform::PictureFacts& facts() const override { return rows_.facts(); }
+    // Asks `progress` first: throws ConversionCancelled when it says stop, and reads
+    // nothing then; otherwise the next row of `rows`.
+    void nextRowDown(std::span<std::uint8_t> grey) override;
+    // Back to the top; the rows count again from 0.
+    void rewind() override;
+
+  private:
+    platform::GreyRows& rows_;
+    ConversionProgress& progress_;
     std::int32_t done_ = 0;
 };
 

@@ -332,8 +332,15 @@ class TMainForm : public platform::TForm {
     // Opens `fileName` as a picture to be made one-bit, and returns true; false, having done
     // nothing, for a file that goes the one-bit BMP's way (a one-bit BMP, a BMP the decoders
     // cannot read, an icon, a metafile). Raises platform::EInvalidGraphic for a picture that
-    // cannot be read, and changes nothing then.
+    // cannot be read, and changes nothing then. Busy while it reads, with the progress dialog
+    // after ProgressDelay; its Cancel raises conversion::ConversionCancelled, nothing changed.
     bool OpenReducedPicture(const QString& fileName);
+    // Draws the open picture again when it is one drawn at the pitch (an SVG) and the pitch
+    // field holds a pitch other than the one it was drawn at; raises what
+    // OpenReducedPicture raises, the picture before staying then.
+    void drawAgainAtThePitch();
+    // The pitch in millimetres the open picture was read at (an SVG's drawing).
+    double drawnPitch_ = 0;
     // The reduction the row shows, at the pitch and the minimum as they are now.
     conversion::Reduction reduction() const;
     // Makes the open picture one-bit again by the row, and shows it.

@@ -55,6 +55,8 @@ void TMainForm::OpenPicture(const QString& fileName) {
         reduced = OpenReducedPicture(fileName);
         if (!reduced)
             picture.LoadFromFile(fileName);
+    } catch (const conversion::ConversionCancelled&) {
+        return;  // the user's own choice: no box, and the picture before stays open
     } catch (const std::exception&) {
         // The default error box says why; the status bar says what stays open.
         showOpenFailedStatus(fileName);

@@ -3,7 +3,6 @@
 // row in Panel2 that chooses the method and the threshold, the choice between the one-bit
 // picture and its original on the display, and the row's settings.
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QSignalBlocker>
@@ -16,7 +15,9 @@
 #include <string>
 
 #include "Unit1.h"
+#include "Unit1Progress.h"
 #include "conversion/minimum_width.h"
+#include "conversion/progress.h"
 #include "file_names.h"
 #include "platform/core/errors.h"
 #include "platform/core/file_system_seam.h"
@@ -25,6 +26,7 @@
 #include "platform/core/one_bit_format.h"
 #include "platform/core/path_text.h"
 #include "platform/decode/open_picture.h"
+#include "platform/decode/picture_kind.h"
 #include "platform/qt/application.h"
 #include "platform/qt/message_text.h"
 #include "window_layout.h"
@@ -127,6 +129,9 @@ void TMainForm::createReductionRow() {
     connect(TrackBar1, &QSlider::valueChanged, this,
             platform::guarded([this] { TrackBar1Change(); }));
     connect(CheckBox5, &QCheckBox::toggled, this, [this] { CheckBox5Click(); });
+    // A picture drawn at the pitch (an SVG) is drawn again once a new pitch is committed.
+    connect(SpinEdit2, &platform::TSpinEdit::committed, this,
+            platform::guarded([this] { drawAgainAtThePitch(); }));
     // The halftone's cells follow the pitch and the minimum.
     connect(SpinEdit2, &platform::TSpinEdit::textChanged, this, platform::guarded([this] {
                 if (ComboBox3->currentIndex() == int(std::size(kMethods)) - 1)
@@ -180,18 +185,22 @@ conversion::Reduction TMainForm::reduction() const {
 }
 
 bool TMainForm::OpenReducedPicture(const QString& fileName) {
-    if (takesTheOneBitBmpWay(fileName))
-        return false;
     const std::filesystem::path path = platform::pathFromUtf8(fileName.toStdString());
-    const bool namedBmp = QFileInfo(fileName).suffix().toLower() == QLatin1String("bmp");
+    const platform::decode::PictureKind kind = platform::decode::pictureKindOfFile(path);
+    // A file that holds none of the decoders' formats and is named as an icon or a metafile
+    // is read as one.
+    if (kind == platform::decode::PictureKind::unknown && takesTheOneBitBmpWay(fileName))
+        return false;
+    const bool bmp = kind == platform::decode::PictureKind::bmp ||
+                     QFileInfo(fileName).suffix().toLower() == QLatin1String("bmp");
     const double svgPitch = fieldPitch(SpinEdit2->Text()).value_or(0.254);
     platform::PictureFacts facts;
     try {
         facts = platform::readPictureFacts(path, svgPitch);
     } catch (const platform::EInvalidGraphic& e) {
-        // A file named as a BMP that the decoders cannot read is the BMP reader's to refuse,
-        // in its own words.
-        if (namedBmp)
+        // A BMP (or a file named as one) that the decoders cannot read is the BMP reader's to
+        // refuse, in its own words.
+        if (bmp)
             return false;
         throw platform::EInvalidGraphic(
             messages::pictureCannotBeLoaded(fileName.toStdString(), e.what()));
@@ -208,24 +217,24 @@ bool TMainForm::OpenReducedPicture(const QString& fileName) {
         throw platform::EInvalidGraphic(messages::pictureCannotBeLoaded(
             fileName.toStdString(), messages::pixelsExceedMemory(needed, available)));
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Busy at once, as a conversion is, and after ProgressDelay the progress dialog, whose
+    // Cancel ends the reading with ConversionCancelled: nothing has changed until it is read.
     std::shared_ptr<platform::GreyPicture> grey;
+    conversion::ReducedPicture reduced;
     try {
+        ConversionWatch watch(*this);
         std::unique_ptr<platform::GreyRows> rows =
             platform::openGreyRows(path, svgPitch, available);
-        grey = std::make_shared<platform::GreyPicture>(platform::GreyPicture::readWhole(*rows));
+        conversion::ProgressGreyRows watched(*rows, watch);
+        grey = std::make_shared<platform::GreyPicture>(platform::GreyPicture::readWhole(watched));
+        reduced = conversion::reduceToOneBit(*grey, reduction());
     } catch (const platform::EInvalidGraphic& e) {
-        QApplication::restoreOverrideCursor();
         throw platform::EInvalidGraphic(
             messages::pictureCannotBeLoaded(fileName.toStdString(), e.what()));
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    conversion::ReducedPicture reduced = conversion::reduceToOneBit(*grey, reduction());
-    QApplication::restoreOverrideCursor();
 
     grey_ = grey;
+    drawnPitch_ = svgPitch;
     showReducedThreshold(reduced);
     platform::TPicture& picture = Image1->Picture();
     picture.AssignReduced(platform::oneBitFormatOf(grey_->facts()),
@@ -234,6 +243,25 @@ bool TMainForm::OpenReducedPicture(const QString& fileName) {
     picture.ShowOriginal(CheckBox5->isChecked());
     showReductionStatus();
     return true;
+}
+
+void TMainForm::drawAgainAtThePitch() {
+    // Only a picture drawn at the pitch, and only for a pitch that is new and a number.
+    if (!grey_ || grey_->facts().bitsPerPixel != 0 || converting_)
+        return;
+    const std::optional<double> pitch = fieldPitch(SpinEdit2->Text());
+    if (!pitch || *pitch == drawnPitch_)
+        return;
+    // Opened again as Open opens it, with the row's reduction; a failure leaves the drawing
+    // at the pitch before, and says why.
+    try {
+        if (!OpenReducedPicture(picturePath_))
+            return;
+    } catch (const conversion::ConversionCancelled&) {
+        return;
+    }
+    showOpenedStatus();
+    updateActions();
 }
 
 void TMainForm::reduceAgain() {

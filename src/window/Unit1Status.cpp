@@ -26,7 +26,7 @@ std::string utf8(const QString& text) {
 std::string formatText(const platform::TPicture& picture, const platform::GreyPicture* grey) {
     // The file's own format: the one-bit picture shown was made from it.
     if (grey)
-        return messages::reducedFormatText(grey->facts().format);
+        return messages::reducedFormatText(grey->facts());
     switch (picture.kind()) {
         case platform::TPicture::Kind::Icon:
             return messages::iconFormatText();

@@ -440,5 +440,54 @@ TEST_F(ReducedPictures, ADamagedPictureIsRefusedAndNothingIsWritten) {
     EXPECT_FALSE(fs::exists(out));
 }
 
+// A picture is told by its first bytes, never by its name: under any other name it gives the
+// bytes it gives under its own, and --info says the same of it.
+TEST_F(ReducedPictures, APictureIsToldByItsContentNotItsName) {
+    const auto oneBitBmp = [&](const fs::path& path) {
+        Pixels p{kW, kH, {}};
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                p.at.push_back(level(x, y, 1) % 4 == 0 ? Rgba{0, 0, 0, 255}
+                                                       : Rgba{255, 255, 255, 255});
+        fs::rename(bmpOf(p, [](const Rgba& c) { return c.r == 0; }), path);
+        return p;
+    };
+    struct Row {
+        const char* name;
+        const char* own;
+        const char* other;
+        std::function<Pixels(const fs::path&)> write;
+    };
+    const std::vector<Row> rows = {
+        {"one-bit BMP named .png", "one.bmp", "logo.png", oneBitBmp},
+        {"one-bit BMP named .dat", "one.bmp", "logo.dat", oneBitBmp},
+        {"one-bit BMP without extension", "one.bmp", "logo", oneBitBmp},
+        {"24-bit BMP named .jpg", "colour.bmp", "colour.jpg", bmp24},
+        {"grey PNG named .bmp", "grey.png", "grey.bmp", greyPng},
+        {"CCITT TIFF named .pbm", "scan.tif", "scan.pbm", ccittTiff},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path own = folder_ / row.own;
+        const fs::path other = folder_ / row.other;
+        row.write(own);
+        fs::copy_file(own, other, fs::copy_options::overwrite_existing);
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"--threshold", "100"}, {"--dither", "diffusion"}, {"--format", "x"}}) {
+            std::vector<std::string> ownArgs = args, otherArgs = args;
+            ownArgs.push_back(own.string());
+            otherArgs.push_back(other.string());
+            EXPECT_EQ(convert(otherArgs), convert(ownArgs)) << args.front();
+        }
+        const auto info = [](const fs::path& file) {
+            const std::vector<std::string_view> args = {"--info", file.c_str()};
+            std::ostringstream out, errors;
+            EXPECT_EQ(runCommandLine(args, out, errors), kExitWritten) << errors.str();
+            return out.str().substr(out.str().find(':'));  // without the file's name
+        };
+        EXPECT_EQ(info(other), info(own));
+    }
+}
+
 }  // namespace
 }  // namespace plotwick::cli

@@ -111,6 +111,41 @@ TEST(PictureKindTest, PicturesOfAnotherWriterOpenAsTheirFormatAndReadToTheEnd) {
     }
 }
 
+// What each file stores, as the status bar names it: read from the header alone, the bits of
+// a pixel as the file's own header states them (libtiff's and file(1)'s reading of these files
+// agree), what they are, and transparency.
+TEST(PictureKindTest, EachFormatNamesWhatItsFileStores) {
+    struct Row {
+        const char* file;
+        const char* text;
+    };
+    for (const Row& row : {
+             Row{"seed.png", "PNG 48ビット カラー → 1ビット化"},  // 16 bits each of RGB
+             Row{"seed-interlaced.png", "PNG 48ビット カラー → 1ビット化"},
+             Row{"seed-alpha.png", "PNG 64ビット カラー 透過付き → 1ビット化"},
+             Row{"seed-1bit.png", "PNG 1ビット"},
+             Row{"seed.jpg", "JPEG 24ビット カラー → 1ビット化"},
+             Row{"seed-progressive.jpg", "JPEG 24ビット カラー → 1ビット化"},
+             Row{"seed-cmyk.jpg", "JPEG 32ビット カラー → 1ビット化"},
+             Row{"seed-lzw.tif", "TIFF 48ビット カラー → 1ビット化"},
+             Row{"seed-g4.tif", "TIFF 1ビット"},
+             Row{"seed.gif", "GIF 5ビット パレット → 1ビット化"},  // a table of 32 colours
+             Row{"seed.webp", "WebP 24ビット カラー → 1ビット化"},
+             Row{"seed-lossless.webp", "WebP 24ビット カラー → 1ビット化"},  // no alpha bit
+             Row{"seed.pbm", "PBM 1ビット"},
+             Row{"seed.pgm", "PGM 16ビット グレー → 1ビット化"},  // maxval 65535
+             Row{"seed-plain.ppm", "PPM 48ビット カラー → 1ビット化"},
+             Row{"seed-24.bmp", "BMP 24ビット カラー → 1ビット化"},
+             Row{"seed-4.bmp", "BMP 4ビット パレット → 1ビット化"},
+             Row{"seed-rle8.bmp", "BMP 8ビット パレット → 1ビット化"},
+             Row{"seed.svg", "SVG → 1ビット化"},  // drawn at the pitch: no pixels stored
+         }) {
+        SCOPED_TRACE(row.file);
+        EXPECT_EQ(messages::reducedFormatText(readPictureFacts(kPictures / row.file, 0.1)),
+                  row.text);
+    }
+}
+
 // Inputs on which a decoder once overran its buffers, kept as the fuzzer found them: each is
 // damaged, and is refused as such.
 TEST(PictureKindTest, DamagedFilesTheFuzzerFoundAreRefused) {

@@ -297,9 +297,15 @@ void PictureTest::kinds_data() {
     QTest::newRow("bitmap, extension in capitals")
         << "PAL1.BMP" << pal1 << true << int(TPicture::Kind::Bitmap) << 127;
     QTest::newRow("a PNG named .bmp") << "disguised.bmp" << pngBytes() << false << 0 << 0;
-    QTest::newRow("a bitmap named .ico") << "disguised.ico" << pal1 << false << 0 << 0;
+    // A bitmap is told by its first bytes, whatever its name.
+    QTest::newRow("a bitmap named .ico")
+        << "disguised.ico" << pal1 << true << int(TPicture::Kind::Bitmap) << 127;
+    QTest::newRow("a bitmap named .png")
+        << "disguised.png" << pal1 << true << int(TPicture::Kind::Bitmap) << 127;
     QTest::newRow("another extension") << "picture.png" << pngBytes() << false << 0 << 0;
-    QTest::newRow("no extension") << "picture" << pal1 << false << 0 << 0;
+    QTest::newRow("a bitmap without extension")
+        << "picture" << pal1 << true << int(TPicture::Kind::Bitmap) << 127;
+    QTest::newRow("no extension") << "picture" << pngBytes() << false << 0 << 0;
 }
 
 void PictureTest::kinds() {

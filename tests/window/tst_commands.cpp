@@ -260,6 +260,8 @@ class TestCommands : public QObject {
     void pictureFromOutsideOpensAsOpenDoes_data();
     void pictureFromOutsideOpensAsOpenDoes();
     void aPictureNameThatIsNoUtf8OpensAndConverts();
+    void aPictureIsToldByItsContentOnEveryRoad_data();
+    void aPictureIsToldByItsContentOnEveryRoad();
 
   private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -328,14 +330,14 @@ void TestCommands::openOutcomes_data() {
         << "pal1.bmp" << pal1 << "pal4.bmp" << true << 127 << suiteSize + "BMP 1ビット";
     // A BMP of any other depth is made one-bit, and converts.
     QTest::newRow("4-bit after one-bit") << "pal4.bmp" << suiteFile("pal4.bmp") << oneBit << true
-                                         << 127 << suiteSize + "BMP 1ビット化";
+                                         << 127 << suiteSize + "BMP 4ビット パレット → 1ビット化";
     QTest::newRow("8-bit after one-bit") << "pal8.bmp" << suiteFile("pal8.bmp") << oneBit << true
-                                         << 127 << suiteSize + "BMP 1ビット化";
+                                         << 127 << suiteSize + "BMP 8ビット パレット → 1ビット化";
     QTest::newRow("24-bit after one-bit") << "rgb24.bmp" << suiteFile("rgb24.bmp") << oneBit << true
-                                          << 127 << suiteSize + "BMP 1ビット化";
+                                          << 127 << suiteSize + "BMP 24ビット カラー → 1ビット化";
     QTest::newRow("run-length compressed after one-bit")
         << "pal8rle.bmp" << suiteFile("pal8rle.bmp") << oneBit << true << 127
-        << suiteSize + "BMP 1ビット化";
+        << suiteSize + "BMP 8ビット パレット → 1ビット化";
     QTest::newRow("icon after one-bit") << "picture.ico" << testing::iconFile() << oneBit << false
                                         << 0 << "  16×16 px  アイコン (ICO)";
     QTest::newRow("enhanced metafile after one-bit")
@@ -387,13 +389,14 @@ void TestCommands::failedOpenChangesNothing_data() {
     QTest::addColumn<QByteArray>("bytes");
     const QByteArray pal1 = suiteFile("pal1.bmp");
     QTest::newRow("another extension after one-bit") << "pal1.bmp"
-                                                     << "notes.txt" << pal1;
+                                                     << "notes.txt" << QByteArray("text");
     QTest::newRow("damaged BMP after one-bit") << "pal1.bmp"
                                                << "damaged.bmp" << pal1.left(40);
     QTest::newRow("damaged icon after one-bit") << "pal1.bmp"
                                                 << "damaged.ico" << QByteArray("not an icon");
-    QTest::newRow("another extension after 8-bit") << "pal8.bmp"
-                                                   << "picture.png" << pal1;
+    QTest::newRow("damaged BMP under another extension after 8-bit")
+        << "pal8.bmp"
+        << "picture.png" << pal1.left(40);
 }
 
 void TestCommands::failedOpenChangesNothing() {
@@ -1562,6 +1565,67 @@ void TestCommands::aPictureNameThatIsNoUtf8OpensAndConverts() {
     form_->Button2->click();
     QCOMPARE(framesSeen(host), QStringList{plainBox()});
     QCOMPARE(readAll(output), kRedAndBlueProgram);
+}
+
+// A BMP is a BMP by its first bytes, whatever its name, on every road a picture comes in by:
+// the open dialog, a drop, a name at the start and the recent pictures' list.
+void TestCommands::aPictureIsToldByItsContentOnEveryRoad_data() {
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("suite");   // the suite's file written under that name
+    QTest::addColumn<QString>("format");  // what the status bar says of it
+    const struct {
+        const char* name;
+        const char* suite;
+        const char* format;
+    } pictures[] = {
+        {"logo.png", "pal1.bmp", "BMP 1ビット"},
+        {"logo.dat", "pal1.bmp", "BMP 1ビット"},
+        {"logo", "pal1.bmp", "BMP 1ビット"},
+        {"logo.ico", "pal1.bmp", "BMP 1ビット"},
+        {"photo.jpg", "pal8.bmp", "BMP 8ビット パレット → 1ビット化"},
+    };
+    for (const char* road : {"open", "drop", "named", "recent"}) {
+        for (const auto& picture : pictures)
+            QTest::addRow("%s %s", road, picture.name)
+                << road << picture.name << picture.suite << picture.format;
+    }
+}
+
+void TestCommands::aPictureIsToldByItsContentOnEveryRoad() {
+    QFETCH(QString, road);
+    QFETCH(QString, name);
+    QFETCH(QString, suite);
+    QFETCH(QString, format);
+    const QString path = write(name, suiteFile(qPrintable(suite)));
+    ScriptedModalHost host;
+    if (road == "open") {
+        openThroughButton(path);
+    } else if (road == "drop") {
+        openThroughButton(write("colours.bmp", redAndBlue()));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at = pointOver("Image1");
+        QVERIFY(dragEnter(data, at));
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form_->windowHandle(), &drop);
+        QTRY_COMPARE(form_->Image1->Picture().Width(), 127);
+    } else if (road == "named") {
+        form_->OpenPictureLater(path);
+        QTRY_COMPARE(form_->Image1->Picture().Width(), 127);
+    } else {
+        openThroughButton(path);
+        openThroughButton(write("colours.bmp", redAndBlue()));
+        QCOMPARE(form_->Image1->Picture().Width(), 3);
+        form_->PopupMenu2->actions()[1]->trigger();
+    }
+    // No box, the picture of the suite's file, and it converts.
+    QCOMPARE(framesSeen(host), QStringList());
+    QCOMPARE(form_->Image1->Picture().Width(), 127);
+    QVERIFY(form_->Image1->Picture().Bitmap().isMonochromeDib());
+    QVERIFY(form_->Button2->isEnabled());
+    QCOMPARE(form_->StatusBar1->message(), name + QStringLiteral("  127×64 px  ") + format);
+    QVERIFY(!form_->StatusBar1->messageWarns());
 }
 
 QTEST_MAIN(TestCommands)

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
@@ -19,6 +20,7 @@
 #include <QUrl>
 #include <QtEndian>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -112,6 +114,8 @@ class TestLongWork : public QObject {
     void windowRepaintsWhileItRuns();
     void theConversionWritesWhatWasThereWhenItStarted();
     void convertFollowsThePictureAlone();
+    void openingASlowPictureShowsTheProgressDialog_data();
+    void openingASlowPictureShowsTheProgressDialog();
 
   private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -589,6 +593,71 @@ void TestLongWork::convertFollowsThePictureAlone() {
     form_->Button2->click();
     QCOMPARE(host.seen().front().text, QStringLiteral("保存ガーバーファイル名が未設定です！"));
     QVERIFY(form_->Button2->isEnabled());
+}
+
+// A picture that takes long to read opens as a conversion runs: busy at once, the progress
+// dialog after the delay (none here), and Cancel leaves the picture before and all else as it
+// was, with no box.
+void TestLongWork::openingASlowPictureShowsTheProgressDialog_data() {
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("read to the end") << false;
+    QTest::newRow("cancelled") << true;
+}
+
+void TestLongWork::openingASlowPictureShowsTheProgressDialog() {
+    QFETCH(bool, cancel);
+    openPicture(write("small.bmp", stripes(64, 64)));
+    const QString status = form_->StatusBar1->message();
+    const QStringList recent = form_->RecentPictures();
+    QImage grey(48, 300, QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y)
+        std::memset(grey.scanLine(y), y % 256, std::size_t(grey.width()));
+    const QString slow = dir_->filePath("slow.png");
+    QVERIFY(grey.save(slow, "PNG"));
+    form_->ProgressDelay = 0ms;
+
+    Seen during;
+    bool dialogShown = false;
+    QTimer poll;
+    poll.setInterval(0);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        platform::TProgressDialog* dialog = progressDialog();
+        if (!dialog || !dialog->isVisible() || dialogShown)
+            return;
+        dialogShown = true;
+        during = seeNow();
+        if (cancel)
+            dialog->cancelButton()->click();
+    });
+    poll.start();
+    ScriptedModalHost host;
+    host.expect(choose(slow));
+    form_->Button1->click();
+    poll.stop();
+
+    QVERIFY(dialogShown);
+    QVERIFY(during.converting);
+    QVERIFY(!during.panelEnabled);
+    QVERIFY(!during.openEnabled);
+    QCOMPARE(during.cursor, int(Qt::BusyCursor));
+    QCOMPARE(host.seen().size(), std::size_t(1));  // the open dialog alone
+    QCOMPARE(progressDialog(), nullptr);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QVERIFY(!form_->Converting());
+    QVERIFY(form_->Button1->isEnabled());
+    QVERIFY(form_->Button2->isEnabled());
+    if (cancel) {
+        QCOMPARE(form_->Image1->Picture().Width(), 64);
+        QVERIFY(form_->Image1->Picture().Bitmap().original().isNull());
+        QCOMPARE(form_->StatusBar1->message(), status);
+        QCOMPARE(form_->RecentPictures(), recent);
+        QVERIFY(!form_->ComboBox3->isEnabled());
+    } else {
+        QCOMPARE(form_->Image1->Picture().Width(), 48);
+        QCOMPARE(form_->Image1->Picture().Height(), 300);
+        QCOMPARE(form_->RecentPictures().front(), slow);
+        QVERIFY(form_->ComboBox3->isEnabled());
+    }
 }
 
 QTEST_MAIN(TestLongWork)

@@ -74,6 +74,8 @@ class TestReduction : public QObject {
     void theOriginalCanBeShownInPlaceOfTheOneBitPicture();
     void theRowsChoicesAreKept_data();
     void theRowsChoicesAreKept();
+    void anSvgIsDrawnAgainAtACommittedPitch();
+    void theStatusBarNamesTheFilesDepth();
 
   private:
     QString greyPng();
@@ -248,6 +250,47 @@ void TestReduction::theRowsChoicesAreKept() {
     const QByteArray stored = readAll(settings);
     QVERIFY2(stored.contains("Reduce=threshold\r\n"), stored.constData());
     QVERIFY2(stored.contains("Threshold=200\r\n"), stored.constData());
+}
+
+// An SVG is drawn at the pitch: once a new pitch is committed (the field left, or a key's
+// command), it is drawn again at that pitch with the row's reduction; typing alone does not.
+void TestReduction::anSvgIsDrawnAgainAtACommittedPitch() {
+    const QString svg = dir_.filePath("drawing.svg");
+    QVERIFY(testing::writeFile(
+        svg,
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2mm\" height=\"1mm\">"
+        "<rect x=\"0\" y=\"0\" width=\"50%\" height=\"100%\" fill=\"#000\"/></svg>"));
+    form_->SpinEdit2->setText(QStringLiteral("1"));  // 0.1 mm: 20 x 10 pixels
+    TMainFormProbe::openPicture(*form_, svg);
+    const auto shownSize = [&] {
+        const platform::MonoBitmap* mono = std::as_const(*form_->Image1).Picture().Bitmap().mono();
+        return mono ? QSize(mono->width(), mono->height()) : QSize();
+    };
+    QCOMPARE(shownSize(), QSize(20, 10));
+    form_->ComboBox3->setCurrentIndex(2);             // ordered
+    form_->SpinEdit2->setText(QStringLiteral("05"));  // typed, not yet committed
+    QCOMPARE(shownSize(), QSize(20, 10));
+    form_->SpinEdit2->commitText();
+    QCOMPARE(shownSize(), QSize(40, 20));
+    QCOMPARE(form_->ComboBox3->currentIndex(), 2);
+    // Dark on the left half, white on the right, as drawn at the new pitch.
+    const platform::MonoBitmap* mono = std::as_const(*form_->Image1).Picture().Bitmap().mono();
+    QVERIFY(mono->pixel(3, 5) != platform::kWhite);
+    QCOMPARE(mono->pixel(36, 5), platform::kWhite);
+    QVERIFY(form_->Button2->isEnabled());
+    QCOMPARE(form_->StatusBar1->message(),
+             QStringLiteral("drawing.svg  40×20 px  SVG → 1ビット化"));
+    // A pitch committed again unchanged draws nothing new.
+    const platform::MonoBitmap* before = mono;
+    form_->SpinEdit2->commitText();
+    QCOMPARE(std::as_const(*form_->Image1).Picture().Bitmap().mono(), before);
+}
+
+// The status bar names the file's format with what it stores, and that it was made one-bit.
+void TestReduction::theStatusBarNamesTheFilesDepth() {
+    TMainFormProbe::openPicture(*form_, greyPng());
+    QCOMPARE(form_->StatusBar1->message(),
+             QStringLiteral("grey.png  37×21 px  PNG 8ビット グレー → 1ビット化"));
 }
 
 QTEST_MAIN(TestReduction)

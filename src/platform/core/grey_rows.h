@@ -11,6 +11,10 @@
 
 namespace plotwick::platform {
 
+// What the samples of a file's pixel are, as the user is told: grey levels, colours, or an
+// index into a palette of colours.
+enum class PixelSamples { grey, colour, palette };
+
 struct PictureFacts {
     std::int32_t width = 0;
     std::int32_t height = 0;
@@ -23,6 +27,12 @@ struct PictureFacts {
     bool oneBit = false;
     // "PNG", "JPEG", "TIFF", "GIF", "WebP", "PBM", "PGM", "PPM", "BMP", "SVG".
     std::string format;
+    // How the file stores a pixel, for the status bar: its bits, all samples together (the
+    // index's for a palette); 0 for a picture that stores no pixels (an SVG, drawn at the
+    // pitch). What they are, and whether they carry transparency.
+    std::int32_t bitsPerPixel = 0;
+    PixelSamples samples = PixelSamples::grey;
+    bool alpha = false;
 };
 
 class GreyRows {

@@ -856,8 +856,16 @@ std::string bmpFormatText(std::uint16_t bitCount, std::string_view compression) 
         text += " " + std::string(compression);
     return text;
 }
-std::string reducedFormatText(std::string_view format) {
-    return std::string(format) + " 1ビット化";
+std::string reducedFormatText(const platform::PictureFacts& facts) {
+    if (facts.oneBit)
+        return facts.format + " 1ビット";
+    if (facts.bitsPerPixel <= 0)
+        return facts.format + " → 1ビット化";
+    const char* samples = facts.samples == platform::PixelSamples::palette  ? "パレット"
+                          : facts.samples == platform::PixelSamples::colour ? "カラー"
+                                                                            : "グレー";
+    return join({facts.format, " ", n(std::uint64_t(facts.bitsPerPixel)), "ビット ", samples,
+                 facts.alpha ? " 透過付き" : "", " → 1ビット化"});
 }
 std::string iconFormatText() {
     return "アイコン (ICO)";

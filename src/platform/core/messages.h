@@ -19,6 +19,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/core/grey_rows.h"
+
 namespace plotwick::messages {
 
 enum class Language { japanese, english };
@@ -290,9 +292,11 @@ std::string recentPictureGone(std::string_view path);
 // The window's status bar. A picture's format: "BMP 1ビット", "BMP 8ビット RLE8" (the
 // compression's name, empty for none), an icon's, a metafile's.
 std::string bmpFormatText(std::uint16_t bitCount, std::string_view compression);
-// A picture that is not one-bit, made one-bit before it is shown and converted: "PNG 1ビット化",
-// with the format's name as the decoders give it.
-std::string reducedFormatText(std::string_view format);
+// A picture read by the decoders, with the format's name as they give it: one stored one-bit,
+// "PNG 1ビット"; one made one-bit before it is shown and converted, with what its file stores,
+// "PNG 8ビット グレー → 1ビット化", "PNG 32ビット カラー 透過付き → 1ビット化",
+// "GIF 8ビット パレット → 1ビット化", or "SVG → 1ビット化" for one drawn at the pitch.
+std::string reducedFormatText(const platform::PictureFacts& facts);
 std::string iconFormatText();
 std::string metafileFormatText();
 // The open picture: "logo.bmp  1,200×800 px  BMP 1ビット", from its width and height as

@@ -78,6 +78,9 @@ class BmpRows final : public GreyRows {
         }
         readPalette();
         readMasks();
+        facts_.bitsPerPixel = f_.bitCount;
+        facts_.samples = f_.bitCount <= 8 ? PixelSamples::palette : PixelSamples::colour;
+        facts_.alpha = alpha_.mask != 0;
     }
 
     const PictureFacts& facts() const override { return facts_; }

@@ -51,4 +51,11 @@ class FileReader {
     std::string failure_;
 };
 
+// What a library's callbacks reach: the file, and the library's last complaint, kept for the
+// refusal that names the format and the reason.
+struct ReaderWithComplaint {
+    FileReader reader;
+    char complaint[300] = {};
+};
+
 }  // namespace plotwick::platform::decode

@@ -56,6 +56,9 @@ class GifRows final : public GreyRows {
         facts_.width = screenWidth_;
         facts_.height = screenHeight_;
         facts_.format = kFormat;
+        facts_.bitsPerPixel = colours_ ? colours_->BitsPerPixel : 8;
+        facts_.samples = PixelSamples::palette;
+        facts_.alpha = transparent_ != NO_TRANSPARENT_COLOR;
     }
 
     const PictureFacts& facts() const override { return facts_; }

@@ -156,6 +156,8 @@ class JpegRows final : public GreyRows {
         facts_.width = std::int32_t(width);
         facts_.height = std::int32_t(height);
         facts_.format = kFormat;
+        facts_.bitsPerPixel = 8 * info_.num_components;
+        facts_.samples = info_.num_components == 1 ? PixelSamples::grey : PixelSamples::colour;
         if (info_.saw_JFIF_marker && info_.X_density != 0 && info_.Y_density != 0) {
             const double perInch = info_.density_unit == 1   ? 1.0
                                    : info_.density_unit == 2 ? 2.54

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/core/picture_file.h"
 
 namespace plotwick::platform::decode {
 
@@ -74,6 +78,16 @@ PictureKind pictureKindOf(std::span<const std::uint8_t> head) {
     if (isSvg(head))
         return PictureKind::svg;
     return PictureKind::unknown;
+}
+
+PictureKind pictureKindOfFile(const std::filesystem::path& path) {
+    const auto opened = PictureFile::open(path);
+    const auto* file = std::get_if<PictureFile>(&opened);
+    if (!file)
+        return PictureKind::unknown;
+    const auto head = file->readHead(kKindHeadBytes);
+    const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&head);
+    return bytes ? pictureKindOf(*bytes) : PictureKind::unknown;
 }
 
 }  // namespace plotwick::platform::decode

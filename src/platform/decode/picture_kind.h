@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 
 namespace plotwick::platform::decode {
@@ -15,5 +16,9 @@ enum class PictureKind { unknown, png, jpeg, tiff, gif, webp, pnm, bmp, svg };
 inline constexpr std::size_t kKindHeadBytes = 4096;
 
 PictureKind pictureKindOf(std::span<const std::uint8_t> head);
+
+// The kind of the file at `path`, from its first bytes; unknown also for a file that cannot
+// be read (the reader that opens it then says why).
+PictureKind pictureKindOfFile(const std::filesystem::path& path);
 
 }  // namespace plotwick::platform::decode

@@ -22,11 +22,7 @@ namespace {
 
 constexpr const char* kFormat = "PNG";
 
-// What libpng's callbacks reach: the file and the library's last complaint.
-struct PngContext {
-    FileReader reader;
-    char complaint[200] = {};
-};
+using PngContext = ReaderWithComplaint;  // what the library's callbacks reach
 
 void onError(png_structp png, png_const_charp message) {
     auto* context = static_cast<PngContext*>(png_get_error_ptr(png));
@@ -98,8 +94,15 @@ class PngRows final : public GreyRows {
         facts_.height = std::int32_t(height);
         facts_.format = kFormat;
         const int colourType = png_get_color_type(lib_.png, lib_.info);
-        facts_.oneBit = png_get_bit_depth(lib_.png, lib_.info) == 1 &&
+        const int depth = png_get_bit_depth(lib_.png, lib_.info);
+        facts_.oneBit = depth == 1 &&
                         (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_PALETTE);
+        facts_.bitsPerPixel = depth * png_get_channels(lib_.png, lib_.info);
+        facts_.samples = colourType == PNG_COLOR_TYPE_PALETTE       ? PixelSamples::palette
+                         : (colourType & PNG_COLOR_MASK_COLOR) != 0 ? PixelSamples::colour
+                                                                    : PixelSamples::grey;
+        facts_.alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 ||
+                       png_get_valid(lib_.png, lib_.info, PNG_INFO_tRNS) != 0;
         png_uint_32 xPerUnit = 0;
         png_uint_32 yPerUnit = 0;
         int unit = PNG_RESOLUTION_UNKNOWN;

@@ -60,8 +60,11 @@ struct Stream {
     }
 };
 
-// The calls into Netpbm, each behind its own jump target; gNetpbm is held around each.
-bool readHeader(FILE* file, int& columns, int& rows, xelval& maxval, int& format) {
+// A call into Netpbm behind its own jump target: Netpbm leaves a failing call by longjmp,
+// which must not cross a frame with anything to destroy. Returns false when it failed.
+// gNetpbm is held around each.
+template <typename Call>
+bool underJump(Call call) {
     std::jmp_buf jump;
     std::jmp_buf* saved = nullptr;
     if (setjmp(jump)) {
@@ -69,22 +72,17 @@ bool readHeader(FILE* file, int& columns, int& rows, xelval& maxval, int& format
         return false;
     }
     pm_setjmpbufsave(&jump, &saved);
-    pnm_readpnminit(file, &columns, &rows, &maxval, &format);
+    call();
     pm_setjmpbuf(saved);
     return true;
 }
 
+bool readHeader(FILE* file, int& columns, int& rows, xelval& maxval, int& format) {
+    return underJump([&] { pnm_readpnminit(file, &columns, &rows, &maxval, &format); });
+}
+
 bool readRow(FILE* file, xel* row, int columns, xelval maxval, int format) {
-    std::jmp_buf jump;
-    std::jmp_buf* saved = nullptr;
-    if (setjmp(jump)) {
-        pm_setjmpbuf(saved);
-        return false;
-    }
-    pm_setjmpbufsave(&jump, &saved);
-    pnm_readpnmrow(file, row, columns, maxval, format);
-    pm_setjmpbuf(saved);
-    return true;
+    return underJump([&] { pnm_readpnmrow(file, row, columns, maxval, format); });
 }
 
 void prepareNetpbm() {
@@ -106,6 +104,10 @@ class PnmRows final : public GreyRows {
         facts_.width = columns_;
         facts_.height = rows_;
         facts_.oneBit = PNM_FORMAT_TYPE(format_) == PBM_TYPE;
+        const bool colour = PNM_FORMAT_TYPE(format_) == PPM_TYPE;
+        const std::int32_t sampleBits = facts_.oneBit ? 1 : maxval_ > 255 ? 16 : 8;
+        facts_.bitsPerPixel = colour ? 3 * sampleBits : sampleBits;
+        facts_.samples = colour ? PixelSamples::colour : PixelSamples::grey;
     }
 
     const PictureFacts& facts() const override { return facts_; }

@@ -28,10 +28,7 @@ namespace {
 
 constexpr const char* kFormat = "TIFF";
 
-struct TiffContext {
-    FileReader reader;
-    char complaint[300] = {};
-};
+using TiffContext = ReaderWithComplaint;  // what the library's callbacks reach
 
 tmsize_t onRead(thandle_t handle, void* data, tmsize_t size) {
     auto* context = static_cast<TiffContext*>(handle);
@@ -113,6 +110,13 @@ class TiffRows final : public GreyRows {
         facts_.height = std::int32_t(layout_.height);
         facts_.format = kFormat;
         facts_.oneBit = layout_.bits == 1 && layout_.samples == 1;
+        facts_.bitsPerPixel = std::int32_t(layout_.bits) * std::int32_t(layout_.samples);
+        facts_.samples = layout_.photometric == PHOTOMETRIC_PALETTE ? PixelSamples::palette
+                         : layout_.photometric == PHOTOMETRIC_MINISBLACK ||
+                                 layout_.photometric == PHOTOMETRIC_MINISWHITE
+                             ? PixelSamples::grey
+                             : PixelSamples::colour;
+        facts_.alpha = !layout_.extras.empty();
         readResolution();
     }
 

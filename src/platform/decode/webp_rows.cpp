@@ -81,6 +81,9 @@ class WebpRows final : public GreyRows {
         facts_.width = features.width;
         facts_.height = features.height;
         facts_.format = kFormat;
+        facts_.bitsPerPixel = 8 * channels_;
+        facts_.samples = PixelSamples::colour;
+        facts_.alpha = alpha_;
     }
 
     const PictureFacts& facts() const override { return facts_; }

@@ -19,6 +19,7 @@
 #include "platform/core/file_bytes.h"
 #include "platform/core/messages.h"
 #include "platform/core/metafile_header.h"
+#include "platform/decode/picture_kind.h"
 #include "platform/qt/file_name_text.h"
 #include "platform/qt/message_text.h"
 
@@ -142,7 +143,10 @@ int TBitmap::Height() const {
 
 void TPicture::LoadFromFile(const QString& fileName) {
     const QString extension = QFileInfo(fileName).suffix().toLower();
-    if (extension == QLatin1String("bmp")) {
+    // A BMP is one by its first bytes whatever its name ("logo.png" saved as a BMP); a file
+    // named .bmp that holds none is the BMP reader's to refuse, in its own words.
+    if (extension == QLatin1String("bmp") ||
+        decode::pictureKindOfFile(toPath(fileName)) == decode::PictureKind::bmp) {
         auto result = loadBmpFile(toPath(fileName));
         if (auto* error = std::get_if<BmpError>(&result))
             refuse(fileName, qtText(error->message));

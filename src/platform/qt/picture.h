@@ -1,8 +1,8 @@
 #pragma once
 
-// The picture a window shows: loaded from a file by its extension among the four picture
-// kinds (BMP, ICO, EMF, WMF). One-bit BMP pixels come from our own reader and stay packed;
-// every other BMP is decoded for display by Qt's image reader.
+// The picture a window shows: loaded from a file among the four picture kinds (BMP, told by
+// its content; ICO, EMF, WMF, by their extension). One-bit BMP pixels come from our own reader and
+// stay packed; every other BMP is decoded for display by Qt's image reader.
 
 #include <QImage>
 #include <QString>
@@ -58,10 +58,11 @@ class TPicture {
   public:
     enum class Kind { Empty, Bitmap, Icon, Metafile };
 
-    // Chooses the reader by the file name's extension, compared without regard to case.
-    // Throws EInvalidGraphic, with a message that names the file and what is wrong, when the
-    // extension is none of the four kinds or the file cannot be read as its kind; the picture
-    // is then unchanged. Only a load that succeeds replaces the picture.
+    // Chooses the reader by the file's first bytes for a BMP, whatever its name; for the
+    // other kinds by the file name's extension, compared without regard to case. Throws
+    // EInvalidGraphic, with a message that names the file and what is wrong, when the extension is
+    // none of the four kinds or the file cannot be read as its kind; the picture is then unchanged.
+    // Only a load that succeeds replaces the picture.
     void LoadFromFile(const QString& fileName);
 
     Kind kind() const { return kind_; }

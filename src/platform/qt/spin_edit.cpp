@@ -133,6 +133,7 @@ void TSpinEdit::commitText() {
     const std::int32_t value = Value();
     if (limited(value) != value)
         setValue(value);
+    emit committed();
 }
 
 std::int32_t TSpinEdit::limited(std::int64_t value) const {

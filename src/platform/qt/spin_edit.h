@@ -49,6 +49,9 @@ class TSpinEdit : public QAbstractSpinBox {
     void keyRefused();
     // The text changed, by typing, stepping, pasting or setText: after every change.
     void textChanged(const QString& text);
+    // The text was committed (commitText: the field was left, or a key's command runs), after
+    // any correction; whether or not it changed.
+    void committed();
 
   protected:
     // Both arrows always work, whatever the text: they step from Value().
