@@ -208,7 +208,7 @@ class TestCommands : public QObject {
     void failedOpenChangesNothing_data();
     void failedOpenChangesNothing();
     void cancelledOpenChangesNothing();
-    void openDialogOffersTheFourKinds();
+    void openDialogOffersEveryKindItReads();
 
     void emptyNameShowsOnlyTheNameError();
     void convertWritesTheNameAsTyped_data();
@@ -436,10 +436,11 @@ void TestCommands::cancelledOpenChangesNothing() {
     QCOMPARE(host.unanswered(), 0);
 }
 
-void TestCommands::openDialogOffersTheFourKinds() {
+void TestCommands::openDialogOffersEveryKindItReads() {
     QVERIFY(QDir(dir_->path()).mkdir("pictures"));
     const QString folder = dir_->filePath("pictures");
-    for (const char* name : {"a.bmp", "B.BMP", "c.ico", "d.EMF", "e.wmf", "f.txt", "g.grb"})
+    for (const char* name : {"a.bmp", "B.BMP", "c.ico", "d.EMF", "e.wmf", "f.txt", "g.grb", "h.PNG",
+                             "i.jpeg", "j.tif", "k.svg", "l.pgm"})
         QVERIFY(testing::writeFile(folder + "/" + name, "x"));
 
     ScriptedModalHost host;
@@ -454,8 +455,12 @@ void TestCommands::openDialogOffersTheFourKinds() {
         QCOMPARE(files->defaultSuffix(), QString());
         QCOMPARE(
             files->nameFilters(),
-            (QStringList{"すべて (*.bmp *.ico *.emf *.wmf)", "ビットマップ (*.bmp)",
-                         "アイコン (*.ico)", "拡張メタファイル (*.emf)", "メタファイル (*.wmf)"}));
+            (QStringList{"すべて (*.bmp *.ico *.emf *.wmf *.png *.jpg *.jpeg *.tif *.tiff *.gif "
+                         "*.webp *.pbm *.pgm *.ppm *.pnm *.svg)",
+                         "ビットマップ (*.bmp)", "アイコン (*.ico)", "拡張メタファイル (*.emf)",
+                         "メタファイル (*.wmf)", "PNG (*.png)", "JPEG (*.jpg *.jpeg)",
+                         "TIFF (*.tif *.tiff)", "GIF (*.gif)", "WebP (*.webp)",
+                         "PBM / PGM / PPM (*.pbm *.pgm *.ppm *.pnm)", "SVG (*.svg)"}));
         QCOMPARE(files->selectedNameFilter(), files->nameFilters().first());
         // What the dialog lists under the first entry, then under the bitmaps' entry.
         auto* model = files->findChild<QFileSystemModel*>();
@@ -469,7 +474,7 @@ void TestCommands::openDialogOffersTheFourKinds() {
             names.sort(Qt::CaseInsensitive);
             return names;
         };
-        QTRY_COMPARE(listed().size(), 5);
+        QTRY_COMPARE(listed().size(), 10);
         all = listed();
         files->selectNameFilter(files->nameFilters().at(1));
         QTRY_COMPARE(listed().size(), 2);
@@ -477,7 +482,8 @@ void TestCommands::openDialogOffersTheFourKinds() {
         dialog.reject();
     });
     form_->Button1->click();
-    QCOMPARE(all, (QStringList{"a.bmp", "B.BMP", "c.ico", "d.EMF", "e.wmf"}));
+    QCOMPARE(all, (QStringList{"a.bmp", "B.BMP", "c.ico", "d.EMF", "e.wmf", "h.PNG", "i.jpeg",
+                               "j.tif", "k.svg", "l.pgm"}));
     QCOMPARE(bitmaps, (QStringList{"a.bmp", "B.BMP"}));
     QCOMPARE(host.unanswered(), 0);
 }

@@ -731,7 +731,8 @@ std::string regionsSaveFilter() {
     return "(*.GBR)ガーバーデータ RS-274X (*.GBR)";
 }
 std::string allPicturesFilter() {
-    return "すべて (*.bmp *.ico *.emf *.wmf)";
+    return "すべて (*.bmp *.ico *.emf *.wmf *.png *.jpg *.jpeg *.tif *.tiff *.gif *.webp *.pbm "
+           "*.pgm *.ppm *.pnm *.svg)";
 }
 std::string bitmapFilter() {
     return "ビットマップ (*.bmp)";
@@ -744,6 +745,11 @@ std::string enhancedMetafileFilter() {
 }
 std::string metafileFilter() {
     return "メタファイル (*.wmf)";
+}
+std::vector<std::string> readPictureFilters() {
+    return {"PNG (*.png)", "JPEG (*.jpg *.jpeg)", "TIFF (*.tif *.tiff)",
+            "GIF (*.gif)", "WebP (*.webp)",       "PBM / PGM / PPM (*.pbm *.pgm *.ppm *.pnm)",
+            "SVG (*.svg)"};
 }
 
 std::string temporaryFileCannotBeCreatedIn(std::string_view folder, std::string_view reason) {

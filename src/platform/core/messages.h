@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "platform/core/grey_rows.h"
 
@@ -233,6 +234,8 @@ std::string bitmapFilter();
 std::string iconFilter();
 std::string enhancedMetafileFilter();
 std::string metafileFilter();
+// The kinds that are made one-bit on opening, one entry each, after the four above.
+std::vector<std::string> readPictureFilters();
 
 // ---- About a picture: its size, resolution and the board house's minimum ---------------
 

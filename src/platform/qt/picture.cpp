@@ -225,11 +225,14 @@ int TPicture::Height() const {
 QStringList TPicture::fileFilters() {
     // In the window's language, as every text the user sees. The dialog matches the masks
     // without regard to case, so "PICTURE.BMP" is offered too.
-    return {
+    QStringList filters = {
         qtText(messages::allPicturesFilter()), qtText(messages::bitmapFilter()),
         qtText(messages::iconFilter()),        qtText(messages::enhancedMetafileFilter()),
         qtText(messages::metafileFilter()),
     };
+    for (const std::string& kind : messages::readPictureFilters())
+        filters << qtText(kind);
+    return filters;
 }
 
 void TPicture::changed() {
