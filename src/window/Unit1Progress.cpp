@@ -19,8 +19,9 @@ constexpr auto kLookInterval = 40ms;
 
 }  // namespace
 
-TMainForm::ConversionWatch::ConversionWatch(TMainForm& window)
+TMainForm::ConversionWatch::ConversionWatch(TMainForm& window, Work work)
     : window_(window),
+      work_(work),
       pace_(window.ProgressDelay, kLookInterval, conversion::ProgressPace::Clock::now()),
       focus_(QApplication::focusWidget()) {
     window_.converting_ = true;
@@ -56,9 +57,12 @@ bool TMainForm::ConversionWatch::rowsRead(std::int32_t done, std::int32_t rows) 
 }
 
 void TMainForm::ConversionWatch::showDialog() {
+    const bool reading = work_ == Work::reading;
     dialog_ = std::make_unique<platform::TProgressDialog>(
-        &window_, platform::qtText(messages::progressCaption()),
-        platform::qtText(messages::progressText()), platform::qtText(messages::cancelButton()));
+        &window_,
+        platform::qtText(reading ? messages::readingCaption() : messages::progressCaption()),
+        platform::qtText(reading ? messages::readingText() : messages::progressText()),
+        platform::qtText(messages::cancelButton()));
     dialog_->show();
     // The Cancel button takes the arrow back: the wait goes on, but it can be stopped.
     QApplication::changeOverrideCursor(Qt::BusyCursor);

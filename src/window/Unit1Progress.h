@@ -16,9 +16,11 @@ namespace plotwick {
 
 class TMainForm::ConversionWatch final : public conversion::ConversionProgress {
   public:
+    // What the progress dialog says is going on.
+    enum class Work { writing, reading };
     // The window turns busy at once: the wait cursor, every control that takes input
     // disabled (updateActions), close and drops refused.
-    explicit ConversionWatch(TMainForm& window);
+    explicit ConversionWatch(TMainForm& window, Work work = Work::writing);
     // Gives everything back as it was, on every way out, an error or a Cancel included:
     // the dialog closed, the cursor, the enabled states and the focus.
     ~ConversionWatch() override;
@@ -33,6 +35,7 @@ class TMainForm::ConversionWatch final : public conversion::ConversionProgress {
     void showDialog();
 
     TMainForm& window_;
+    Work work_;
     conversion::ProgressPace pace_;
     QPointer<QWidget> focus_;
     std::unique_ptr<platform::TProgressDialog> dialog_;

@@ -222,7 +222,7 @@ bool TMainForm::OpenReducedPicture(const QString& fileName) {
     std::shared_ptr<platform::GreyPicture> grey;
     conversion::ReducedPicture reduced;
     try {
-        ConversionWatch watch(*this);
+        ConversionWatch watch(*this, ConversionWatch::Work::reading);
         std::unique_ptr<platform::GreyRows> rows =
             platform::openGreyRows(path, svgPitch, available);
         conversion::ProgressGreyRows watched(*rows, watch);

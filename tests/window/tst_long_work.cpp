@@ -618,6 +618,7 @@ void TestLongWork::openingASlowPictureShowsTheProgressDialog() {
 
     Seen during;
     bool dialogShown = false;
+    QString title;
     QTimer poll;
     poll.setInterval(0);
     connect(&poll, &QTimer::timeout, this, [&] {
@@ -626,6 +627,7 @@ void TestLongWork::openingASlowPictureShowsTheProgressDialog() {
             return;
         dialogShown = true;
         during = seeNow();
+        title = dialog->windowTitle();
         if (cancel)
             dialog->cancelButton()->click();
     });
@@ -636,6 +638,7 @@ void TestLongWork::openingASlowPictureShowsTheProgressDialog() {
     poll.stop();
 
     QVERIFY(dialogShown);
+    QCOMPARE(title, QString("読み込み中"));
     QVERIFY(during.converting);
     QVERIFY(!during.panelEnabled);
     QVERIFY(!during.openEnabled);

@@ -656,6 +656,12 @@ std::string progressCaption() {
 std::string progressText() {
     return "ガーバーファイルを書き出しています…";
 }
+std::string readingCaption() {
+    return "読み込み中";
+}
+std::string readingText() {
+    return "画像を読み込んでいます…";
+}
 std::string cancelButton() {
     return "キャンセル";
 }

@@ -201,6 +201,9 @@ std::string conversionFailed();
 // The progress dialog of a conversion that takes long.
 std::string progressCaption();
 std::string progressText();
+// The same dialog while a picture that is slow to read is opened.
+std::string readingCaption();
+std::string readingText();
 std::string cancelButton();
 
 // Captions of the controls and the dialogs.
