@@ -14,10 +14,13 @@ set -euo pipefail
 # A failure inside $(...) ends the script too, not only the command substitution.
 shopt -s inherit_errexit
 
-# Seconds one wait may take: a window that does not appear or go within it is a fault.
-: "${WAIT_SECONDS:=15}"
-# Seconds the whole run may take, whatever each wait does.
-: "${RUN_SECONDS:=170}"
+# Seconds one wait may take: a window that does not appear or go within it is a fault. Every
+# wait ends as soon as what it waits for holds, so a long deadline costs a passing run nothing;
+# on a machine busy with other work, each look at the screen can take a second.
+: "${WAIT_SECONDS:=30}"
+# Seconds the whole run may take, whatever each wait does: well inside CTest's timeout, so that
+# a run that hangs still fails with the screen as it was.
+: "${RUN_SECONDS:=420}"
 # The screen of the private X server, in pixels.
 screen_width=1280
 screen_height=1024
@@ -82,9 +85,9 @@ make_work_folder() {
     chmod 700 "$work/runtime"
     export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
     export XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
-    # No session bus: nothing may start a bus daemon that outlives the test.
+    # A session bus of the run's own comes with the accessibility bus (start_accessibility);
+    # until then none, so that nothing starts a bus daemon that outlives the test.
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
-    export NO_AT_BRIDGE=1
     export LC_ALL=C.UTF-8
     unset WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER
     export QT_QPA_PLATFORM=xcb QT_XCB_GL_INTEGRATION=none
@@ -102,9 +105,8 @@ wait_until() {
     shift 2
     local deadline=$((SECONDS + seconds))
     until "$@"; do
-        if [ $SECONDS -ge $deadline ] || ! in_time; then
-            fail "timed out after ${seconds}s waiting for $what"
-        fi
+        in_time || fail "the run's ${RUN_SECONDS}s were up while waiting for $what"
+        [ $SECONDS -lt $deadline ] || fail "timed out after ${seconds}s waiting for $what"
         sleep 0.05
     done
 }
@@ -130,6 +132,90 @@ start_x_session() {
     session_pids+=($!)
     wait_until "$WAIT_SECONDS" "the window manager on $DISPLAY" root_has_window_manager
     note "X session on $DISPLAY"
+}
+
+# Debian's own Python, where the GObject bindings of the accessibility library are installed.
+a11y_python=/usr/bin/python3
+a11y_script="$(dirname "${BASH_SOURCE[0]}")/a11y.py"
+# The process whose objects a11y asks about.
+a11y_pid=""
+
+bus_has_accessibility() {
+    dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q true
+}
+
+# Starts a session bus of the run's own, the accessibility bus on it (whose registry the
+# bus starts when the first program asks for it) and the reader of a11y.py, which a11y asks.
+# Programs started after this put their objects on the bus when told to
+# (QT_LINUX_ACCESSIBILITY_ALWAYS_ON for Qt's).
+start_accessibility() {
+    local bus="$work/session-bus"
+    dbus-daemon --session --nofork --address="unix:path=$bus" >"$work/dbus.log" 2>&1 &
+    session_pids+=($!)
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$bus"
+    wait_until "$WAIT_SECONDS" "the session bus" test -S "$bus"
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
+    session_pids+=($!)
+    wait_until "$WAIT_SECONDS" "the accessibility bus" bus_has_accessibility
+    mkfifo "$work/a11y.requests" "$work/a11y.answers"
+    "$a11y_python" -u "$a11y_script" serve <"$work/a11y.requests" >"$work/a11y.answers" \
+        2>"$work/a11y.log" &
+    session_pids+=($!)
+    exec {a11y_requests}>"$work/a11y.requests" {a11y_answers}<"$work/a11y.answers"
+}
+
+# a11y COMMAND [ARGUMENT...]: asks a11y.py about the program $a11y_pid (see a11y.py for the
+# commands); prints the answer's lines and returns its status: 1 while what was asked about
+# is not on the bus.
+a11y() {
+    local line
+    (
+        IFS=$'\t'
+        printf '%s\n' "$a11y_pid	$*"
+    ) >&"$a11y_requests"
+    while IFS= read -r line <&"$a11y_answers"; do
+        case $line in
+            '|'*) printf '%s\n' "${line#|}" ;;
+            '='*) return "${line#=}" ;;
+        esac
+    done
+    fail "the accessibility reader ended (see $work/a11y.log)"
+}
+
+# a11y_has COMMAND [ARGUMENT...] -- PATTERN: true when a line of the answer matches PATTERN,
+# a shell pattern ("*" for any text).
+a11y_has() {
+    local words=()
+    while [ "$1" != -- ]; do
+        words+=("$1")
+        shift
+    done
+    local answer
+    # The whole answer read before it is looked at: a reader stopped halfway would leave the
+    # rest for the next question.
+    answer=$(a11y "${words[@]}") || return 1
+    local line
+    while IFS= read -r line; do
+        # shellcheck disable=SC2053 # the pattern is matched as a pattern
+        [[ $line == $2 ]] && return 0
+    done <<<"$answer"
+    return 1
+}
+
+# expect_a11y WHAT COMMAND [ARGUMENT...] -- PATTERN: waits until a line of the answer
+# matches PATTERN; fails naming WHAT, with what the bus said last.
+expect_a11y() {
+    local what=$1
+    shift
+    local deadline=$((SECONDS + WAIT_SECONDS))
+    until a11y_has "$@"; do
+        if [ $SECONDS -ge $deadline ] || ! in_time; then
+            local words=("$@")
+            fail "$what: expected \"${words[-1]}\", the bus said: $(a11y "${words[@]:0:${#words[@]}-2}" | tr '\n' '|')"
+        fi
+        sleep 0.05
+    done
 }
 
 # Every visible window that has a title, one "id title" a line.
@@ -164,9 +250,8 @@ find_window() {
 wait_window() {
     local deadline=$((SECONDS + WAIT_SECONDS)) id
     until id=$(find_window "$@"); do
-        if [ $SECONDS -ge $deadline ] || ! in_time; then
-            fail "no window titled \"$1\" within ${WAIT_SECONDS}s"
-        fi
+        in_time || fail "the run's ${RUN_SECONDS}s were up while waiting for a window \"$1\""
+        [ $SECONDS -lt $deadline ] || fail "no window titled \"$1\" within ${WAIT_SECONDS}s"
         sleep 0.05
     done
     echo "$id"
