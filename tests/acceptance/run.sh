@@ -7,14 +7,18 @@
 # own) under a private X server and window manager, and drives it with real keyboard and mouse
 # events: aperture and pitch typed into the spin edits, a one-bit BMP chosen in the open dialog
 # by typing its path, an output name typed, Convert, the boxes answered with their keys.
-# It checks what a user would see and what lands on disk: the Gerber file byte for byte against
-# plotwick-convert's, the readout line's warning of lines below the board house's minimum, the
-# settings file, the settings back at a second start, and the mistakes a user makes (a
-# metafile, which cannot be made one-bit, an existing file answered No, a pitch that is not a number). At the second start a
-# picture is opened by its name alone, without folder or extension, and a long conversion is
-# cancelled in its progress dialog, leaving the old file as it was. Every box and the progress
-# dialog must stand with its frame's centre within 2 pixels of the screen's (20 boxes in a row
-# among them); Ctrl+Enter converts; ticking RS-274X makes the output name's .grb a .gbr.
+# It checks what a user would see, reads the texts of the boxes, the status bar and the
+# readout through the accessibility bus as a screen reader does, and checks what lands on
+# disk: the Gerber file byte for byte against plotwick-convert's, the readout line's warning of
+# lines below the board house's minimum, the settings file, the settings back at a second
+# start, and the mistakes a user makes (a picture that cannot be opened, a metafile, which
+# cannot be made one-bit, an existing file answered No, a pitch that is not a number). At the
+# second start a picture is opened by its name alone, without folder or extension, and a long
+# conversion is cancelled in its progress dialog, leaving the old file as it was, while the
+# window takes no other input. Every box and the progress dialog must stand with its frame's
+# centre within 2 pixels of the screen's (20 boxes in a row among them); Ctrl+Enter converts;
+# ticking RS-274X makes the output name's .grb a .gbr; with mirroring and negative ticked the
+# display shows the picture so.
 # A screenshot of every step goes into ARTEFACT_DIR, with main-window.png, the window alone with a
 # picture open, and the settings file as the first run left it.
 

@@ -3,8 +3,10 @@
 #
 # It gives: a temporary folder that holds everything the run writes, an X server of its own
 # (Xvfb, on a display number the server picks itself) with a window manager (openbox, which
-# focus and activation need), waits for windows by title that all end at a deadline, real
-# keyboard and mouse events through XTEST (xdotool), screenshots, and one clean-up that ends every process started here and removes the temporary folder.
+# focus and activation need), a session bus with the accessibility bus for reading the
+# program's texts, waits for windows by title and for texts that all end at a deadline, real
+# keyboard and mouse events through XTEST (xdotool), screenshots, and one clean-up that ends
+# every process started here and removes the temporary folder.
 #
 # Every wait polls until a deadline: a dialog that never opens, or never closes, fails the
 # test at once instead of hanging it. Nothing here sleeps for a fixed time to let the program
@@ -119,7 +121,12 @@ root_has_window_manager() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
-# Starts Xvfb on a free display of its own choosing and openbox on it; exports DISPLAY.
+# The window manager: openbox, or fluxbox or icewm (Debian's packages of those names), each
+# with its own default settings.
+: "${PLOTWICK_WINDOW_MANAGER:=openbox}"
+
+# Starts Xvfb on a free display of its own choosing and the window manager on it; exports
+# DISPLAY.
 start_x_session() {
     local display_file="$work/display"
     Xvfb -displayfd 3 -screen 0 "${screen_width}x${screen_height}x24" -nolisten tcp -noreset \
@@ -128,10 +135,15 @@ start_x_session() {
     wait_until "$WAIT_SECONDS" "the X server to start" file_has_text "$display_file"
     DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
     export DISPLAY
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    case $PLOTWICK_WINDOW_MANAGER in
+        openbox) openbox --sm-disable ;;
+        fluxbox) fluxbox ;;
+        icewm) icewm ;;
+        *) fail "no window manager \"$PLOTWICK_WINDOW_MANAGER\" (openbox, fluxbox or icewm)" ;;
+    esac >"$work/window-manager.log" 2>&1 &
     session_pids+=($!)
     wait_until "$WAIT_SECONDS" "the window manager on $DISPLAY" root_has_window_manager
-    note "X session on $DISPLAY"
+    note "X session on $DISPLAY under $PLOTWICK_WINDOW_MANAGER"
 }
 
 # Debian's own Python, where the GObject bindings of the accessibility library are installed.
@@ -316,12 +328,29 @@ shot_window() {
         "$artefacts/$2.png"
 }
 
-# box_offset ID: how far the centre of the window's frame stands from the screen's, "DX DY" in
-# pixels (the frame's centre from its outer bounds, halves rounded down as the screen's).
+# Where a box's frame is centred: the screen's middle. (The program centres its boxes in the
+# screen less the window manager's panels, which under openbox is the whole screen;
+# centre_on_work_area makes that the middle here too, for a manager with a panel.)
+centre_x=$((screen_width / 2))
+centre_y=$((screen_height / 2))
+
+root_has_work_area() {
+    xprop -root _NET_WORKAREA 2>/dev/null | grep -q ' = '
+}
+
+centre_on_work_area() {
+    local x y width height
+    IFS=', ' read -r x y width height < <(xprop -root _NET_WORKAREA | sed -n 's/.* = //p')
+    centre_x=$((x + width / 2))
+    centre_y=$((y + height / 2))
+}
+
+# box_offset ID: how far the centre of the window's frame stands from the middle, "DX DY" in
+# pixels (the frame's centre from its outer bounds, halves rounded down as the middle's).
 box_offset() {
     local left top width height
     read -r left top width height <<<"$(outer_bounds "$1")"
-    echo "$((left + width / 2 - screen_width / 2)) $((top + height / 2 - screen_height / 2))"
+    echo "$((left + width / 2 - centre_x)) $((top + height / 2 - centre_y))"
 }
 
 # Where every box of the run stood, one "TITLE DX DY LEFT TOP" a line, kept with the
@@ -338,9 +367,8 @@ box_places() {
 # would get: it must stand there from its first moment. Only the frame's own arrival is
 # awaited (the manager sets _NET_FRAME_EXTENTS as it maps the window), for up to a second.
 #
-# Qt's message boxes give their text to no other program on this platform (copying it is a
-# feature of other platforms only), so a box is known by its title, by the keys that answer
-# it, and by what its command did on disk; the screenshots show its text.
+# A box is known here by its title; its text is read through the accessibility bus
+# (expect_a11y ... box TITLE).
 expect_box() {
     local title=$1 id dx dy left top tries=20
     shift
