@@ -567,9 +567,9 @@ std::error_code startWriteBack(Handle& handle, std::uint64_t from, std::uint64_t
 }
 
 std::error_code awaitWriteBack(Handle& handle, std::uint64_t from, std::uint64_t to) {
-    return syncRange(handle, from, to,
-                     SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                         SYNC_FILE_RANGE_WAIT_AFTER);
+    return syncRange(
+        handle, from, to,
+        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
 }
 
 void flushFolder(const std::filesystem::path& folder) {
