@@ -84,9 +84,7 @@ for form in 0 1; do
     "$a11y_python" "$here/a11y_latency.py" report "$work/samples" "$started" "$ended"
     echo " idle, before:"
     "$a11y_python" "$here/a11y_latency.py" report "$work/samples" "$idle_from" "$started"
-    activate "$box"
-    press y
-    wait_gone "$box" "the box"
+    answer "$box" y
     activate "$main"
     press alt+F4
     wait_until "$WAIT_SECONDS" "Plotwick to end" process_has_ended "$a11y_pid"

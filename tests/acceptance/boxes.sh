@@ -46,9 +46,7 @@ for i in $(seq 20); do
     press ctrl+Return
     box=$(expect_box "エラー" "$main")
     [ "$i" -gt 1 ] || shot first-box
-    activate "$box"
-    press y
-    wait_gone "$box" "the box"
+    answer "$box" y
 done
 awk '{ dx = $2 < 0 ? -$2 : $2; dy = $3 < 0 ? -$3 : $3
        if (dx > mx) mx = dx; if (dy > my) my = dy }

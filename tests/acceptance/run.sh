@@ -186,13 +186,6 @@ open_picture() {
     expect_status "$(basename "$1")*"
 }
 
-# answer BOX KEY: answers the box with a key and waits until it has closed.
-answer() {
-    activate "$1"
-    press "$2"
-    wait_gone "$1" "the box"
-}
-
 # readout_pixels warning|text: how many pixels are in the warning colour (red) in the status bar,
 # where the board house's verdict stands, or in the plain text colour (near black) in the
 # readout band (x 164 to the panel's right edge, y 4 to 20 of the panel), in a screenshot.

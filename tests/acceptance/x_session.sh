@@ -296,6 +296,13 @@ window_has_focus() {
     [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
 }
 
+# answer BOX KEY: answers the box with a key and waits until it has closed.
+answer() {
+    activate "$1"
+    press "$2"
+    wait_gone "$1" "the box"
+}
+
 # click WINDOW X Y: a left click at X, Y of the window's client area. (No --sync: it waits
 # for the pointer to move, and a pointer already there never does.)
 click() {
