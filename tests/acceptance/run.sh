@@ -40,8 +40,9 @@ for tool in Xvfb openbox xdotool xprop xwininfo import convert compare identify 
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
 done
 
-[ -x /usr/libexec/at-spi-bus-launcher ] && "$a11y_python" -c 'import gi' 2>/dev/null ||
+if [ ! -x /usr/libexec/at-spi-bus-launcher ] || ! "$a11y_python" -c 'import gi' 2>/dev/null; then
     fail "the accessibility bus or its Python bindings are missing (scripts/install-deps.sh)"
+fi
 
 make_work_folder "$4"
 start_x_session
@@ -280,7 +281,7 @@ click_named() {
 click_named_as_it_stands() {
     local place
     place=$(a11y where "$1" "$2") || fail "no $1 \"$2\" on the accessibility bus"
-    xdotool mousemove ${place% *} ${place#* } click 1
+    xdotool mousemove "${place% *}" "${place#* }" click 1
 }
 
 # display_shows PICTURE [IMAGEMAGICK_OPERATION...]: true when the display's top-left corner,
@@ -507,7 +508,7 @@ shot progress-dialog
 # While it runs the window takes nothing but Cancel: a click on Open, one on the zoom button
 # and the zoom key change nothing, then or once the conversion has stopped.
 click "$main" "${control_x[Button1]}" $((panel_top + ${control_y[Button1]}))
-xdotool mousemove ${zoom_button% *} ${zoom_button#* } click 1
+xdotool mousemove "${zoom_button% *}" "${zoom_button#* }" click 1
 press ctrl+plus
 # Escape answers as the dialog's one button, キャンセル, does.
 activate "$progress"
