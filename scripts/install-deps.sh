@@ -13,6 +13,11 @@ packages=(
     llvm-14
     fonts-ipafont-gothic qt6-translations-l10n
     xvfb xauth xdotool openbox x11-utils imagemagick
+    # the real-window test reads the window's texts as a screen reader does: a session bus,
+    # the accessibility bus and registry, and Python's bindings of the accessibility library
+    dbus-daemon dbus-bin at-spi2-core gir1.2-atspi-2.0 python3-gi
+    # the boxes' places are tried under two more window managers, each with a panel
+    fluxbox icewm
     # the boxes ask the X11 window manager for their frame before they are mapped
     libxcb1-dev
     gerbv libpng-dev

@@ -47,10 +47,8 @@ phase "formatting (clang-format 14)" "$logs/formatting.log" show_all formatting
 phase "build with warnings as errors (build/ci)" "$logs/build-ci.log" show_build \
     build build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOTWICK_WERROR=ON \
     -DCMAKE_INSTALL_PREFIX=/usr
-# A test that fails is run once more before the phase fails: the real-window test waits on a
-# window manager in real time and has missed a deadline about once in five runs.
 phase "tests (build/ci)" "$logs/tests-ci.log" show_ctest \
-    ctest --test-dir build/ci --output-on-failure -j "$jobs" --repeat until-pass:2
+    ctest --test-dir build/ci --output-on-failure -j "$jobs"
 bash scripts/skipped-tests.sh build/ci
 
 if [ "${PLOTWICK_TEST_NO_PACKAGE:-}" = 1 ]; then

@@ -3,8 +3,10 @@
 #
 # It gives: a temporary folder that holds everything the run writes, an X server of its own
 # (Xvfb, on a display number the server picks itself) with a window manager (openbox, which
-# focus and activation need), waits for windows by title that all end at a deadline, real
-# keyboard and mouse events through XTEST (xdotool), screenshots, and one clean-up that ends every process started here and removes the temporary folder.
+# focus and activation need), a session bus with the accessibility bus for reading the
+# program's texts, waits for windows by title and for texts that all end at a deadline, real
+# keyboard and mouse events through XTEST (xdotool), screenshots, and one clean-up that ends
+# every process started here and removes the temporary folder.
 #
 # Every wait polls until a deadline: a dialog that never opens, or never closes, fails the
 # test at once instead of hanging it. Nothing here sleeps for a fixed time to let the program
@@ -14,10 +16,13 @@ set -euo pipefail
 # A failure inside $(...) ends the script too, not only the command substitution.
 shopt -s inherit_errexit
 
-# Seconds one wait may take: a window that does not appear or go within it is a fault.
-: "${WAIT_SECONDS:=15}"
-# Seconds the whole run may take, whatever each wait does.
-: "${RUN_SECONDS:=170}"
+# Seconds one wait may take: a window that does not appear or go within it is a fault. Every
+# wait ends as soon as what it waits for holds, so a long deadline costs a passing run nothing;
+# on a machine busy with other work, each look at the screen can take a second.
+: "${WAIT_SECONDS:=30}"
+# Seconds the whole run may take, whatever each wait does: well inside CTest's timeout, so that
+# a run that hangs still fails with the screen as it was.
+: "${RUN_SECONDS:=420}"
 # The screen of the private X server, in pixels.
 screen_width=1280
 screen_height=1024
@@ -82,9 +87,9 @@ make_work_folder() {
     chmod 700 "$work/runtime"
     export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
     export XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
-    # No session bus: nothing may start a bus daemon that outlives the test.
+    # A session bus of the run's own comes with the accessibility bus (start_accessibility);
+    # until then none, so that nothing starts a bus daemon that outlives the test.
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
-    export NO_AT_BRIDGE=1
     export LC_ALL=C.UTF-8
     unset WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER
     export QT_QPA_PLATFORM=xcb QT_XCB_GL_INTEGRATION=none
@@ -102,9 +107,8 @@ wait_until() {
     shift 2
     local deadline=$((SECONDS + seconds))
     until "$@"; do
-        if [ $SECONDS -ge $deadline ] || ! in_time; then
-            fail "timed out after ${seconds}s waiting for $what"
-        fi
+        in_time || fail "the run's ${RUN_SECONDS}s were up while waiting for $what"
+        [ $SECONDS -lt $deadline ] || fail "timed out after ${seconds}s waiting for $what"
         sleep 0.05
     done
 }
@@ -117,7 +121,12 @@ root_has_window_manager() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
-# Starts Xvfb on a free display of its own choosing and openbox on it; exports DISPLAY.
+# The window manager: openbox, or fluxbox or icewm (Debian's packages of those names), each
+# with its own default settings.
+: "${PLOTWICK_WINDOW_MANAGER:=openbox}"
+
+# Starts Xvfb on a free display of its own choosing and the window manager on it; exports
+# DISPLAY.
 start_x_session() {
     local display_file="$work/display"
     Xvfb -displayfd 3 -screen 0 "${screen_width}x${screen_height}x24" -nolisten tcp -noreset \
@@ -126,10 +135,99 @@ start_x_session() {
     wait_until "$WAIT_SECONDS" "the X server to start" file_has_text "$display_file"
     DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
     export DISPLAY
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    case $PLOTWICK_WINDOW_MANAGER in
+        openbox) openbox --sm-disable ;;
+        fluxbox) fluxbox ;;
+        icewm) icewm ;;
+        *) fail "no window manager \"$PLOTWICK_WINDOW_MANAGER\" (openbox, fluxbox or icewm)" ;;
+    esac >"$work/window-manager.log" 2>&1 &
     session_pids+=($!)
     wait_until "$WAIT_SECONDS" "the window manager on $DISPLAY" root_has_window_manager
-    note "X session on $DISPLAY"
+    note "X session on $DISPLAY under $PLOTWICK_WINDOW_MANAGER"
+}
+
+# Debian's own Python, where the GObject bindings of the accessibility library are installed.
+a11y_python=/usr/bin/python3
+a11y_script="$(dirname "${BASH_SOURCE[0]}")/a11y.py"
+# The process whose objects a11y asks about.
+a11y_pid=""
+
+bus_has_accessibility() {
+    dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q true
+}
+
+# Starts a session bus of the run's own, the accessibility bus on it (whose registry the
+# bus starts when the first program asks for it) and the reader of a11y.py, which a11y asks.
+# Programs started after this put their objects on the bus when told to
+# (QT_LINUX_ACCESSIBILITY_ALWAYS_ON for Qt's).
+start_accessibility() {
+    local bus="$work/session-bus"
+    dbus-daemon --session --nofork --address="unix:path=$bus" >"$work/dbus.log" 2>&1 &
+    session_pids+=($!)
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$bus"
+    wait_until "$WAIT_SECONDS" "the session bus" test -S "$bus"
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
+    session_pids+=($!)
+    wait_until "$WAIT_SECONDS" "the accessibility bus" bus_has_accessibility
+    mkfifo "$work/a11y.requests" "$work/a11y.answers"
+    "$a11y_python" -u "$a11y_script" serve <"$work/a11y.requests" >"$work/a11y.answers" \
+        2>"$work/a11y.log" &
+    session_pids+=($!)
+    exec {a11y_requests}>"$work/a11y.requests" {a11y_answers}<"$work/a11y.answers"
+}
+
+# a11y COMMAND [ARGUMENT...]: asks a11y.py about the program $a11y_pid (see a11y.py for the
+# commands); prints the answer's lines and returns its status: 1 while what was asked about
+# is not on the bus.
+a11y() {
+    local line
+    (
+        IFS=$'\t'
+        printf '%s\n' "$a11y_pid	$*"
+    ) >&"$a11y_requests"
+    while IFS= read -r line <&"$a11y_answers"; do
+        case $line in
+            '|'*) printf '%s\n' "${line#|}" ;;
+            '='*) return "${line#=}" ;;
+        esac
+    done
+    fail "the accessibility reader ended (see $work/a11y.log)"
+}
+
+# a11y_has COMMAND [ARGUMENT...] -- PATTERN: true when a line of the answer matches PATTERN,
+# a shell pattern ("*" for any text).
+a11y_has() {
+    local words=()
+    while [ "$1" != -- ]; do
+        words+=("$1")
+        shift
+    done
+    local answer
+    # The whole answer read before it is looked at: a reader stopped halfway would leave the
+    # rest for the next question.
+    answer=$(a11y "${words[@]}") || return 1
+    local line
+    while IFS= read -r line; do
+        # shellcheck disable=SC2053 # the pattern is matched as a pattern
+        [[ $line == $2 ]] && return 0
+    done <<<"$answer"
+    return 1
+}
+
+# expect_a11y WHAT COMMAND [ARGUMENT...] -- PATTERN: waits until a line of the answer
+# matches PATTERN; fails naming WHAT, with what the bus said last.
+expect_a11y() {
+    local what=$1
+    shift
+    local deadline=$((SECONDS + WAIT_SECONDS))
+    until a11y_has "$@"; do
+        if [ $SECONDS -ge $deadline ] || ! in_time; then
+            local words=("$@")
+            fail "$what: expected \"${words[-1]}\", the bus said: $(a11y "${words[@]:0:${#words[@]}-2}" | tr '\n' '|')"
+        fi
+        sleep 0.05
+    done
 }
 
 # Every visible window that has a title, one "id title" a line.
@@ -164,9 +262,8 @@ find_window() {
 wait_window() {
     local deadline=$((SECONDS + WAIT_SECONDS)) id
     until id=$(find_window "$@"); do
-        if [ $SECONDS -ge $deadline ] || ! in_time; then
-            fail "no window titled \"$1\" within ${WAIT_SECONDS}s"
-        fi
+        in_time || fail "the run's ${RUN_SECONDS}s were up while waiting for a window \"$1\""
+        [ $SECONDS -lt $deadline ] || fail "no window titled \"$1\" within ${WAIT_SECONDS}s"
         sleep 0.05
     done
     echo "$id"
@@ -197,6 +294,13 @@ activate() {
 
 window_has_focus() {
     [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
+}
+
+# answer BOX KEY: answers the box with a key and waits until it has closed.
+answer() {
+    activate "$1"
+    press "$2"
+    wait_gone "$1" "the box"
 }
 
 # click WINDOW X Y: a left click at X, Y of the window's client area. (No --sync: it waits
@@ -231,12 +335,29 @@ shot_window() {
         "$artefacts/$2.png"
 }
 
-# box_offset ID: how far the centre of the window's frame stands from the screen's, "DX DY" in
-# pixels (the frame's centre from its outer bounds, halves rounded down as the screen's).
+# Where a box's frame is centred: the screen's middle. (The program centres its boxes in the
+# screen less the window manager's panels, which under openbox is the whole screen;
+# centre_on_work_area makes that the middle here too, for a manager with a panel.)
+centre_x=$((screen_width / 2))
+centre_y=$((screen_height / 2))
+
+root_has_work_area() {
+    xprop -root _NET_WORKAREA 2>/dev/null | grep -q ' = '
+}
+
+centre_on_work_area() {
+    local x y width height
+    IFS=', ' read -r x y width height < <(xprop -root _NET_WORKAREA | sed -n 's/.* = //p')
+    centre_x=$((x + width / 2))
+    centre_y=$((y + height / 2))
+}
+
+# box_offset ID: how far the centre of the window's frame stands from the middle, "DX DY" in
+# pixels (the frame's centre from its outer bounds, halves rounded down as the middle's).
 box_offset() {
     local left top width height
     read -r left top width height <<<"$(outer_bounds "$1")"
-    echo "$((left + width / 2 - screen_width / 2)) $((top + height / 2 - screen_height / 2))"
+    echo "$((left + width / 2 - centre_x)) $((top + height / 2 - centre_y))"
 }
 
 # Where every box of the run stood, one "TITLE DX DY LEFT TOP" a line, kept with the
@@ -253,9 +374,8 @@ box_places() {
 # would get: it must stand there from its first moment. Only the frame's own arrival is
 # awaited (the manager sets _NET_FRAME_EXTENTS as it maps the window), for up to a second.
 #
-# Qt's message boxes give their text to no other program on this platform (copying it is a
-# feature of other platforms only), so a box is known by its title, by the keys that answer
-# it, and by what its command did on disk; the screenshots show its text.
+# A box is known here by its title; its text is read through the accessibility bus
+# (expect_a11y ... box TITLE).
 expect_box() {
     local title=$1 id dx dy left top tries=20
     shift

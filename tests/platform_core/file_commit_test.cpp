@@ -228,12 +228,16 @@ std::vector<FaultCase> failuresAfterCreation() {
     rename.failReplace = true;
     seam::FaultInjection flush;
     flush.failFlush = true;
+    seam::FaultInjection writeBack;
+    writeBack.failWriteBack = true;
     return {
         {"disk full after 1000 bytes", diskFullAfter(1000), std::errc::no_space_on_device,
          Failed::Stage::writing},
         {"disk full at once", diskFullAfter(0), std::errc::no_space_on_device,
          Failed::Stage::writing},
         {"flush to the disk fails", flush, std::errc::io_error, Failed::Stage::writing},
+        {"the disk fails a slice handed to it on the way", writeBack, std::errc::io_error,
+         Failed::Stage::writing},
         {"close fails", close, std::errc::io_error, Failed::Stage::writing},
         {"rename fails", rename, std::errc::io_error, Failed::Stage::placing},
     };
@@ -256,8 +260,9 @@ TEST_F(FileCommitTest, AFailureAfterCreationKeepsTheOldFileAndLeavesNoTemporary)
                     replacing == Replacing::allowed ? target : folder_ / "new.grb";
                 row.faults.noUnnamedFiles = !unnamed;
                 seam::setFaultInjectionForTesting(row.faults);
+                // About 3 MB: more than a slice that goes to the disk on the way.
                 const CommitResult result = commitFile(written, replacing, [](TextOutput& out) {
-                    for (int i = 0; i < 10000; ++i)
+                    for (int i = 0; i < 200000; ++i)
                         out.write("X0254Y0508D02*\r\n");
                 });
                 seam::setFaultInjectionForTesting({});

@@ -17,6 +17,10 @@ namespace {
 
 // Large enough that a Gerber file of millions of records takes few system calls.
 constexpr std::size_t kBufferSize = 64 * 1024;
+// How much of a new file is handed to the disk at a time while it is written: one such slice
+// is written in a few milliseconds, and at most two stand unwritten when the final flush
+// comes.
+constexpr std::uint64_t kWriteBackSlice = 2 * 1024 * 1024;
 
 // The longest name one folder entry may have on the file systems we write to: 255 bytes on
 // Linux's, 255 UTF-16 units on Windows'.
@@ -24,11 +28,16 @@ constexpr std::size_t kLongestEntryName = 255;
 // What a temporary's name adds to the output's: ".", then "." and 16 hex digits and ".tmp".
 constexpr std::size_t kTemporaryNameOverhead = 22;
 
+// Whether an output hands what it has written to the disk on the way: a new file that is
+// flushed at the end does; a FIFO, a device or a descriptor written as it is does not.
+enum class WriteBack { onTheWay, none };
+
 // Buffered output into an open handle. The first failure is kept: every later write fails
 // with it too, so that nothing is ever committed after a lost write.
 class HandleOutput final : public TextOutput {
   public:
-    HandleOutput(seam::Handle& handle, std::string name) : handle_(handle), name_(std::move(name)) {
+    HandleOutput(seam::Handle& handle, std::string name, WriteBack writeBack)
+        : handle_(handle), name_(std::move(name)), writeBack_(writeBack) {
         buffer_.reserve(kBufferSize);
     }
 
@@ -57,6 +66,7 @@ class HandleOutput final : public TextOutput {
         buffer_.clear();
         if (error)
             fail(error);
+        writeBackOnTheWay();
     }
 
     const std::error_code& error() const { return error_; }
@@ -70,6 +80,20 @@ class HandleOutput final : public TextOutput {
         written_ += wrote;
         if (error)
             fail(error);
+        writeBackOnTheWay();
+    }
+
+    // Once a slice has been written since the last, starts it on its way to the disk and
+    // waits for the one before, which has had a slice's time to get there.
+    void writeBackOnTheWay() {
+        if (writeBack_ == WriteBack::none || written_ - started_ < kWriteBackSlice)
+            return;
+        if (const std::error_code error = seam::startWriteBack(handle_, started_, written_))
+            fail(error);
+        if (const std::error_code error = seam::awaitWriteBack(handle_, settled_, started_))
+            fail(error);
+        settled_ = started_;
+        started_ = written_;
     }
 
     [[noreturn]] void fail(const std::error_code& error) {
@@ -80,8 +104,11 @@ class HandleOutput final : public TextOutput {
     seam::Handle& handle_;
     std::string name_;
     std::vector<char> buffer_;
+    WriteBack writeBack_;
     std::error_code error_;
     std::uint64_t written_ = 0;
+    std::uint64_t started_ = 0;  // bytes [0, started_) are on their way to the disk
+    std::uint64_t settled_ = 0;  // and [0, settled_) are on it
 };
 
 Failed failure(const std::string& name, const std::error_code& error) {
@@ -260,7 +287,7 @@ class Temporary {
 // reached it in part, and the message says how far.
 CommitResult writeInPlace(seam::Handle& handle, const std::string& shownName,
                           const Writer& writer) {
-    HandleOutput output(handle, shownName);
+    HandleOutput output(handle, shownName, WriteBack::none);
     std::optional<Failed> failed = fill(output, writer);
     if (!failed) {
         if (const std::error_code error = seam::close(handle))
@@ -342,7 +369,7 @@ CommitResult commitFile(const std::filesystem::path& target, Replacing replacing
         if (!kept.owner)
             written.formerOwner = seam::userName(kept.oldOwner);
     }
-    HandleOutput output(temporary.handle(), shownName);
+    HandleOutput output(temporary.handle(), shownName, WriteBack::onTheWay);
     if (auto failed = fill(output, writer))
         return *failed;
     if (auto problem = temporary.putInPlace(info.path, replacing, shownName)) {

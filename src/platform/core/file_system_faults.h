@@ -16,6 +16,9 @@ struct FaultInjection {
     bool failClose = false;
     bool failReplace = false;
     bool failFlush = false;
+    // Handing the written slices to the disk on the way fails, as a disk that stops taking
+    // writes makes it fail.
+    bool failWriteBack = false;
     // Every creation of a new file fails with this error: EACCES as in a folder that takes
     // no new file, ENOSPC as on a file system without a free inode.
     std::optional<std::errc> creationError;
@@ -24,7 +27,8 @@ struct FaultInjection {
     bool noUnnamedFiles = false;
     bool noRenameNoReplace = false;
     bool noHardLinks = false;
-    // flushToDisk and flushFolder do nothing: the benchmark measures what they cost.
+    // flushToDisk, flushFolder and the write-back do nothing: the benchmark measures what
+    // they cost.
     bool skipDiskFlush = false;
 };
 

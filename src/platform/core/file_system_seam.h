@@ -190,6 +190,18 @@ std::error_code writeAt(Handle& handle, std::uint64_t offset, const void* data, 
 // Windows: FlushFileBuffers.
 std::error_code flushToDisk(Handle& handle);
 
+// Starts writing bytes [from, to) of the file to the disk and returns without waiting for them.
+// With awaitWriteBack on the slice before, a long file reaches the disk as it is written, and
+// flushToDisk, which alone makes it durable, finds little left to do: the window's thread
+// never waits long for it. A file that cannot be written back this way (a pipe, a device, a
+// file system without it) is no error; a disk that fails the write is.
+// Windows: nothing (FlushFileBuffers does it all at the end).
+std::error_code startWriteBack(Handle& handle, std::uint64_t from, std::uint64_t to);
+
+// Waits until bytes [from, to), which startWriteBack started, are on the disk.
+// Windows: nothing.
+std::error_code awaitWriteBack(Handle& handle, std::uint64_t from, std::uint64_t to);
+
 // Makes the folder's entries durable, after a rename into it. Best effort: a file system that
 // cannot flush a folder has done what it can.
 // Windows: FlushFileBuffers on the folder opened with FILE_FLAG_BACKUP_SEMANTICS.

@@ -532,6 +532,46 @@ std::error_code flushToDisk(Handle& handle) {
     return {};
 }
 
+namespace {
+
+// sync_file_range over [from, to) with `flags`; a file that takes no such request is no error.
+std::error_code syncRange(Handle& handle, std::uint64_t from, std::uint64_t to,
+                          unsigned int flags) {
+    if (gFaults.failWriteBack)
+        return std::make_error_code(std::errc::io_error);
+    if (gFaults.skipDiskFlush || to <= from)
+        return {};
+    while (::sync_file_range(fd(handle), off_t(from), off_t(to - from), flags) != 0) {
+        switch (errno) {
+            case EINTR:
+                continue;
+            // A pipe or a socket, a file system or a kind of file without the request.
+            case ESPIPE:
+            case EINVAL:
+            case ENOSYS:
+            case EOPNOTSUPP:
+                return {};
+            default:
+                // The error is the file's own (a lost write): the flush at the end might no
+                // longer see it, so it is reported here.
+                return lastError();
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::error_code startWriteBack(Handle& handle, std::uint64_t from, std::uint64_t to) {
+    return syncRange(handle, from, to, SYNC_FILE_RANGE_WRITE);
+}
+
+std::error_code awaitWriteBack(Handle& handle, std::uint64_t from, std::uint64_t to) {
+    return syncRange(
+        handle, from, to,
+        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+}
+
 void flushFolder(const std::filesystem::path& folder) {
     if (gFaults.skipDiskFlush)
         return;
