@@ -15,9 +15,10 @@ namespace {
 using namespace std::chrono_literals;
 
 // How often the window looks at its events while the scan runs: often enough to repaint,
-// answer Cancel at once and let a screen reader that asks one question after another read the
-// window in a moment, seldom enough to cost the scan nothing that shows.
-constexpr auto kLookInterval = 10ms;
+// answer Cancel at once and answer a screen reader's question within a few milliseconds; a
+// look with nothing to handle costs a small fraction of that, so the scan loses nothing that
+// shows.
+constexpr auto kLookInterval = 2ms;
 
 }  // namespace
 
