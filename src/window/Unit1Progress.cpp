@@ -6,6 +6,7 @@
 
 #include "platform/core/messages.h"
 #include "platform/qt/message_text.h"
+#include "platform/qt/screen_placement.h"
 
 namespace plotwick {
 
@@ -13,9 +14,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How often the window looks at its events while the scan runs: often enough to repaint
-// and answer Cancel at once, seldom enough to cost the scan nothing that shows.
-constexpr auto kLookInterval = 40ms;
+// How often the window looks at its events while the scan runs: often enough to repaint,
+// answer Cancel at once and answer a screen reader's question within a few milliseconds; a
+// look with nothing to handle costs a small fraction of that, so the scan loses nothing that
+// shows.
+constexpr auto kLookInterval = 2ms;
 
 }  // namespace
 
@@ -45,24 +48,33 @@ bool TMainForm::ConversionWatch::rowsRead(std::int32_t done, std::int32_t rows) 
         case conversion::ProgressPace::Step::wait:
             return true;  // a Cancel is seen only when events are handled
         case conversion::ProgressPace::Step::show:
-            showDialog();
+            askForDialog();
             break;
         case conversion::ProgressPace::Step::refresh:
             break;
     }
-    if (dialog_)
+    if (dialog_) {
+        if (dialog_->isHidden() && !platform::frameExtentsAwaited(*dialog_))
+            showDialog();
         dialog_->setPercent(conversion::percentOf(done, rows));
+    }
     QCoreApplication::processEvents();
     return !(dialog_ && dialog_->cancelled());
 }
 
-void TMainForm::ConversionWatch::showDialog() {
+void TMainForm::ConversionWatch::askForDialog() {
     const bool reading = work_ == Work::reading;
     dialog_ = std::make_unique<platform::TProgressDialog>(
         &window_,
         platform::qtText(reading ? messages::readingCaption() : messages::progressCaption()),
         platform::qtText(reading ? messages::readingText() : messages::progressText()),
         platform::qtText(messages::cancelButton()));
+    // The dialog is placed on the frame the window manager will give it, which it may take a
+    // while to tell: the scan, and the answers to a screen reader, go on meanwhile.
+    platform::askFrameExtents(*dialog_);
+}
+
+void TMainForm::ConversionWatch::showDialog() {
     dialog_->show();
     // The Cancel button takes the arrow back: the wait goes on, but it can be stopped.
     QApplication::changeOverrideCursor(Qt::BusyCursor);

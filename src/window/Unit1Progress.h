@@ -27,11 +27,14 @@ class TMainForm::ConversionWatch final : public conversion::ConversionProgress {
     ConversionWatch(const ConversionWatch&) = delete;
     ConversionWatch& operator=(const ConversionWatch&) = delete;
 
-    // One step of the scan: at the pace of ProgressPace, shows the dialog, moves its bar
-    // and lets the window handle its events. Returns false once Cancel has been chosen.
+    // One step of the scan: at the pace of ProgressPace, brings the dialog up, moves its
+    // bar and lets the window handle its events. Returns false once Cancel has been chosen.
     bool rowsRead(std::int32_t done, std::int32_t rows) override;
 
   private:
+    // Makes the dialog and asks for its frame; it is shown, by showDialog(), at the first
+    // look after the answer has come.
+    void askForDialog();
     void showDialog();
 
     TMainForm& window_;

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -81,42 +82,89 @@ xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t window) {
     return reply ? reply->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
-// Asks the X11 window manager for the frame it will put round `window`, not yet mapped, and
-// waits for its answer; nothing when the program does not run on X11, the manager does not
-// answer such requests, or its answer does not come in time.
-std::optional<QMargins> askedFrameExtents(QWidget& window) {
+// What asking the X11 window manager for a window's frame takes: the connection, the window
+// and its root, and the two atoms of the request and of its answer.
+struct FrameQuestion {
+    xcb_connection_t* connection;
+    xcb_window_t window;
+    xcb_window_t root;
+    xcb_atom_t request;
+    xcb_atom_t extents;
+};
+
+// Nothing when the program does not run on X11.
+std::optional<FrameQuestion> frameQuestionOf(QWidget& window) {
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     if (!connection)
         return std::nullopt;
     const auto id = xcb_window_t(window.winId());
-    const xcb_window_t root = rootOf(connection, id);
-    const xcb_atom_t request = atomNamed(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    const xcb_atom_t extents = atomNamed(connection, "_NET_FRAME_EXTENTS");
-    if (root == XCB_WINDOW_NONE || request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE)
+    const FrameQuestion question{connection, id, rootOf(connection, id),
+                                 atomNamed(connection, "_NET_REQUEST_FRAME_EXTENTS"),
+                                 atomNamed(connection, "_NET_FRAME_EXTENTS")};
+    if (question.root == XCB_WINDOW_NONE || question.request == XCB_ATOM_NONE ||
+        question.extents == XCB_ATOM_NONE)
         return std::nullopt;
-    if (std::optional<QMargins> known = frameExtentsProperty(connection, id, extents))
-        return known;
-    if (!managerSupports(connection, root, request))
-        return std::nullopt;
+    return question;
+}
 
+std::optional<QMargins> frameAnswer(const FrameQuestion& question) {
+    return frameExtentsProperty(question.connection, question.window, question.extents);
+}
+
+// The window keeps, as a property, until when the answer to the request sent for it is
+// awaited: the request is sent once, and whoever asked it first may go on meanwhile.
+constexpr const char* kFrameDeadlineProperty = "plotwickFrameAnswerDeadline";
+using Clock = std::chrono::steady_clock;
+
+std::optional<Clock::time_point> frameDeadlineOf(const QWidget& window) {
+    const QVariant kept = window.property(kFrameDeadlineProperty);
+    if (!kept.isValid())
+        return std::nullopt;
+    return Clock::time_point(Clock::duration(kept.toLongLong()));
+}
+
+// Sends the request unless it was sent before; the time until which its answer is awaited, or
+// nothing when the manager does not answer such requests.
+std::optional<Clock::time_point> frameRequested(QWidget& window, const FrameQuestion& question) {
+    if (std::optional<Clock::time_point> sent = frameDeadlineOf(window))
+        return sent;
+    if (!managerSupports(question.connection, question.root, question.request))
+        return std::nullopt;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
-    message.window = id;
-    message.type = request;
-    xcb_send_event(connection, 0, root,
+    message.window = question.window;
+    message.type = question.request;
+    xcb_send_event(question.connection, 0, question.root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
+    xcb_flush(question.connection);
+    const Clock::time_point deadline = Clock::now() + kFrameAnswerDeadline;
+    window.setProperty(kFrameDeadlineProperty,
+                       QVariant::fromValue(qint64(deadline.time_since_epoch().count())));
+    return deadline;
+}
+
+// Asks the X11 window manager for the frame it will put round `window`, not yet mapped, and
+// waits for its answer until the request's deadline; nothing when the program does not run on
+// X11, the manager does not answer such requests, or its answer does not come in time.
+std::optional<QMargins> askedFrameExtents(QWidget& window) {
+    const std::optional<FrameQuestion> question = frameQuestionOf(window);
+    if (!question)
+        return std::nullopt;
+    if (std::optional<QMargins> known = frameAnswer(*question))
+        return known;
+    const std::optional<Clock::time_point> deadline = frameRequested(window, *question);
+    if (!deadline)
+        return std::nullopt;
     // The answer is a property of the window; Qt's own handling of its change notice waits
     // for the event loop, which the property read here does not disturb.
-    const auto deadline = std::chrono::steady_clock::now() + kFrameAnswerDeadline;
-    do {
-        if (std::optional<QMargins> answer = frameExtentsProperty(connection, id, extents))
-            return answer;
+    while (Clock::now() < *deadline) {
         std::this_thread::sleep_for(kFramePollInterval);
-    } while (std::chrono::steady_clock::now() < deadline);
+        if (std::optional<QMargins> answer = frameAnswer(*question))
+            return answer;
+    }
     return std::nullopt;
 }
 
@@ -160,6 +208,19 @@ QMargins frameExtentsBeforeMapping(QWidget& window) {
     if (std::optional<QMargins> asked = askedFrameExtents(window))
         return *asked;
     return frameOfAnotherWindow(window);
+}
+
+bool askFrameExtents(QWidget& window) {
+    const std::optional<FrameQuestion> question = frameQuestionOf(window);
+    return question && !frameAnswer(*question) && frameRequested(window, *question);
+}
+
+bool frameExtentsAwaited(QWidget& window) {
+    const std::optional<Clock::time_point> deadline = frameDeadlineOf(window);
+    if (!deadline || Clock::now() >= *deadline)
+        return false;
+    const std::optional<FrameQuestion> question = frameQuestionOf(window);
+    return question && !frameAnswer(*question);
 }
 
 QScreen* boxScreen(const QWidget& window) {

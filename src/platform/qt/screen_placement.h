@@ -28,9 +28,19 @@ QPoint centredClientTopLeft(const QRect& area, QSize clientSize, const QMargins&
 
 // The frame the window manager will put round `window`, a top-level widget not yet mapped
 // (created here when it is not yet). On X11 it is asked of the window manager and awaited for
-// a moment; otherwise, or without an answer, it is the frame of another top-level window on
-// the screen, or none.
+// a moment (what is left of it when askFrameExtents() asked already); otherwise, or without an
+// answer, it is the frame of another top-level window on the screen, or none.
 QMargins frameExtentsBeforeMapping(QWidget& window);
+
+// Asks the window manager for the frame it will put round `window`, as
+// frameExtentsBeforeMapping() does, but without waiting for the answer: a window that is
+// shown while work goes on is shown once frameExtentsAwaited() is false, and is then placed
+// without a wait. Returns whether an answer is awaited.
+bool askFrameExtents(QWidget& window);
+
+// Whether the answer to askFrameExtents() has yet to come, and is still awaited: false once it
+// has come, once the moment it is given is over, and when none was asked for.
+bool frameExtentsAwaited(QWidget& window);
 
 // The screen a box of the program belongs on: the active window's, else the primary one.
 QScreen* boxScreen(const QWidget& window);
