@@ -96,6 +96,7 @@ class VertexPool {
         std::uint32_t index = free_;
         if (index != kNil) {
             free_ = (*this)[index].link;
+            freeSlots_[index / 64] &= ~(std::uint64_t{1} << (index % 64));
         } else {
             index = take();
         }
@@ -105,8 +106,25 @@ class VertexPool {
 
     void release(std::uint32_t index) {
         --live_;
+        freeSlots_[index / 64] |= std::uint64_t{1} << (index % 64);
         (*this)[index].link = free_;
         free_ = index;
+    }
+
+    // Sorts the free slots so that the next ones taken lie in the order of memory, as fresh
+    // ones would: a chain then runs through memory at a steady stride, which the processor
+    // foresees when it is walked, instead of hopping wherever its slots were freed.
+    void sortFree() {
+        free_ = kNil;
+        for (std::size_t word = freeSlots_.size(); word-- > 0;) {
+            for (std::uint64_t bits = freeSlots_[word]; bits != 0;) {
+                const int bit = 63 - std::countl_zero(bits);
+                bits &= ~(std::uint64_t{1} << bit);
+                const auto index = std::uint32_t(word * 64 + std::size_t(bit));
+                (*this)[index].link = free_;
+                free_ = index;
+            }
+        }
     }
 
     Vertex& operator[](std::uint32_t index) { return blocks_[index / kBlock][index % kBlock]; }
@@ -116,8 +134,10 @@ class VertexPool {
 
   private:
     std::uint32_t take() {
-        if (size_ % kBlock == 0)
+        if (size_ % kBlock == 0) {
             blocks_.push_back(std::make_unique_for_overwrite<Vertex[]>(kBlock));
+            freeSlots_.resize(freeSlots_.size() + kBlock / 64, 0);
+        }
         return size_++;
     }
 
@@ -125,6 +145,7 @@ class VertexPool {
     std::vector<std::unique_ptr<Vertex[]>> blocks_;
     std::uint32_t size_ = 0;
     std::uint32_t free_ = kNil;
+    std::vector<std::uint64_t> freeSlots_;  // a bit per slot, set while it is free
     std::size_t live_ = 0;
 };
 
@@ -443,6 +464,7 @@ void Sweep::spoolColdCorners() {
         }
     }
     chainSpool_.flush();
+    pool_.sortFree();
     spoolAbove_ = std::max(openCorners_, 2 * pool_.live());
 }
 

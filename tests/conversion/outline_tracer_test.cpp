@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "conversion/dark_rows.h"
@@ -231,14 +232,18 @@ struct SpooledCase {
     std::size_t waitingCorners;  // of the outlines waiting for their level
     std::size_t openCorners;     // of the outlines still open
     bool inPieces;               // whether the long outline reaches the sink in pieces
+    bool sameOrder;              // whether the outlines come in the same order
     friend void PrintTo(const SpooledCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SpooledOutlines : public ::testing::TestWithParam<SpooledCase> {};
 
 // Outlines that wait, or stay open, beyond the memory they may keep go through a temporary
-// file and come back the same, in the same order: whole to the sink, in pieces to it, or into
-// the outlines waiting, cut at their corners or not.
+// file and come back the same: whole to the sink, in pieces to it, or into the outlines
+// waiting, cut at their corners or not. They come in the same order where no two open
+// outlines touch at a corner; where some do, the saddles of an outline closing are settled in
+// the order of their corners' slots, which the spool hands out again in another order, so
+// there only each level's outlines must be the same.
 TEST_P(SpooledOutlines, AreTheSameAsFromMemory) {
     const SpooledCase& c = GetParam();
     const auto bitmap = testing::pictureFromRows(c.rows);
@@ -251,9 +256,22 @@ TEST_P(SpooledOutlines, AreTheSameAsFromMemory) {
         pieces = sink.inPieces;
         return sink.outlines;
     };
-    const auto inMemory = traced(std::size_t(1) << 30, std::size_t(1) << 30);
+    const auto byLevel = [&](std::vector<TracedOutline> outlines) {
+        if (!c.sameOrder)
+            std::sort(outlines.begin(), outlines.end(), [](const auto& a, const auto& b) {
+                const auto before = [](Corner p, Corner q) {
+                    return std::tie(p.x, p.y) < std::tie(q.x, q.y);
+                };
+                return a.level != b.level ? a.level < b.level
+                                          : std::lexicographical_compare(
+                                                a.corners.begin(), a.corners.end(),
+                                                b.corners.begin(), b.corners.end(), before);
+            });
+        return outlines;
+    };
+    const auto inMemory = byLevel(traced(std::size_t(1) << 30, std::size_t(1) << 30));
     EXPECT_EQ(pieces, 0u);
-    const auto spooled = traced(c.waitingCorners, c.openCorners);
+    const auto spooled = byLevel(traced(c.waitingCorners, c.openCorners));
     EXPECT_EQ(pieces > 0, c.inPieces);
     ASSERT_GT(inMemory.size(), 0u);
     ASSERT_EQ(spooled.size(), inMemory.size());
@@ -269,13 +287,14 @@ constexpr std::size_t kAll = std::size_t(1) << 30;
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpooledOutlines,
     ::testing::Values(
-        SpooledCase{"WaitingRandomPixels", framed(randomPixels(150, 21)), 16, kAll, false},
-        SpooledCase{"OpenRandomPixels", randomPixels(150, 22), kAll, 1, true},
-        SpooledCase{"OpenAndWaitingRandomPixels", framed(randomPixels(150, 23)), 16, 1, true},
-        SpooledCase{"OpenComb", comb(300), kAll, 1, true},
-        SpooledCase{"OpenCombInLargeStretches", comb(300), kAll, 2000, true},
-        SpooledCase{"OpenCombInAFrame", framed(comb(300)), kAll, 1, true},
-        SpooledCase{"OpenAndWaitingCombInAFrame", framed(comb(300)), 16, 1, true}),
+        SpooledCase{"WaitingRandomPixels", framed(randomPixels(150, 21)), 16, kAll, false, true},
+        SpooledCase{"OpenRandomPixels", randomPixels(150, 22), kAll, 1, true, false},
+        SpooledCase{"OpenAndWaitingRandomPixels", framed(randomPixels(150, 23)), 16, 1, true,
+                    false},
+        SpooledCase{"OpenComb", comb(300), kAll, 1, true, true},
+        SpooledCase{"OpenCombInLargeStretches", comb(300), kAll, 2000, true, true},
+        SpooledCase{"OpenCombInAFrame", framed(comb(300)), kAll, 1, true, true},
+        SpooledCase{"OpenAndWaitingCombInAFrame", framed(comb(300)), 16, 1, true, true}),
     [](const auto& info) { return info.param.name; });
 
 // The waiting outlines' temporary file goes into the folder the edge chose for the output's
