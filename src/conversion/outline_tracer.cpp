@@ -56,9 +56,6 @@ constexpr std::uint32_t kNil = 0;
 constexpr std::uint32_t kFlip = UINT32_MAX;
 constexpr std::uint32_t kSaddleHalf = 0x8000'0000u;  // in Vertex::y
 constexpr std::uint32_t kNestMark = 0x8000'0000u;    // in Vertex::x: no corner but a nest
-// In Vertex::x beside kNestMark: no corner but a stretch of corners in the chain spool, its
-// name in y.
-constexpr std::uint32_t kStretchMark = 0x4000'0000u;
 // A stretch of corners that goes to the spool holds at least this many, fewer only where
 // little may stay in memory, so that its mark and its record cost little beside it.
 constexpr std::size_t kLeastStretch = 64;
@@ -74,14 +71,16 @@ bool bitAt(std::span<const std::uint64_t> row, std::int32_t x) {
 // open end has kNil on its open side), which halves the links a corner costs: chains are only
 // ever walked from a known pair of neighbouring corners, so one neighbour always gives the
 // other. A nest waiting on a horizontal edge sits in the chain between the edge's corners as a
-// vertex of its own, marked in x, its id in y; so does a stretch of corners sent to the spool.
+// vertex of its own, marked in x, its id in y; so does a stretch of corners sent to the spool,
+// its name in y beside kSaddleHalf.
 struct Vertex {
     std::uint32_t x;
     std::uint32_t y;  // with kSaddleHalf at a saddle: a point where four outline edges meet
     std::uint32_t link;
 
     bool isMark() const { return (x & kNestMark) != 0; }
-    bool isStretch() const { return (x & kStretchMark) != 0; }
+    bool isStretch() const { return isMark() && (y & kSaddleHalf) != 0; }
+    std::uint32_t stretch() const { return y & ~kSaddleHalf; }
     Corner corner() const { return {std::int32_t(x), std::int32_t(y & ~kSaddleHalf)}; }
 };
 
@@ -443,6 +442,7 @@ bool Sweep::cold(std::uint32_t previous, std::uint32_t vertex, std::uint32_t nex
 // its closing one. The next walk waits till memory holds twice what stayed, so every walk
 // costs at most twice the corners made since the last.
 void Sweep::spoolColdCorners() {
+    const std::size_t liveBefore = pool_.live();
     for (std::size_t i = oldPos_; i < ends_.size(); ++i) {
         if ((ends_[i] & 1) == 0)
             continue;
@@ -464,7 +464,8 @@ void Sweep::spoolColdCorners() {
         }
     }
     chainSpool_.flush();
-    pool_.sortFree();
+    if (pool_.live() < liveBefore)
+        pool_.sortFree();
     spoolAbove_ = std::max(openCorners_, 2 * pool_.live());
 }
 
@@ -479,7 +480,7 @@ void Sweep::spoolRun(std::uint32_t before, std::uint32_t after) {
             stretchAfter_.resize(name + 1);
         stretchAfter_[name] = before;
         const std::uint32_t mark = pool_.make(0, 0);
-        pool_[mark] = {kNestMark | kStretchMark, name, before ^ after};
+        pool_[mark] = {kNestMark, name | kSaddleHalf, before ^ after};
         pool_[before].link ^= run_.front() ^ mark;
         pool_[after].link ^= run_.back() ^ mark;
         for (const std::uint32_t vertex : run_)
@@ -913,8 +914,9 @@ void Sweep::closeOutline(std::uint32_t leftCorner, std::uint32_t rightCorner) {
     const auto visit = [&](std::uint32_t index) {
         const Vertex& v = pool_[index];
         if (v.isStretch()) {
-            stretches_.push_back({loop_.size(), v.y, stretchAfter_[v.y] != previous});
-            spooled += chainSpool_.size(v.y);
+            const std::uint32_t name = v.stretch();
+            stretches_.push_back({loop_.size(), name, stretchAfter_[name] != previous});
+            spooled += chainSpool_.size(name);
             return;
         }
         if (v.isMark()) {
