@@ -95,7 +95,8 @@ class VertexPool {
         std::uint32_t index = free_;
         if (index != kNil) {
             free_ = (*this)[index].link;
-            freeSlots_[index / 64] &= ~(std::uint64_t{1} << (index % 64));
+            if (sorting_)
+                freeSlots_[index / 64] &= ~(std::uint64_t{1} << (index % 64));
         } else {
             index = take();
         }
@@ -105,7 +106,8 @@ class VertexPool {
 
     void release(std::uint32_t index) {
         --live_;
-        freeSlots_[index / 64] |= std::uint64_t{1} << (index % 64);
+        if (sorting_)
+            freeSlots_[index / 64] |= std::uint64_t{1} << (index % 64);
         (*this)[index].link = free_;
         free_ = index;
     }
@@ -113,7 +115,13 @@ class VertexPool {
     // Sorts the free slots so that the next ones taken lie in the order of memory, as fresh
     // ones would: a chain then runs through memory at a steady stride, which the processor
     // foresees when it is walked, instead of hopping wherever its slots were freed.
+    // The free slots are marked from the first sort on, when the list is read once to mark them.
     void sortFree() {
+        if (!sorting_) {
+            for (std::uint32_t index = free_; index != kNil; index = (*this)[index].link)
+                freeSlots_[index / 64] |= std::uint64_t{1} << (index % 64);
+            sorting_ = true;
+        }
         free_ = kNil;
         for (std::size_t word = freeSlots_.size(); word-- > 0;) {
             for (std::uint64_t bits = freeSlots_[word]; bits != 0;) {
@@ -145,6 +153,7 @@ class VertexPool {
     std::uint32_t size_ = 0;
     std::uint32_t free_ = kNil;
     std::vector<std::uint64_t> freeSlots_;  // a bit per slot, set while it is free
+    bool sorting_ = false;                  // whether freeSlots_ is kept
     std::size_t live_ = 0;
 };
 
