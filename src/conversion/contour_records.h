@@ -21,19 +21,32 @@ class ContourRecords {
 
     // The contour of `corners`, at least one; both must outlive this.
     ContourRecords(EdgeCoordinates& coordinates, std::span<const Corner> corners)
-        : coordinates_(coordinates), corners_(corners) {}
+        : coordinates_(coordinates), count_(corners.size()), piece_(corners) {}
+
+    // The contour of `count` corners, at least one, that come from `pieces`; both must
+    // outlive this.
+    ContourRecords(EdgeCoordinates& coordinates, std::size_t count, OutlinePieces& pieces)
+        : coordinates_(coordinates), count_(count), pieces_(&pieces) {}
 
     // Whether every record has been written.
-    bool done() const { return next_ > corners_.size(); }
+    bool done() const { return next_ > count_; }
 
     // Appends the next piece of records to `out`: the move first, then at most kPieceCorners
     // draws. Throws what EdgeCoordinates throws, `out` then holding none of the piece.
     void writeNext(TextBlock& out);
 
   private:
+    // The corners not yet drawn to of the piece at hand, the next piece once it is used up.
+    std::span<const Corner> ahead();
+
     EdgeCoordinates& coordinates_;
-    std::span<const Corner> corners_;
-    std::size_t next_ = 0;  // the corner drawn to next; corners_.size() is the first again
+    std::size_t count_;
+    std::span<const Corner> piece_;
+    std::size_t at_ = 0;               // in piece_
+    OutlinePieces* pieces_ = nullptr;  // none: piece_ holds every corner
+    Corner first_{};
+    Corner previous_{};
+    std::size_t next_ = 0;  // the corner drawn to next; count_ is the first again
 };
 
 }  // namespace plotwick::conversion

@@ -3,6 +3,7 @@
 // What the outline tracer hands on: corners of outlines on the lattice of pixel edges, and
 // the sink that takes each outline once its nesting level is certain.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -17,6 +18,14 @@ struct Corner {
     friend bool operator==(const Corner&, const Corner&) = default;
 };
 
+// The corners of an outline too long to hold whole, given a piece at a time in order.
+class OutlinePieces {
+  public:
+    virtual ~OutlinePieces() = default;
+    // The next corners, empty once all have come. Valid until the next call.
+    virtual std::span<const Corner> next() = 0;
+};
+
 // Where the outlines go, each once it is final. An exception thrown here ends the trace.
 class OutlineSink {
   public:
@@ -24,6 +33,9 @@ class OutlineSink {
     // `corners` in order around the outline, at least four; the edge from the last corner
     // back to the first closes it. Valid only during the call.
     virtual void outline(int level, std::span<const Corner> corners) = 0;
+    // The same for an outline of `count` corners that come from `pieces`. A sink that can
+    // take them as they come overrides this; by default they are gathered and handed whole.
+    virtual void outlineInPieces(int level, std::size_t count, OutlinePieces& pieces);
 };
 
 }  // namespace plotwick::conversion

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "conversion/chain_spool.h"
 #include "conversion/outline_loops.h"
 #include "conversion/outline_nests.h"
 
@@ -55,6 +56,9 @@ constexpr std::uint32_t kNil = 0;
 constexpr std::uint32_t kFlip = UINT32_MAX;
 constexpr std::uint32_t kSaddleHalf = 0x8000'0000u;  // in Vertex::y
 constexpr std::uint32_t kNestMark = 0x8000'0000u;    // in Vertex::x: no corner but a nest
+// A stretch of corners that goes to the spool holds at least this many, fewer only where
+// little may stay in memory, so that its mark and its record cost little beside it.
+constexpr std::size_t kLeastStretch = 64;
 constexpr std::uint32_t kNoFace = UINT32_MAX;
 constexpr std::uint32_t kOutside = 0;  // the face round the picture, level 0
 constexpr int kWordBits = 64;
@@ -67,13 +71,16 @@ bool bitAt(std::span<const std::uint64_t> row, std::int32_t x) {
 // open end has kNil on its open side), which halves the links a corner costs: chains are only
 // ever walked from a known pair of neighbouring corners, so one neighbour always gives the
 // other. A nest waiting on a horizontal edge sits in the chain between the edge's corners as a
-// vertex of its own, marked in x, its id in y.
+// vertex of its own, marked in x, its id in y; so does a stretch of corners sent to the spool,
+// its name in y beside kSaddleHalf.
 struct Vertex {
     std::uint32_t x;
     std::uint32_t y;  // with kSaddleHalf at a saddle: a point where four outline edges meet
     std::uint32_t link;
 
-    bool isNest() const { return (x & kNestMark) != 0; }
+    bool isMark() const { return (x & kNestMark) != 0; }
+    bool isStretch() const { return isMark() && (y & kSaddleHalf) != 0; }
+    std::uint32_t stretch() const { return y & ~kSaddleHalf; }
     Corner corner() const { return {std::int32_t(x), std::int32_t(y & ~kSaddleHalf)}; }
 };
 
@@ -84,9 +91,12 @@ class VertexPool {
     VertexPool() { make(0, 0); }  // index 0 is kNil
 
     std::uint32_t make(std::int32_t x, std::int32_t y) {
+        ++live_;
         std::uint32_t index = free_;
         if (index != kNil) {
             free_ = (*this)[index].link;
+            if (sorting_)
+                freeSlots_[index / 64] &= ~(std::uint64_t{1} << (index % 64));
         } else {
             index = take();
         }
@@ -95,16 +105,46 @@ class VertexPool {
     }
 
     void release(std::uint32_t index) {
+        --live_;
+        if (sorting_)
+            freeSlots_[index / 64] |= std::uint64_t{1} << (index % 64);
         (*this)[index].link = free_;
         free_ = index;
     }
 
+    // Sorts the free slots so that the next ones taken lie in the order of memory, as fresh
+    // ones would: a chain then runs through memory at a steady stride, which the processor
+    // foresees when it is walked, instead of hopping wherever its slots were freed.
+    // The free slots are marked from the first sort on, when the list is read once to mark them.
+    void sortFree() {
+        if (!sorting_) {
+            for (std::uint32_t index = free_; index != kNil; index = (*this)[index].link)
+                freeSlots_[index / 64] |= std::uint64_t{1} << (index % 64);
+            sorting_ = true;
+        }
+        free_ = kNil;
+        for (std::size_t word = freeSlots_.size(); word-- > 0;) {
+            for (std::uint64_t bits = freeSlots_[word]; bits != 0;) {
+                const int bit = 63 - std::countl_zero(bits);
+                bits &= ~(std::uint64_t{1} << bit);
+                const auto index = std::uint32_t(word * 64 + std::size_t(bit));
+                (*this)[index].link = free_;
+                free_ = index;
+            }
+        }
+    }
+
     Vertex& operator[](std::uint32_t index) { return blocks_[index / kBlock][index % kBlock]; }
+
+    // Vertices in use.
+    std::size_t live() const { return live_; }
 
   private:
     std::uint32_t take() {
-        if (size_ % kBlock == 0)
+        if (size_ % kBlock == 0) {
             blocks_.push_back(std::make_unique_for_overwrite<Vertex[]>(kBlock));
+            freeSlots_.resize(freeSlots_.size() + kBlock / 64, 0);
+        }
         return size_++;
     }
 
@@ -112,6 +152,9 @@ class VertexPool {
     std::vector<std::unique_ptr<Vertex[]>> blocks_;
     std::uint32_t size_ = 0;
     std::uint32_t free_ = kNil;
+    std::vector<std::uint64_t> freeSlots_;  // a bit per slot, set while it is free
+    bool sorting_ = false;                  // whether freeSlots_ is kept
+    std::size_t live_ = 0;
 };
 
 // The sink, counting what it is handed.
@@ -120,6 +163,13 @@ class CountingSink final : public OutlineSink {
     explicit CountingSink(OutlineSink& sink) : sink_(sink) {}
     void outline(int level, std::span<const Corner> corners) override {
         sink_.outline(level, corners);
+        count(level);
+    }
+    void outlineInPieces(int level, std::size_t corners, OutlinePieces& pieces) override {
+        sink_.outlineInPieces(level, corners, pieces);
+        count(level);
+    }
+    void count(int level) {
         ++summary.outlines;
         summary.deepestLevel = std::max(summary.deepestLevel, level);
     }
@@ -132,14 +182,18 @@ class CountingSink final : public OutlineSink {
 class Sweep {
   public:
     Sweep(std::int32_t width, OutlineSink& sink, std::size_t waitingCorners,
-          const std::filesystem::path& spoolFolder)
+          const std::filesystem::path& spoolFolder, std::size_t openCorners)
         : sink_(sink),
           ends_(std::size_t(width) + 2),
           endFaces_(ends_.size()),
           oldPos_(ends_.size()),
           faces_(1, Face{kOutside, 0, OutlineNests::kNone, 0}),
           faceUses_(1),
-          nests_(waitingCorners, spoolFolder) {}
+          nests_(waitingCorners, spoolFolder),
+          chainSpool_(spoolFolder),
+          openCorners_(std::max<std::size_t>(openCorners, 1)),
+          leastStretch_(std::clamp<std::size_t>(openCorners / 16384, 1, kLeastStretch)),
+          spoolAbove_(openCorners_) {}
 
     void line(std::int32_t y, std::span<const std::uint64_t> below,
               std::span<const std::uint64_t> above);
@@ -192,6 +246,10 @@ class Sweep {
     bool join(const Arrived& left, const Arrived& right, std::uint32_t leftCorner,
               std::uint32_t rightCorner);
     void closeOutline(std::uint32_t leftCorner, std::uint32_t rightCorner);
+    void spoolColdCorners();
+    bool cold(std::uint32_t previous, std::uint32_t vertex, std::uint32_t next);
+    void spoolRun(std::uint32_t before, std::uint32_t after);
+    class SpooledLoop;
 
     // Faces: a union-find forest; each root counts the runs of it on the line (those below
     // still to read and those above written) and holds the nest of the outlines closed in it.
@@ -296,9 +354,28 @@ class Sweep {
     OutlineNests nests_;
     std::vector<Corner> loop_;
     struct WaitingNest {
-        std::size_t edge;  // in loop_: the corner its edge leaves
+        std::size_t edge;  // in the whole loop: the corner its edge leaves
+        std::size_t kept;  // the same in loop_, which holds no stretch from the spool
         OutlineNests::Id nest;
     };
+    // Open chains' corners in the spool, the vertex before each stretch of them (by name), and
+    // while one is being chosen, its vertices.
+    ChainSpool chainSpool_;
+    std::vector<std::uint32_t> stretchAfter_;
+    std::vector<std::uint32_t> run_;
+    std::vector<Corner> runCorners_;
+    std::size_t openCorners_;
+    std::size_t leastStretch_;
+    std::size_t spoolAbove_;
+    // The stretches on the outline closing: where each goes in loop_, its name, and whether
+    // the way round meets it from its end.
+    struct Stretch {
+        std::size_t at;
+        std::uint32_t name;
+        bool backwards;
+    };
+    std::vector<Stretch> stretches_;
+    std::vector<Corner> whole_;
     std::vector<WaitingNest> waiting_;
     std::vector<std::uint32_t> halves_;  // the saddle halves on the outline closing
     std::vector<Corner> passedTwice_;
@@ -354,7 +431,120 @@ void Sweep::line(std::int32_t y, std::span<const std::uint64_t> below,
     oldPos_ = ends_.size() - newCount_;
     std::memmove(ends_.data() + oldPos_, ends_.data(), newCount_ * sizeof(std::uint32_t));
     std::memmove(endFaces_.data() + oldPos_, endFaces_.data(), newCount_ * sizeof(std::uint32_t));
+    if (pool_.live() >= spoolAbove_)
+        spoolColdCorners();
 }
+
+// A vertex the sweep will not touch again before its outline closes: inside a chain, not on
+// this line, and neither a mark nor a saddle's half nor beside a mark, so that a nest's edge
+// and the vertex that tells a stretch's direction stay in memory.
+bool Sweep::cold(std::uint32_t previous, std::uint32_t vertex, std::uint32_t next) {
+    if (previous == kNil || next == kNil)
+        return false;
+    const Vertex& v = pool_[vertex];
+    return !v.isMark() && (v.y & kSaddleHalf) == 0 && v.y != std::uint32_t(y_) &&
+           !pool_[previous].isMark() && !pool_[next].isMark();
+}
+
+// Too many corners in memory: the cold middles of the open chains go to the spool, each run of
+// cold vertices replaced by one mark. Each chain is walked from its opening end on the line to
+// its closing one. The next walk waits till memory holds twice what stayed, so every walk
+// costs at most twice the corners made since the last.
+void Sweep::spoolColdCorners() {
+    const std::size_t liveBefore = pool_.live();
+    for (std::size_t i = oldPos_; i < ends_.size(); ++i) {
+        if ((ends_[i] & 1) == 0)
+            continue;
+        std::uint32_t previous = kNil;
+        std::uint32_t current = ends_[i] >> 1;
+        std::uint32_t before = kNil;
+        run_.clear();
+        while (current != kNil) {
+            const std::uint32_t next = pool_[current].link ^ previous;
+            if (cold(previous, current, next)) {
+                if (run_.empty())
+                    before = previous;
+                run_.push_back(current);
+            } else if (!run_.empty()) {
+                spoolRun(before, current);
+            }
+            previous = current;
+            current = next;
+        }
+    }
+    chainSpool_.flush();
+    if (pool_.live() < liveBefore)
+        pool_.sortFree();
+    spoolAbove_ = std::max(openCorners_, 2 * pool_.live());
+}
+
+// The run of cold vertices between `before` and `after` goes to the spool if it is long enough.
+void Sweep::spoolRun(std::uint32_t before, std::uint32_t after) {
+    if (run_.size() >= leastStretch_) {
+        runCorners_.clear();
+        for (const std::uint32_t vertex : run_)
+            runCorners_.push_back(pool_[vertex].corner());
+        const std::uint32_t name = chainSpool_.put(runCorners_);
+        if (stretchAfter_.size() <= name)
+            stretchAfter_.resize(name + 1);
+        stretchAfter_[name] = before;
+        const std::uint32_t mark = pool_.make(0, 0);
+        pool_[mark] = {kNestMark, name | kSaddleHalf, before ^ after};
+        pool_[before].link ^= run_.front() ^ mark;
+        pool_[after].link ^= run_.back() ^ mark;
+        for (const std::uint32_t vertex : run_)
+            pool_.release(vertex);
+    }
+    run_.clear();
+}
+
+// The corners of an outline closing that holds stretches from the spool: those kept in loop_
+// with the stretches read back in between, a bounded piece at a time.
+class Sweep::SpooledLoop final : public OutlinePieces {
+  public:
+    SpooledLoop(std::span<const Corner> kept, std::span<const Stretch> stretches, ChainSpool& spool)
+        : kept_(kept), stretches_(stretches), spool_(spool) {}
+
+    std::span<const Corner> next() override {
+        for (;;) {
+            if (reading_) {
+                const Stretch& s = stretches_[stretch_];
+                const std::size_t size = spool_.size(s.name);
+                if (read_ < size) {
+                    buffer_.resize(std::min(kPiece, size - read_));
+                    spool_.read(s.name, s.backwards, read_, buffer_);
+                    read_ += buffer_.size();
+                    return buffer_;
+                }
+                spool_.drop(s.name);
+                reading_ = false;
+                ++stretch_;
+            }
+            const std::size_t until =
+                stretch_ < stretches_.size() ? stretches_[stretch_].at : kept_.size();
+            if (at_ < until) {
+                const std::span<const Corner> piece = kept_.subspan(at_, until - at_);
+                at_ = until;
+                return piece;
+            }
+            if (stretch_ == stretches_.size())
+                return {};
+            reading_ = true;
+            read_ = 0;
+        }
+    }
+
+  private:
+    static constexpr std::size_t kPiece = std::size_t(1) << 16;
+    std::span<const Corner> kept_;
+    std::span<const Stretch> stretches_;
+    ChainSpool& spool_;
+    std::vector<Corner> buffer_;
+    std::size_t at_ = 0;       // in kept_
+    std::size_t stretch_ = 0;  // in stretches_
+    bool reading_ = false;
+    std::size_t read_ = 0;  // of the stretch being read
+};
 
 std::uint32_t Sweep::find(std::uint32_t face) {
     std::uint32_t root = face;
@@ -726,12 +916,20 @@ void Sweep::closeOutline(std::uint32_t leftCorner, std::uint32_t rightCorner) {
     loop_.clear();
     halves_.clear();
     waiting_.clear();
+    stretches_.clear();
+    std::size_t spooled = 0;  // corners of the stretches met so far
     std::uint32_t previous = leftCorner;
     std::uint32_t current = rightCorner;
     const auto visit = [&](std::uint32_t index) {
         const Vertex& v = pool_[index];
-        if (v.isNest()) {
-            waiting_.push_back({loop_.size() - 1, v.y});
+        if (v.isStretch()) {
+            const std::uint32_t name = v.stretch();
+            stretches_.push_back({loop_.size(), name, stretchAfter_[name] != previous});
+            spooled += chainSpool_.size(name);
+            return;
+        }
+        if (v.isMark()) {
+            waiting_.push_back({loop_.size() - 1 + spooled, loop_.size() - 1, v.y});
             return;
         }
         if (v.y & kSaddleHalf)
@@ -774,12 +972,28 @@ void Sweep::closeOutline(std::uint32_t leftCorner, std::uint32_t rightCorner) {
     // Cut at the points passed twice. Pieces that run round the other way have the other
     // colour inside: holes one level deeper.
     const bool cut = !passedTwice_.empty();
+    const std::int32_t base = faces_[outside].level;
+
+    // Stretches from the spool go straight on to the sink where the outline goes there whole;
+    // otherwise they are read back into the loop.
+    const std::size_t kept = loop_.size();
+    if (!stretches_.empty()) {
+        SpooledLoop pieces(loop_, stretches_, chainSpool_);
+        if (!cut && base != kUnknown) {
+            sink_.outlineInPieces(base + 1, kept + spooled, pieces);
+        } else {
+            whole_.clear();
+            for (auto piece = pieces.next(); !piece.empty(); piece = pieces.next())
+                whole_.insert(whole_.end(), piece.begin(), piece.end());
+            loop_.swap(whole_);
+            stretches_.clear();
+        }
+    }
     if (cut)
         cutAtCorners(loop_, passedTwice_, pieces_);
 
     // Everything goes to the face outside, at levels relative to it: at once when that is the
     // outside of the picture, into its nest otherwise.
-    const std::int32_t base = faces_[outside].level;
     const auto place = [&](int relative, std::span<const Corner> corners) {
         if (base != kUnknown)
             sink_.outline(base + relative, corners);
@@ -797,15 +1011,19 @@ void Sweep::closeOutline(std::uint32_t leftCorner, std::uint32_t rightCorner) {
     if (cut) {
         for (std::size_t p = 0; p + 1 < pieces_.starts.size(); ++p)
             place(pieces_.clockwise[p] ? 1 : 2, pieces_.piece(p));
-    } else {
+    } else if (stretches_.empty()) {
         place(1, loop_);
     }
     placeNest(insideNest, 1);
     // A nest on an edge waits below it. Going round, the right of the way has the level of
     // this outline; the left is outside it, or inside a hole.
+    // Where stretches were handed on from the spool, loop_ holds the corners kept in memory,
+    // and each nest's edge lies among them: no stretch comes beside a nest.
+    const bool wholeLoop = stretches_.empty();
     const std::size_t n = loop_.size();
     for (const WaitingNest& w : waiting_) {
-        const bool rightward = loop_[(w.edge + 1) % n].x > loop_[w.edge].x;
+        const std::size_t edge = wholeLoop ? w.edge : w.kept;
+        const bool rightward = loop_[(edge + 1) % n].x > loop_[edge].x;
         const bool holeOnLeft = cut && !pieces_.clockwise[pieces_.pieceOfEdge[w.edge]];
         placeNest(w.nest, rightward ? 1 : (holeOnLeft ? 2 : 0));
     }
@@ -814,7 +1032,7 @@ void Sweep::closeOutline(std::uint32_t leftCorner, std::uint32_t rightCorner) {
 }  // namespace
 
 TraceSummary traceOutlines(DarkRows& rows, OutlineSink& sink, std::size_t waitingCorners,
-                           const std::filesystem::path& spoolFolder) {
+                           const std::filesystem::path& spoolFolder, std::size_t openCorners) {
     const std::int32_t width = rows.width();
     const std::int32_t height = rows.height();
     if (width == 0) {
@@ -822,7 +1040,7 @@ TraceSummary traceOutlines(DarkRows& rows, OutlineSink& sink, std::size_t waitin
             rows.nextRowUp();
         return {};
     }
-    Sweep sweep(width, sink, waitingCorners, spoolFolder);
+    Sweep sweep(width, sink, waitingCorners, spoolFolder, openCorners);
     std::vector<std::uint64_t> below(rows.words(), 0);
     std::vector<std::uint64_t> above(rows.words(), 0);
     for (std::int32_t y = 0; y <= height; ++y) {

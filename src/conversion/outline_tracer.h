@@ -35,9 +35,14 @@ struct TraceSummary {
 // touch; until then it waits in memory. Throws what the rows and the sink throw.
 // The outlines waiting keep up to `waitingCorners` corners in memory, the rest in a temporary
 // file in `spoolFolder` (empty: where scratch files go; platform::EInOutError when that fails).
+// The outlines still open keep about `openCorners` in memory, or twice those near their ends
+// on the sweep line if more; their other corners go to a temporary file there too, and an
+// outline that comes back from it whole goes to the sink in pieces.
 inline constexpr std::size_t kWaitingCornersInMemory = std::size_t(1) << 24;  // 128 MiB
+inline constexpr std::size_t kOpenCornersInMemory = std::size_t(1) << 20;     // 12 MiB
 TraceSummary traceOutlines(DarkRows& rows, OutlineSink& sink,
                            std::size_t waitingCorners = kWaitingCornersInMemory,
-                           const std::filesystem::path& spoolFolder = {});
+                           const std::filesystem::path& spoolFolder = {},
+                           std::size_t openCorners = kOpenCornersInMemory);
 
 }  // namespace plotwick::conversion

@@ -37,13 +37,22 @@ RegionSpools::RegionSpools(RecordBuffer& output, const ExactPitch& pitch, std::s
 
 void RegionSpools::outline(int level, std::span<const Corner> corners) {
     ContourRecords contour(coordinates_, corners);
+    add(level, corners.size(), contour);
+}
+
+void RegionSpools::outlineInPieces(int level, std::size_t count, OutlinePieces& pieces) {
+    ContourRecords contour(coordinates_, count, pieces);
+    add(level, count, contour);
+}
+
+void RegionSpools::add(int level, std::size_t corners, ContourRecords& contour) {
     if (level == 1) {
         if (!statementOpen_) {
             openStatement(true);
             outputRegionCorners_ = 0;
         }
         TextBlock& out = output_.pending();
-        if (splitRegion(out, outputRegionCorners_, corners.size()))
+        if (splitRegion(out, outputRegionCorners_, corners))
             ++statements_;
         while (!contour.done()) {
             contour.writeNext(out);
@@ -57,7 +66,7 @@ void RegionSpools::outline(int level, std::span<const Corner> corners) {
     Level& waiting = levels_[index];
     TextBlock& text = waiting.text;
     std::size_t before = text.size();
-    if (splitRegion(text, waiting.regionCorners, corners.size()))
+    if (splitRegion(text, waiting.regionCorners, corners))
         ++statements_;
     while (!contour.done()) {
         contour.writeNext(text);

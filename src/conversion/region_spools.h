@@ -28,6 +28,8 @@
 
 namespace plotwick::conversion {
 
+class ContourRecords;
+
 class RegionSpools final : public OutlineSink {
   public:
     static constexpr std::size_t kRegionCorners = 2000;
@@ -46,6 +48,8 @@ class RegionSpools final : public OutlineSink {
     // each next one and back to the first, each giving only the coordinate that changes.
     // Throws what the output or the temporary file throws.
     void outline(int level, std::span<const Corner> corners) override;
+    // The same for an outline whose corners come in pieces, which are written as they come.
+    void outlineInPieces(int level, std::size_t count, OutlinePieces& pieces) override;
 
     // Told, while finish() writes out, the bytes written of all that waited; may throw to stop.
     using Written = std::function<void(std::uint64_t done, std::uint64_t total)>;
@@ -63,6 +67,7 @@ class RegionSpools final : public OutlineSink {
         std::size_t regionCorners = 0;  // in the level's last region statement
     };
 
+    void add(int level, std::size_t corners, ContourRecords& contour);
     // Ends the region statement in `out` and begins another when `corners` more would take
     // it past kRegionCorners.
     bool splitRegion(TextBlock& out, std::size_t& regionCorners, std::size_t corners);

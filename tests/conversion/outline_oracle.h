@@ -40,7 +40,12 @@ class CollectedOutlines : public OutlineSink {
     void outline(int level, std::span<const Corner> corners) override {
         outlines.push_back({level, {corners.begin(), corners.end()}});
     }
+    void outlineInPieces(int level, std::size_t count, OutlinePieces& pieces) override {
+        ++inPieces;
+        OutlineSink::outlineInPieces(level, count, pieces);
+    }
     std::vector<TracedOutline> outlines;
+    std::size_t inPieces = 0;  // of the outlines, those handed in pieces
 };
 
 // The outlines painted: each level in order, dark for odd levels and white for even ones,

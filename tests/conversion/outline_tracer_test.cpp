@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "conversion/dark_rows.h"
@@ -60,21 +61,24 @@ Grid transformed(const Grid& grid, bool mirror, bool negative) {
     return out;
 }
 
-std::vector<TracedOutline> trace(const Grid& grid, bool mirror = false, bool negative = false) {
+std::vector<TracedOutline> trace(const Grid& grid, bool mirror = false, bool negative = false,
+                                 std::size_t openCorners = kOpenCornersInMemory) {
     const auto bitmap = testing::pictureFromRows(rowsOf(grid));
     platform::MonoBitmapRows rows(bitmap);
     DarkRows dark(rows, mirror, negative);
     CollectedOutlines sink;
-    const TraceSummary summary = traceOutlines(dark, sink);
+    const TraceSummary summary =
+        traceOutlines(dark, sink, kWaitingCornersInMemory, {}, openCorners);
     EXPECT_EQ(summary.outlines, sink.outlines.size());
     return sink.outlines;
 }
 
 // Traces `grid` as asked and checks the outlines against the expected picture: each one on its
 // own, and all of them painted together.
-void expectTracedExactly(const Grid& grid, bool mirror = false, bool negative = false) {
+void expectTracedExactly(const Grid& grid, bool mirror = false, bool negative = false,
+                         std::size_t openCorners = kOpenCornersInMemory) {
     const Grid expected = transformed(grid, mirror, negative);
-    const auto outlines = trace(grid, mirror, negative);
+    const auto outlines = trace(grid, mirror, negative, openCorners);
     EXPECT_EQ(outlineFaults(outlines, expected), "");
     EXPECT_EQ(testing::levelFaults(outlines, grid.width, grid.height), "");
     const Grid painted = paint(outlines, grid.width, grid.height);
@@ -137,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 // Random pictures of awkward widths, at densities from sparse to nearly full, pixel by pixel
-// so that corners touch everywhere, mirrored and negative as well.
+// so that corners touch everywhere, mirrored and negative as well, and with the open outlines'
+// cold corners going through the temporary file as soon as there are any.
 TEST(RandomPictures, TraceExactly) {
     std::mt19937 random(12);
     std::uniform_real_distribution<double> chance(0.0, 1.0);
@@ -152,10 +157,11 @@ TEST(RandomPictures, TraceExactly) {
                     line.push_back(chance(random) < density);
                 grid.dark.push_back(line);
             }
-            for (const int variant : {0, 1, 2, 3}) {
+            for (const int variant : {0, 1, 2, 3, 4, 7}) {
                 SCOPED_TRACE("width " + std::to_string(width) + ", density " +
                              std::to_string(density) + ", variant " + std::to_string(variant));
-                expectTracedExactly(grid, variant & 1, variant & 2);
+                expectTracedExactly(grid, variant & 1, variant & 2,
+                                    (variant & 4) != 0 ? 1 : kOpenCornersInMemory);
                 if (::testing::Test::HasFailure()) {
                     for (const auto& row : rowsOf(grid))
                         ADD_FAILURE() << row;
@@ -188,37 +194,108 @@ TEST(RandomPictures, SmallOnesTraceExactly) {
     }
 }
 
-// Outlines that wait beyond the memory they may keep go through a temporary file and come
-// back the same, in the same order.
-TEST(WaitingOutlines, AreTheSameFromMemoryAndFromTheTemporaryFile) {
-    std::mt19937 random(21);
-    std::vector<std::string> rows(150, std::string(150, '.'));
+// A bar up the left edge with teeth two pixels thick at 45 degrees every four rows: one
+// outline open from the bottom row to the top, its corners gathering on the way.
+std::vector<std::string> comb(std::size_t side) {
+    std::vector<std::string> rows(side, std::string(side, '.'));
+    for (std::size_t y = 0; y < side; ++y) {
+        rows[y][0] = rows[y][1] = '#';
+        for (std::size_t x = 2; x < side; ++x)
+            if ((y + x) % 4 < 2)
+                rows[y][x] = '#';
+    }
+    return rows;
+}
+
+std::vector<std::string> randomPixels(std::size_t side, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<std::string> rows(side, std::string(side, '.'));
     for (auto& row : rows)
         for (auto& c : row)
             c = random() % 2 == 0 ? '#' : '.';
-    // A frame round it all, so that everything inside waits until the top.
-    for (std::size_t i = 0; i < 150; ++i) {
-        rows[0][i] = rows[149][i] = rows[i][0] = rows[i][149] = '#';
-        rows[1][i] = rows[148][i] = rows[i][1] = rows[i][148] = '.';
+    return rows;
+}
+
+// A frame round it all, so that everything inside waits until the top.
+std::vector<std::string> framed(std::vector<std::string> rows) {
+    const std::size_t side = rows.size();
+    for (std::size_t i = 0; i < side; ++i) {
+        rows[0][i] = rows[side - 1][i] = rows[i][0] = rows[i][side - 1] = '#';
+        rows[1][i] = rows[side - 2][i] = rows[i][1] = rows[i][side - 2] = '.';
     }
-    const auto bitmap = testing::pictureFromRows(rows);
-    const auto traced = [&](std::size_t waitingCorners) {
+    return rows;
+}
+
+struct SpooledCase {
+    std::string name;
+    std::vector<std::string> rows;
+    std::size_t waitingCorners;  // of the outlines waiting for their level
+    std::size_t openCorners;     // of the outlines still open
+    bool inPieces;               // whether the long outline reaches the sink in pieces
+    bool sameOrder;              // whether the outlines come in the same order
+    friend void PrintTo(const SpooledCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SpooledOutlines : public ::testing::TestWithParam<SpooledCase> {};
+
+// Outlines that wait, or stay open, beyond the memory they may keep go through a temporary
+// file and come back the same: whole to the sink, in pieces to it, or into the outlines
+// waiting, cut at their corners or not. They come in the same order where no two open
+// outlines touch at a corner; where some do, the saddles of an outline closing are settled in
+// the order of their corners' slots, which the spool hands out again in another order, so
+// there only each level's outlines must be the same.
+TEST_P(SpooledOutlines, AreTheSameAsFromMemory) {
+    const SpooledCase& c = GetParam();
+    const auto bitmap = testing::pictureFromRows(c.rows);
+    std::size_t pieces = 0;
+    const auto traced = [&](std::size_t waitingCorners, std::size_t openCorners) {
         platform::MonoBitmapRows source(bitmap);
         DarkRows dark(source, false, false);
         CollectedOutlines sink;
-        traceOutlines(dark, sink, waitingCorners);
+        traceOutlines(dark, sink, waitingCorners, {}, openCorners);
+        pieces = sink.inPieces;
         return sink.outlines;
     };
-    const auto inMemory = traced(std::size_t(1) << 30);
-    const auto spooled = traced(16);
-    ASSERT_GT(inMemory.size(), 1000u);
+    const auto byLevel = [&](std::vector<TracedOutline> outlines) {
+        if (!c.sameOrder)
+            std::sort(outlines.begin(), outlines.end(), [](const auto& a, const auto& b) {
+                const auto before = [](Corner p, Corner q) {
+                    return std::tie(p.x, p.y) < std::tie(q.x, q.y);
+                };
+                return a.level != b.level ? a.level < b.level
+                                          : std::lexicographical_compare(
+                                                a.corners.begin(), a.corners.end(),
+                                                b.corners.begin(), b.corners.end(), before);
+            });
+        return outlines;
+    };
+    const auto inMemory = byLevel(traced(std::size_t(1) << 30, std::size_t(1) << 30));
+    EXPECT_EQ(pieces, 0u);
+    const auto spooled = byLevel(traced(c.waitingCorners, c.openCorners));
+    EXPECT_EQ(pieces > 0, c.inPieces);
+    ASSERT_GT(inMemory.size(), 0u);
     ASSERT_EQ(spooled.size(), inMemory.size());
     for (std::size_t i = 0; i < inMemory.size(); ++i) {
         EXPECT_EQ(spooled[i].level, inMemory[i].level) << "outline " << i;
         EXPECT_TRUE(spooled[i].corners == inMemory[i].corners) << "outline " << i;
     }
-    EXPECT_EQ(outlineFaults(spooled, gridOf(rows)), "");
+    EXPECT_EQ(outlineFaults(spooled, gridOf(c.rows)), "");
 }
+
+constexpr std::size_t kAll = std::size_t(1) << 30;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpooledOutlines,
+    ::testing::Values(
+        SpooledCase{"WaitingRandomPixels", framed(randomPixels(150, 21)), 16, kAll, false, true},
+        SpooledCase{"OpenRandomPixels", randomPixels(150, 22), kAll, 1, true, false},
+        SpooledCase{"OpenAndWaitingRandomPixels", framed(randomPixels(150, 23)), 16, 1, true,
+                    false},
+        SpooledCase{"OpenComb", comb(300), kAll, 1, true, true},
+        SpooledCase{"OpenCombInLargeStretches", comb(300), kAll, 2000, true, true},
+        SpooledCase{"OpenCombInAFrame", framed(comb(300)), kAll, 1, true, true},
+        SpooledCase{"OpenAndWaitingCombInAFrame", framed(comb(300)), 16, 1, true, true}),
+    [](const auto& info) { return info.param.name; });
 
 // The waiting outlines' temporary file goes into the folder the edge chose for the output's
 // scratch files, without a name there; a folder that takes none is named in the error.

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/core/errors.h"
@@ -78,9 +81,26 @@ TEST(RegionSpools, LevelsOfOnePolarityWithNothingBetweenShareAStatement) {
     EXPECT_EQ(out.text(), "%LPD*%\r\nG36*\r\n" + contour + contour + contour + "G37*\r\n");
 }
 
+// Corners handed a piece of at most `size` at a time.
+class PiecesOf final : public OutlinePieces {
+  public:
+    PiecesOf(std::span<const Corner> corners, std::size_t size) : corners_(corners), size_(size) {}
+    std::span<const Corner> next() override {
+        const std::size_t n = std::min(size_, corners_.size() - at_);
+        const auto piece = corners_.subspan(at_, n);
+        at_ += n;
+        return piece;
+    }
+
+  private:
+    std::span<const Corner> corners_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
 // A staircase of many corners: written in several pieces, and at a deeper level spilled to
-// the temporary file in the middle of the contour, it is still one contour with every
-// coordinate exact.
+// the temporary file in the middle of the contour, handed whole or in pieces that do not fall
+// where the writer's pieces do, it is still one contour with every coordinate exact.
 TEST(RegionSpools, ALongOutlineIsOneContourWhereverItWaits) {
     constexpr std::int32_t kSteps = 5000;
     std::vector<Corner> stairs = {{0, 0}};
@@ -103,20 +123,30 @@ TEST(RegionSpools, ALongOutlineIsOneContourWhereverItWaits) {
         const Corner to = stairs[i % stairs.size()];
         contour += (to.x != from.x ? "X" + x(to.x) : "Y" + y(to.y)) + "D01*\r\n";
     }
-    for (const int level : {1, 2}) {
-        for (const std::size_t memoryBytes : {std::size_t(16), std::size_t(1) << 30}) {
-            SCOPED_TRACE("level " + std::to_string(level) + ", " + std::to_string(memoryBytes) +
-                         " bytes in memory");
-            MemoryOutput out;
-            RecordBuffer buffer(out, 256);
-            const ExactPitch pitch = ExactPitch::fromFieldText("254");
-            RegionSpools spools(buffer, pitch, memoryBytes);
+    for (const auto& [level, memoryBytes, pieceSize] :
+         std::vector<std::tuple<int, std::size_t, std::size_t>>{{1, 16, 0},
+                                                                {1, std::size_t(1) << 30, 0},
+                                                                {2, 16, 0},
+                                                                {2, std::size_t(1) << 30, 0},
+                                                                {1, 16, 1},
+                                                                {1, std::size_t(1) << 30, 3000},
+                                                                {2, 16, 4097},
+                                                                {2, std::size_t(1) << 30, 7}}) {
+        SCOPED_TRACE("level " + std::to_string(level) + ", " + std::to_string(memoryBytes) +
+                     " bytes in memory, pieces of " + std::to_string(pieceSize));
+        MemoryOutput out;
+        RecordBuffer buffer(out, 256);
+        const ExactPitch pitch = ExactPitch::fromFieldText("254");
+        RegionSpools spools(buffer, pitch, memoryBytes);
+        PiecesOf pieces(stairs, pieceSize);
+        if (pieceSize == 0)
             spools.outline(level, stairs);
-            EXPECT_EQ(spools.finish(), 1);
-            buffer.flush();
-            EXPECT_EQ(out.text(), (level == 1 ? "%LPD*%\r\n" : "%LPC*%\r\n") +
-                                      ("G36*\r\n" + contour) + "G37*\r\n");
-        }
+        else
+            spools.outlineInPieces(level, stairs.size(), pieces);
+        EXPECT_EQ(spools.finish(), 1);
+        buffer.flush();
+        EXPECT_EQ(out.text(),
+                  (level == 1 ? "%LPD*%\r\n" : "%LPC*%\r\n") + ("G36*\r\n" + contour) + "G37*\r\n");
     }
 }
 
