@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "conversion/reused_slots.h"
 #include "conversion/spool_file.h"
 
 namespace plotwick::conversion {
@@ -20,14 +21,7 @@ ChainSpool::ChainSpool(std::filesystem::path folder) : folder_(std::move(folder)
 ChainSpool::~ChainSpool() = default;
 
 std::uint32_t ChainSpool::put(std::span<const Corner> corners) {
-    std::uint32_t stretch = 0;
-    if (!free_.empty()) {
-        stretch = free_.back();
-        free_.pop_back();
-    } else {
-        stretch = std::uint32_t(stretches_.size());
-        stretches_.emplace_back();
-    }
+    const std::uint32_t stretch = takeSlot(free_, stretches_);
     stretches_[stretch] = {written_ + pending_.size(), corners.size()};
     pending_.insert(pending_.end(), corners.begin(), corners.end());
     if (pending_.size() >= kPendingCorners)

@@ -12,6 +12,7 @@
 #include "conversion/chain_spool.h"
 #include "conversion/outline_loops.h"
 #include "conversion/outline_nests.h"
+#include "conversion/reused_slots.h"
 
 namespace plotwick::conversion {
 
@@ -301,14 +302,7 @@ class Sweep {
         const std::size_t needed = std::size_t(std::max(first, second)) + 1;
         if (saddleOf_.size() < needed)
             saddleOf_.resize(std::max(needed, 2 * saddleOf_.size()));
-        std::uint32_t slot = 0;
-        if (!freeSaddles_.empty()) {
-            slot = freeSaddles_.back();
-            freeSaddles_.pop_back();
-        } else {
-            slot = std::uint32_t(saddles_.size());
-            saddles_.emplace_back();
-        }
+        const std::uint32_t slot = takeSlot(freeSaddles_, saddles_);
         saddles_[slot] = {{first, second}, {start.whiteBelow, start.whiteAbove}};
         saddleOf_[first] = slot;
         saddleOf_[second] = slot;
@@ -642,15 +636,9 @@ void Sweep::keepJoinedAway() {
 
 // A face met for the first time, with one run: the run above the line now being written.
 std::uint32_t Sweep::newFace() {
-    std::uint32_t face = 0;
-    if (!freeFaces_.empty()) {
-        face = freeFaces_.back();
-        freeFaces_.pop_back();
-    } else {
-        face = std::uint32_t(faces_.size());
-        faces_.emplace_back();
+    const std::uint32_t face = takeSlot(freeFaces_, faces_);
+    if (faceUses_.size() < faces_.size())
         faceUses_.emplace_back();
-    }
     faces_[face] = {face, 1, OutlineNests::kNone, kUnknown};
     return face;
 }
