@@ -21,6 +21,9 @@
 // GROUPS, letters run together, picks what is measured (default all): s sizes, t the times
 // of targets 1 to 3, p the times against potrace, m memory.
 //   plotwick-bench-outlines --baseline IN BYTES OUT     (one baseline run, used by the above)
+//   plotwick-bench-outlines --signed-baseline IN BYTES OUT
+//            (the same with the bytes signed as an RS-274X file signs itself: the floor that
+//            the file's own signature sets under targets 1 and 2, measured beside them)
 //
 // Exit status 0 when every target holds. POSIX only (posix_spawn, wait4, fsync).
 
@@ -41,6 +44,7 @@
 #include "child_process.h"
 #include "flag_pairs.h"
 #include "paired_timing.h"
+#include "platform/core/md5_output.h"
 
 namespace plotwick::bench {
 namespace {
@@ -57,27 +61,55 @@ void syncFile(const fs::path& path) {
     }
 }
 
+// Hands every text to a file descriptor; the signed baseline's bytes go out through it.
+class DescriptorOutput : public platform::TextOutput {
+  public:
+    explicit DescriptorOutput(int fd) : fd_(fd) {}
+    void write(std::string_view text) override {
+        while (ok_ && !text.empty()) {
+            const ssize_t written = ::write(fd_, text.data(), text.size());
+            ok_ = written > 0;
+            if (ok_)
+                text.remove_prefix(std::size_t(written));
+        }
+    }
+    bool ok() const { return ok_; }
+
+  private:
+    int fd_;
+    bool ok_ = true;
+};
+
 // The baseline of the time target, run as a process of its own: reads `input` whole, then
-// writes `bytes` bytes to `output` and waits until they are on the disk.
-int readAndWriteDurably(const fs::path& input, std::uint64_t bytes, const fs::path& output) {
-    std::vector<char> buffer(std::size_t(1) << 20, 0);
+// writes `bytes` bytes to `output` and waits until they are on the disk. `signed_` passes them
+// through the signature every RS-274X file carries of itself (platform::Md5Output), which
+// no conversion can leave out: that side is the floor of the target. The bytes are lines
+// shaped like the outlines' records, so the signature drops as many line ends as there.
+int readAndWriteDurably(const fs::path& input, std::uint64_t bytes, const fs::path& output,
+                        bool signed_) {
+    std::string buffer(std::size_t(1) << 20, '\0');
     if (std::FILE* in = std::fopen(input.c_str(), "rb")) {
         while (std::fread(buffer.data(), 1, buffer.size(), in) == buffer.size()) {
         }
         std::fclose(in);
     }
-    std::fill(buffer.begin(), buffer.end(), 'X');
+    const std::string_view line = "X12345678D01*\n";
+    for (std::size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = line[i % line.size()];
     const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
         return 1;
-    for (std::uint64_t done = 0; done < bytes;) {
+    DescriptorOutput file(fd);
+    platform::Md5Output signature(file);
+    platform::TextOutput& out = signed_ ? static_cast<platform::TextOutput&>(signature) : file;
+    for (std::uint64_t done = 0; done < bytes && file.ok();) {
         const std::size_t step = std::size_t(std::min<std::uint64_t>(buffer.size(), bytes - done));
-        const ssize_t written = ::write(fd, buffer.data(), step);
-        if (written <= 0)
-            return 1;
-        done += std::uint64_t(written);
+        out.write(std::string_view(buffer).substr(0, step));
+        done += step;
     }
-    const bool synced = ::fsync(fd) == 0;
+    if (signed_ && signature.hexDigest().empty())
+        return 1;
+    const bool synced = file.ok() && ::fsync(fd) == 0;
     return ::close(fd) == 0 && synced ? 0 : 1;
 }
 
@@ -97,6 +129,7 @@ struct Figure {
     Spread spread;
     double limit;
     bool below = false;  // the target is strictly below the limit
+    bool floor = false;  // not a target: the least a conversion can take, beside the limit
 };
 
 class Bench {
@@ -220,7 +253,6 @@ class Bench {
         if (!runOk(convert(realistic, "x")))
             return false;
         const std::string bytes = std::to_string(fs::file_size(output()));
-        const fs::path baselineOut = o_.folder / "baseline.out";
         auto xDurably = [this, realistic](double& seconds) {
             const auto start = Clock::now();
             const bool ok = runOk(convert(realistic, "x"));
@@ -228,17 +260,41 @@ class Bench {
             seconds = std::chrono::duration<double>(Clock::now() - start).count();
             return ok;
         };
-        bool ok = paired(
-            "1. X run + fsync / (read IN, write its size, fsync), realistic_16000", xDurably,
-            timed({o_.self, "--baseline", input(realistic).string(), bytes, baselineOut.string()}),
-            1.5);
-        fs::remove(baselineOut);
-        for (const std::string name : {"random_4000", "dither_4000"})
-            ok = ok && paired("2. X run / D run, " + name, timed(convert(name, "x")),
-                              timed(convert(name, "d")), 3.0);
+        bool ok = paired("1. X run + fsync / (read IN, write its size, fsync), realistic_16000",
+                         xDurably, baseline("--baseline", realistic, bytes), 1.5);
+        ok = ok && floorPair("1. floor: the same baseline, its bytes signed / the baseline",
+                             baseline("--signed-baseline", realistic, bytes),
+                             baseline("--baseline", realistic, bytes), 1.5);
+        for (const std::string name : {"random_4000", "dither_4000"}) {
+            if (!ok || !runOk(convert(name, "x")))
+                return false;
+            const std::string xBytes = std::to_string(fs::file_size(output()));
+            ok = paired("2. X run / D run, " + name, timed(convert(name, "x")),
+                        timed(convert(name, "d")), 3.0) &&
+                 floorPair("2. floor: (read IN, write X's size signed, fsync) / D run, " + name,
+                           baseline("--signed-baseline", name, xBytes), timed(convert(name, "d")),
+                           3.0);
+        }
+        fs::remove(o_.folder / "baseline.out");
         ok = ok && paired("3. X run, random_4000 / random_2000", timed(convert("random_4000", "x")),
                           timed(convert("random_2000", "x")), 4.5);
         return ok;
+    }
+
+    // One run of this program as the baseline of `picture`, writing `bytes` bytes.
+    std::function<bool(double&)> baseline(const std::string& mode, const std::string& picture,
+                                          const std::string& bytes) const {
+        return timed(
+            {o_.self, mode, input(picture).string(), bytes, (o_.folder / "baseline.out").string()});
+    }
+
+    // A pair measured like a target's, reported as the floor under that target's limit.
+    bool floorPair(const std::string& what, const std::function<bool(double&)>& a,
+                   const std::function<bool(double&)>& b, double limit) {
+        if (!paired(what, a, b, limit))
+            return false;
+        figures_.back().floor = true;
+        return true;
     }
 
     bool againstPotrace() {
@@ -324,9 +380,13 @@ class Bench {
         bool holds = true;
         for (const Figure& f : figures_) {
             const bool held = f.below ? f.spread.median < f.limit : f.spread.median <= f.limit;
-            holds &= held;
+            if (!f.floor)
+                holds &= held;
+            const char* verdict = f.floor
+                                      ? (held ? "floor below the limit" : "floor ABOVE the limit")
+                                      : (held ? "holds" : "FAILS");
             std::printf("%-72s %8.3f %8.3f %8.3f %7.2f  %s\n", f.what.c_str(), f.spread.median,
-                        f.spread.min, f.spread.max, f.limit, held ? "holds" : "FAILS");
+                        f.spread.min, f.spread.max, f.limit, verdict);
         }
         std::printf("(%d pairs or runs each)\n", o_.repeat);
         return holds;
@@ -342,8 +402,10 @@ class Bench {
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
-    if (argc == 5 && std::string(argv[1]) == "--baseline")
-        return plotwick::bench::readAndWriteDurably(argv[2], std::stoull(argv[3]), argv[4]);
+    if (argc == 5 &&
+        (std::string(argv[1]) == "--baseline" || std::string(argv[1]) == "--signed-baseline"))
+        return plotwick::bench::readAndWriteDurably(argv[2], std::stoull(argv[3]), argv[4],
+                                                    std::string(argv[1]) == "--signed-baseline");
     plotwick::bench::Options options;
     options.self = fs::canonical("/proc/self/exe").string();
     plotwick::bench::readFlagPairs(argc, argv, [&](std::string_view flag, const char* value) {
