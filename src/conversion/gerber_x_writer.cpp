@@ -86,16 +86,25 @@ RegionSummary writeGerberX(platform::TextOutput& output, const GerberJob& job) {
 
     RegionSpools spools(buffer, pitch, kSpoolMemoryBytes, job.spoolFolder);
     spools.shiftFrame(shift);
-    const TraceSummary traced =
-        traceOutlines(rows, spools, kWaitingCornersInMemory, job.spoolFolder);
-    // Writing out the deeper levels is the last part of the work, told as steps after the
-    // rows; the last step once everything is written.
+    // After the rows come the sweep, where it goes along the columns, and the writing out of
+    // the deeper levels, as the steps after the rows; the last step once everything is written.
     const std::int32_t height = rows.height();
-    const std::int32_t steps = regionStepsAfterRows(height);
-    const auto report = [&](std::uint64_t done, std::uint64_t total) {
-        const auto step = std::int32_t(total == 0 ? 0 : (steps - 1) * done / total);
+    const std::int32_t steps = regionStepsAfterRows(rows.width(), height);
+    const std::int32_t sweepSteps =
+        sweepsAlongColumns(rows.width(), height) ? kColumnSweepSteps : 0;
+    const auto reportStep = [&](std::int32_t step) {
         if (job.progress != nullptr && !job.progress->rowsRead(height + step, height + steps))
             throw ConversionCancelled();
+    };
+    TraceSettings settings;
+    settings.spoolFolder = job.spoolFolder;
+    settings.linesSwept = [&](std::int64_t done, std::int64_t total) {
+        reportStep(std::int32_t(sweepSteps * done / total));
+    };
+    const TraceSummary traced = traceOutlines(rows, spools, settings);
+    const auto report = [&](std::uint64_t done, std::uint64_t total) {
+        const auto share = std::uint64_t(steps - sweepSteps - 1);
+        reportStep(sweepSteps + std::int32_t(total == 0 ? 0 : share * done / total));
     };
     const int statements = spools.finish(report);
     buffer.flush();
@@ -103,13 +112,12 @@ RegionSummary writeGerberX(platform::TextOutput& output, const GerberJob& job) {
     end += kEnd;
     end += kRecordEnd;
     output.write(end);
-    if (job.progress != nullptr && !job.progress->rowsRead(height + steps, height + steps))
-        throw ConversionCancelled();
+    reportStep(steps);
     return {traced.outlines, statements};
 }
 
-std::int32_t regionStepsAfterRows(std::int32_t height) {
-    return height / 16 + 1;
+std::int32_t regionStepsAfterRows(std::int32_t width, std::int32_t height) {
+    return (sweepsAlongColumns(width, height) ? kColumnSweepSteps : 0) + height / 16 + 1;
 }
 
 RegionSummary writeGerberX(platform::TextOutput& output, const platform::MonoBitmap& picture,

@@ -37,16 +37,19 @@ struct RegionSummary {
 // The pixel at column c of row r (1 the bottom row) is the square centred at (c + 1, r + 1)
 // pitches, its edges half a pitch away; coordinates are exact (see ExactPitch).
 // The pitch, and whether the picture's frame fits the 6.6 format, are checked before
-// anything is written. With the job's progress, writing out the deeper levels after the last
-// row reports the steps of regionStepsAfterRows after the height, and throws
+// anything is written. With the job's progress, the sweep of a picture swept along its
+// columns (which reads every row first) and writing out the deeper levels after the last row
+// report the steps of regionStepsAfterRows after the height, and throw
 // ConversionCancelled when asked to stop. Throws what ExactPitch::fromFieldText throws,
 // platform::EConvertError when the frame is out of range, and platform::EInOutError when the output
 // or a temporary file fails; what was handed to the output before stays.
 RegionSummary writeGerberX(platform::TextOutput& output, const GerberJob& job);
 
-// The steps writeGerberX reports to the job's progress after the last row of `height`:
-// writing out the deeper levels, and the last of them once the program is written whole.
-std::int32_t regionStepsAfterRows(std::int32_t height);
+// The steps writeGerberX reports to the job's progress after the last row of a picture of
+// `width` x `height`: the sweep where it goes along the columns (kColumnSweepSteps), writing
+// out the deeper levels, and the last of them once the program is written whole.
+inline constexpr std::int32_t kColumnSweepSteps = 1000;
+std::int32_t regionStepsAfterRows(std::int32_t width, std::int32_t height);
 
 // The same for a picture held in memory, with the job's other fields as given.
 RegionSummary writeGerberX(platform::TextOutput& output, const platform::MonoBitmap& picture,

@@ -13,6 +13,7 @@
 #include "conversion/outline_loops.h"
 #include "conversion/outline_nests.h"
 #include "conversion/reused_slots.h"
+#include "conversion/turned_picture.h"
 
 namespace plotwick::conversion {
 
@@ -1017,31 +1018,59 @@ void Sweep::closeOutline(std::uint32_t leftCorner, std::uint32_t rightCorner) {
     }
 }
 
-}  // namespace
-
-TraceSummary traceOutlines(DarkRows& rows, OutlineSink& sink, std::size_t waitingCorners,
-                           const std::filesystem::path& spoolFolder, std::size_t openCorners) {
-    const std::int32_t width = rows.width();
-    const std::int32_t height = rows.height();
-    if (width == 0) {
-        for (std::int32_t y = 0; y < height; ++y)
-            rows.nextRowUp();
-        return {};
-    }
-    Sweep sweep(width, sink, waitingCorners, spoolFolder, openCorners);
-    std::vector<std::uint64_t> below(rows.words(), 0);
-    std::vector<std::uint64_t> above(rows.words(), 0);
-    for (std::int32_t y = 0; y <= height; ++y) {
-        if (y < height) {
-            const auto row = rows.nextRowUp();
-            std::copy(row.begin(), row.end(), above.begin());
-        } else {
+// Sweeps the lines that `nextLine` fills, from the bottom up, `lines` of them of `width`
+// columns in `words` words each; with `reportLines`, tells the settings' linesSwept how far.
+template <typename NextLine>
+TraceSummary sweepLines(std::int32_t width, std::int32_t lines, std::size_t words,
+                        OutlineSink& sink, const TraceSettings& settings, NextLine nextLine,
+                        bool reportLines) {
+    Sweep sweep(width, sink, settings.waitingCorners, settings.spoolFolder, settings.openCorners);
+    std::vector<std::uint64_t> below(words, 0);
+    std::vector<std::uint64_t> above(words, 0);
+    for (std::int32_t y = 0; y <= lines; ++y) {
+        if (reportLines && settings.linesSwept && y % kLinesPerReport == 0)
+            settings.linesSwept(y, std::int64_t(lines) + 1);
+        if (y < lines)
+            nextLine(y, std::span<std::uint64_t>(above));
+        else
             std::fill(above.begin(), above.end(), 0);
-        }
         sweep.line(y, below, above);
         std::swap(below, above);
     }
     return sweep.finish();
+}
+
+}  // namespace
+
+bool sweepsAlongColumns(std::int32_t width, std::int32_t height) {
+    return width >= kWideColumns && height <= kLowRows;
+}
+
+TraceSummary traceOutlines(DarkRows& rows, OutlineSink& sink, const TraceSettings& settings) {
+    const std::int32_t width = rows.width();
+    const std::int32_t height = rows.height();
+    if (width == 0 || height == 0) {
+        for (std::int32_t y = 0; y < height; ++y)
+            rows.nextRowUp();
+        return {};
+    }
+    const bool alongColumns =
+        settings.sweeping == Sweeping::alongColumns ||
+        (settings.sweeping == Sweeping::chosen && sweepsAlongColumns(width, height));
+    if (!alongColumns) {
+        return sweepLines(
+            width, height, rows.words(), sink, settings,
+            [&rows](std::int32_t, std::span<std::uint64_t> line) {
+                const auto row = rows.nextRowUp();
+                std::copy(row.begin(), row.end(), line.begin());
+            },
+            false);
+    }
+    const TurnedPicture turned(rows);
+    TurnedBackSink turnedBack(sink, height);
+    return sweepLines(
+        turned.width(), turned.height(), turned.words(), turnedBack, settings,
+        [&turned](std::int32_t y, std::span<std::uint64_t> line) { turned.row(y, line); }, true);
 }
 
 }  // namespace plotwick::conversion

@@ -83,15 +83,16 @@ std::optional<std::string> pitchProblem(OutputForm form, std::string_view pitchF
 std::uint64_t writeGerberIn(OutputForm form, platform::TextOutput& output, const GerberJob& job) {
     if (job.progress == nullptr)
         return traitsOf(form).write(output, job);
-    ProgressRows watched(job.picture, *job.progress,
-                         stepsAfterRows(form, std::max(job.picture.height(), 0)));
+    ProgressRows watched(
+        job.picture, *job.progress,
+        stepsAfterRows(form, std::max(job.picture.width(), 0), std::max(job.picture.height(), 0)));
     const GerberJob watchedJob{watched, job.aperture,   job.pitchFieldText, job.pictureName,
                                job.x,   job.provenance, job.progress,       job.spoolFolder};
     return traitsOf(form).write(output, watchedJob);
 }
 
-std::int32_t stepsAfterRows(OutputForm form, std::int32_t height) {
-    return form == OutputForm::Rs274X ? regionStepsAfterRows(height) : 0;
+std::int32_t stepsAfterRows(OutputForm form, std::int32_t width, std::int32_t height) {
+    return form == OutputForm::Rs274X ? regionStepsAfterRows(width, height) : 0;
 }
 
 }  // namespace plotwick::conversion

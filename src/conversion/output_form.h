@@ -39,8 +39,9 @@ std::optional<std::string> pitchProblem(OutputForm form, std::string_view pitchF
 // (strokes or outlines): 0 for an empty layer.
 std::uint64_t writeGerberIn(OutputForm form, platform::TextOutput& output, const GerberJob& job);
 
-// The steps a conversion of `height` rows in `form` reports after its last row: none for the
-// RS-274-D form, which writes as it reads; about a sixteenth of the rows for RS-274X.
-std::int32_t stepsAfterRows(OutputForm form, std::int32_t height);
+// The steps a conversion of a picture of `width` x `height` in `form` reports after its last
+// row: none for the RS-274-D form, which writes as it reads; for RS-274X about a sixteenth of
+// the rows, and the sweep of a picture swept along its columns.
+std::int32_t stepsAfterRows(OutputForm form, std::int32_t width, std::int32_t height);
 
 }  // namespace plotwick::conversion

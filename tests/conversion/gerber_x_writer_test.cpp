@@ -1,4 +1,5 @@
 #include "conversion/gerber_x_writer.h"
+#include "conversion/outline_tracer.h"
 
 #include <gtest/gtest.h>
 
@@ -432,6 +433,25 @@ TEST(RegionsAgainstPixels, DensitiesAndDithersAreDrawnExactly) {
         for (int x = 0; x < width; ++x)
             rows[y][std::size_t(x)] = x * 64 / width > kBayer[y % 8][x % 8] ? '#' : '.';
     expectDrawsThePicture(pictureFromRows(rows), {}, "254");
+}
+
+// A picture of many columns and a few rows is swept along its columns: its file draws it
+// exactly all the same, mirrored and negative too.
+TEST(RegionsAgainstPixels, AWideLowPictureIsDrawnExactly) {
+    const std::int32_t width = kWideColumns + 70;
+    ASSERT_TRUE(sweepsAlongColumns(width, 5));
+    std::mt19937 random(3);
+    std::vector<std::string> rows(5, std::string(std::size_t(width), '.'));
+    for (auto& row : rows)
+        for (auto& c : row)
+            c = random() % 2 == 0 ? '#' : '.';
+    for (const int variant : {0, 3}) {
+        XChoices x;
+        x.mirror = variant & 1;
+        x.negative = variant & 2;
+        SCOPED_TRACE("variant " + std::to_string(variant));
+        expectDrawsThePicture(pictureFromRows(rows), x, "001");
+    }
 }
 
 // Shapes that touch one another at corners, inside no hole, need one dark run of regions and

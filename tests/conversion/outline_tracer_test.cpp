@@ -62,13 +62,16 @@ Grid transformed(const Grid& grid, bool mirror, bool negative) {
 }
 
 std::vector<TracedOutline> trace(const Grid& grid, bool mirror = false, bool negative = false,
-                                 std::size_t openCorners = kOpenCornersInMemory) {
+                                 std::size_t openCorners = kOpenCornersInMemory,
+                                 Sweeping sweeping = Sweeping::chosen) {
     const auto bitmap = testing::pictureFromRows(rowsOf(grid));
     platform::MonoBitmapRows rows(bitmap);
     DarkRows dark(rows, mirror, negative);
     CollectedOutlines sink;
-    const TraceSummary summary =
-        traceOutlines(dark, sink, kWaitingCornersInMemory, {}, openCorners);
+    TraceSettings settings;
+    settings.openCorners = openCorners;
+    settings.sweeping = sweeping;
+    const TraceSummary summary = traceOutlines(dark, sink, settings);
     EXPECT_EQ(summary.outlines, sink.outlines.size());
     return sink.outlines;
 }
@@ -76,9 +79,10 @@ std::vector<TracedOutline> trace(const Grid& grid, bool mirror = false, bool neg
 // Traces `grid` as asked and checks the outlines against the expected picture: each one on its
 // own, and all of them painted together.
 void expectTracedExactly(const Grid& grid, bool mirror = false, bool negative = false,
-                         std::size_t openCorners = kOpenCornersInMemory) {
+                         std::size_t openCorners = kOpenCornersInMemory,
+                         Sweeping sweeping = Sweeping::chosen) {
     const Grid expected = transformed(grid, mirror, negative);
-    const auto outlines = trace(grid, mirror, negative, openCorners);
+    const auto outlines = trace(grid, mirror, negative, openCorners, sweeping);
     EXPECT_EQ(outlineFaults(outlines, expected), "");
     EXPECT_EQ(testing::levelFaults(outlines, grid.width, grid.height), "");
     const Grid painted = paint(outlines, grid.width, grid.height);
@@ -95,16 +99,20 @@ struct DrawnCase {
 
 class DrawnPictures : public ::testing::TestWithParam<DrawnCase> {};
 
+// Along the rows and along the columns, the same outlines at the same levels.
 TEST_P(DrawnPictures, TraceToTheirOutlines) {
     const DrawnCase& c = GetParam();
     const Grid grid = gridOf(c.rows);
-    expectTracedExactly(grid);
-    const auto outlines = trace(grid);
-    EXPECT_EQ(outlines.size(), c.outlines);
-    int deepest = 0;
-    for (const auto& o : outlines)
-        deepest = std::max(deepest, o.level);
-    EXPECT_EQ(deepest, c.deepest);
+    for (const Sweeping sweeping : {Sweeping::alongRows, Sweeping::alongColumns}) {
+        SCOPED_TRACE(sweeping == Sweeping::alongRows ? "along the rows" : "along the columns");
+        expectTracedExactly(grid, false, false, kOpenCornersInMemory, sweeping);
+        const auto outlines = trace(grid, false, false, kOpenCornersInMemory, sweeping);
+        EXPECT_EQ(outlines.size(), c.outlines);
+        int deepest = 0;
+        for (const auto& o : outlines)
+            deepest = std::max(deepest, o.level);
+        EXPECT_EQ(deepest, c.deepest);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -141,8 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 // Random pictures of awkward widths, at densities from sparse to nearly full, pixel by pixel
-// so that corners touch everywhere, mirrored and negative as well, and with the open outlines'
-// cold corners going through the temporary file as soon as there are any.
+// so that corners touch everywhere, mirrored and negative as well, with the open outlines'
+// cold corners going through the temporary file as soon as there are any, and swept along
+// the columns.
 TEST(RandomPictures, TraceExactly) {
     std::mt19937 random(12);
     std::uniform_real_distribution<double> chance(0.0, 1.0);
@@ -157,11 +166,12 @@ TEST(RandomPictures, TraceExactly) {
                     line.push_back(chance(random) < density);
                 grid.dark.push_back(line);
             }
-            for (const int variant : {0, 1, 2, 3, 4, 7}) {
+            for (const int variant : {0, 1, 2, 3, 4, 7, 8, 12, 15}) {
                 SCOPED_TRACE("width " + std::to_string(width) + ", density " +
                              std::to_string(density) + ", variant " + std::to_string(variant));
-                expectTracedExactly(grid, variant & 1, variant & 2,
-                                    (variant & 4) != 0 ? 1 : kOpenCornersInMemory);
+                expectTracedExactly(
+                    grid, variant & 1, variant & 2, (variant & 4) != 0 ? 1 : kOpenCornersInMemory,
+                    (variant & 8) != 0 ? Sweeping::alongColumns : Sweeping::alongRows);
                 if (::testing::Test::HasFailure()) {
                     for (const auto& row : rowsOf(grid))
                         ADD_FAILURE() << row;
@@ -233,6 +243,7 @@ struct SpooledCase {
     std::size_t openCorners;     // of the outlines still open
     bool inPieces;               // whether the long outline reaches the sink in pieces
     bool sameOrder;              // whether the outlines come in the same order
+    Sweeping sweeping = Sweeping::alongRows;
     friend void PrintTo(const SpooledCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -252,7 +263,11 @@ TEST_P(SpooledOutlines, AreTheSameAsFromMemory) {
         platform::MonoBitmapRows source(bitmap);
         DarkRows dark(source, false, false);
         CollectedOutlines sink;
-        traceOutlines(dark, sink, waitingCorners, {}, openCorners);
+        TraceSettings settings;
+        settings.waitingCorners = waitingCorners;
+        settings.openCorners = openCorners;
+        settings.sweeping = c.sweeping;
+        traceOutlines(dark, sink, settings);
         pieces = sink.inPieces;
         return sink.outlines;
     };
@@ -294,7 +309,13 @@ INSTANTIATE_TEST_SUITE_P(
         SpooledCase{"OpenComb", comb(300), kAll, 1, true, true},
         SpooledCase{"OpenCombInLargeStretches", comb(300), kAll, 2000, true, true},
         SpooledCase{"OpenCombInAFrame", framed(comb(300)), kAll, 1, true, true},
-        SpooledCase{"OpenAndWaitingCombInAFrame", framed(comb(300)), 16, 1, true, true}),
+        SpooledCase{"OpenAndWaitingCombInAFrame", framed(comb(300)), 16, 1, true, true},
+        // Turned a quarter, the comb's teeth lie along the sweep, and its outline still comes
+        // back from the temporary file in pieces, turned back on the way.
+        SpooledCase{"OpenCombAlongTheColumns", comb(300), kAll, 1, true, true,
+                    Sweeping::alongColumns},
+        SpooledCase{"OpenAndWaitingRandomPixelsAlongTheColumns", framed(randomPixels(150, 24)), 16,
+                    1, true, false, Sweeping::alongColumns}),
     [](const auto& info) { return info.param.name; });
 
 // The waiting outlines' temporary file goes into the folder the edge chose for the output's
@@ -313,7 +334,10 @@ TEST_F(WaitingOutlinesSpoolIn, TheFolderChosenForIt) {
         platform::MonoBitmapRows source(bitmap);
         DarkRows dark(source, false, false);
         CollectedOutlines sink;
-        traceOutlines(dark, sink, 1, folder);
+        TraceSettings settings;
+        settings.waitingCorners = 1;
+        settings.spoolFolder = folder;
+        traceOutlines(dark, sink, settings);
         return sink.outlines.size();
     };
     EXPECT_EQ(traced(folder_), 9u + 2u);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "conversion/gerber_x_writer.h"
+#include "conversion/outline_tracer.h"
 #include "conversion/output_form.h"
 #include "platform/core/errors.h"
 #include "support/counting_rows.h"
@@ -102,7 +103,7 @@ TEST(JobProgress, CoversTheWholeOutlineFormAndEndsWhenTheFileIsWritten) {
     platform::MonoBitmapRows source(picture);
     writeGerberIn(OutputForm::Rs274X, out, GerberJob{source, 10, "254", "", {}, {}, &watch});
 
-    const std::int32_t total = 41 + regionStepsAfterRows(41);
+    const std::int32_t total = 41 + regionStepsAfterRows(picture.width(), 41);
     ASSERT_GT(watch.reports.size(), 41u);
     for (std::size_t i = 0; i < watch.reports.size(); ++i) {
         EXPECT_EQ(watch.reports[i].second, total);
@@ -113,6 +114,43 @@ TEST(JobProgress, CoversTheWholeOutlineFormAndEndsWhenTheFileIsWritten) {
     }
     EXPECT_EQ(watch.reports.back().first, total);
     EXPECT_EQ(watch.reports[41].first, 41);  // the first step after the rows
+}
+
+// A picture swept along its columns reads its rows first; the sweep then reports its own
+// steps after them, in order, and a stop asked for during it ends the conversion there.
+TEST(JobProgress, CoversTheSweepAlongTheColumns) {
+    const std::int32_t width = kWideColumns;
+    std::vector<std::string> rows(3, std::string(std::size_t(width), '.'));
+    for (std::size_t x = 0; x < rows[1].size(); x += 3)
+        rows[1][x] = '#';
+    const auto picture = pictureFromRows(rows);
+    const std::int32_t total = 3 + regionStepsAfterRows(width, 3);
+    ASSERT_EQ(total, 3 + kColumnSweepSteps + 1);
+
+    RecordingProgress watch;
+    testsupport::MemoryOutput out;
+    platform::MonoBitmapRows source(picture);
+    writeGerberIn(OutputForm::Rs274X, out, GerberJob{source, 10, "001", "", {}, {}, &watch});
+    std::size_t duringSweep = 0;
+    for (std::size_t i = 0; i < watch.reports.size(); ++i) {
+        EXPECT_EQ(watch.reports[i].second, total);
+        if (i > 0) {
+            EXPECT_GE(watch.reports[i].first, watch.reports[i - 1].first);
+        }
+        duringSweep += watch.reports[i].first > 3 && watch.reports[i].first < 3 + kColumnSweepSteps;
+    }
+    EXPECT_GT(duringSweep, std::size_t(kColumnSweepSteps) / 2);
+    EXPECT_EQ(watch.reports.back().first, total);
+
+    const std::int32_t stopAt = 3 + kColumnSweepSteps / 2;
+    RecordingProgress stop(stopAt);
+    testsupport::MemoryOutput stopped;
+    platform::MonoBitmapRows again(picture);
+    EXPECT_THROW(
+        writeGerberIn(OutputForm::Rs274X, stopped, GerberJob{again, 10, "001", "", {}, {}, &stop}),
+        ConversionCancelled);
+    EXPECT_EQ(stop.reports.back().first, stopAt);
+    EXPECT_EQ(stopped.text().find("M02*"), std::string::npos);
 }
 
 // Asked to stop while the deeper levels are written out, the conversion stops there.
