@@ -8,11 +8,15 @@
 #include <string_view>
 
 #include "conversion/spool_file.h"
+#include "platform/core/file_system_seam.h"
 
 namespace plotwick::conversion {
 
 void OutlineNests::Free::operator()(Corner* corners) const {
-    std::free(corners);
+    if (largePage)
+        ::operator delete(corners, std::align_val_t(kLargePageBytes));
+    else
+        ::operator delete(corners);
 }
 
 OutlineNests::OutlineNests(std::size_t memoryCorners, std::filesystem::path spoolFolder)
@@ -32,7 +36,8 @@ OutlineNests::Id OutlineNests::make() {
 
 namespace {
 
-constexpr std::uint32_t kBlockCorners = 1u << 16;
+constexpr std::uint32_t kBlockCorners =
+    std::uint32_t(OutlineNests::kLargePageBytes / sizeof(Corner));
 
 }  // namespace
 
@@ -52,7 +57,7 @@ std::uint32_t OutlineNests::blockFor(std::uint32_t corners) {
     current_ = UINT32_MAX;
     // The first blocks are small, so that a small picture costs little.
     const std::uint32_t usual = std::min<std::uint32_t>(
-        kBlockCorners, std::uint32_t(1024) << std::min<std::size_t>(blocks_.size(), 6));
+        kBlockCorners, std::uint32_t(1024) << std::min<std::size_t>(blocks_.size(), 8));
     const std::uint32_t size = std::max(corners, usual);
     std::uint32_t index = 0;
     if (size == kBlockCorners && !freeBlocks_.empty()) {
@@ -60,10 +65,15 @@ std::uint32_t OutlineNests::blockFor(std::uint32_t corners) {
         freeBlocks_.pop_back();
     } else {
         index = std::uint32_t(blocks_.size());
-        auto* corners = static_cast<Corner*>(std::malloc(std::size_t(size) * sizeof(Corner)));
-        if (corners == nullptr)
-            throw std::bad_alloc();
-        blocks_.push_back({std::unique_ptr<Corner[], Free>(corners), 0, size, 0, 0});
+        const std::size_t bytes = std::size_t(size) * sizeof(Corner);
+        const bool largePage = size == kBlockCorners;
+        auto* corners = static_cast<Corner*>(
+            largePage ? ::operator new(bytes, std::align_val_t(kLargePageBytes))
+                      : ::operator new(bytes));
+        if (largePage)
+            platform::seam::adviseLargePages(corners, bytes);
+        blocks_.push_back(
+            {std::unique_ptr<Corner[], Free>(corners, Free{largePage}), 0, size, 0, 0});
         inMemory_ += size;
     }
     blocks_[index].used = 0;

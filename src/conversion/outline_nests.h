@@ -22,6 +22,7 @@ namespace plotwick::conversion {
 class OutlineNests {
   public:
     using Id = std::uint32_t;
+    static constexpr std::size_t kLargePageBytes = std::size_t(2) << 20;
     static constexpr Id kNone = 0;
 
     // Waiting corners beyond `memoryCorners` go to a temporary file in `spoolFolder` (empty:
@@ -53,10 +54,12 @@ class OutlineNests {
 
   private:
     // The corners of the outlines waiting, in blocks that are used again once every outline in
-    // them has gone, so that waiting costs no allocation per outline.
-    // Blocks come from malloc, not cleared: every corner in them is copied in before it is
-    // read.
+    // them has gone, so that waiting costs no allocation per outline. A full block is one
+    // large page, asked for as such: the corners waiting are written once into fresh memory,
+    // and on a virtual machine a fault per 4 KiB page of it costs more than the copy.
+    // Blocks are not cleared: every corner in them is copied in before it is read.
     struct Free {
+        bool largePage;
         void operator()(Corner* corners) const;
     };
     struct Block {
