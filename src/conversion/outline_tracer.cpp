@@ -1027,14 +1027,15 @@ TraceSummary sweepLines(std::int32_t width, std::int32_t lines, std::size_t word
     Sweep sweep(width, sink, settings.waitingCorners, settings.spoolFolder, settings.openCorners);
     std::vector<std::uint64_t> below(words, 0);
     std::vector<std::uint64_t> above(words, 0);
-    for (std::int32_t y = 0; y <= lines; ++y) {
+    // The line above the last row is line `lines` itself, which may be the largest int32.
+    for (std::int64_t y = 0; y <= lines; ++y) {
         if (reportLines && settings.linesSwept && y % kLinesPerReport == 0)
             settings.linesSwept(y, std::int64_t(lines) + 1);
         if (y < lines)
-            nextLine(y, std::span<std::uint64_t>(above));
+            nextLine(std::int32_t(y), std::span<std::uint64_t>(above));
         else
             std::fill(above.begin(), above.end(), 0);
-        sweep.line(y, below, above);
+        sweep.line(std::int32_t(y), below, above);
         std::swap(below, above);
     }
     return sweep.finish();
