@@ -10,6 +10,7 @@
 
 #include "decode/grey_expectations.h"
 #include "platform/core/errors.h"
+#include "platform/core/file_system_faults.h"
 #include "platform/core/messages.h"
 #include "platform/decode/open_picture.h"
 #include "support/scratch_folder.h"
@@ -113,6 +114,21 @@ TEST_F(SvgRowsTest, ADamagedDocumentIsRefusedAsDamagedSvg) {
     const std::string message =
         refusal(R"(<svg xmlns="http://www.w3.org/2000/svg" width="1in" height="1in"><rect)");
     EXPECT_TRUE(message.starts_with(messages::pictureDamaged("SVG", ""))) << message;
+}
+
+// librsvg is loaded when an SVG is read: where the system has none, the picture is refused
+// with the library named, and the next one is read once it can be loaded.
+TEST_F(SvgRowsTest, WithoutTheLibraryThePictureIsRefusedNamingIt) {
+    const std::string drawing =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="1in" height="1in"/>)";
+    seam::FaultInjection faults;
+    faults.noSystemLibraries = true;
+    seam::setFaultInjectionForTesting(faults);
+    const std::string message = refusal(drawing);
+    seam::setFaultInjectionForTesting({});
+    EXPECT_EQ(message, messages::decodingLibraryMissing("SVG", "librsvg-2.so.2"));
+    EXPECT_NE(message.find("librsvg-2.so.2"), std::string::npos);
+    EXPECT_EQ(refusal(drawing), "(no refusal)");
 }
 
 TEST_F(SvgRowsTest, ASizeOfTooManyPixelsAtThePitchIsRefusedBeforeItIsDrawn) {

@@ -30,6 +30,8 @@ struct FaultInjection {
     // flushToDisk, flushFolder and the write-back do nothing: the benchmark measures what
     // they cost.
     bool skipDiskFlush = false;
+    // No library of the system can be opened, as where a picture's decoder is not installed.
+    bool noSystemLibraries = false;
 };
 
 // The default is no fault at all.

@@ -279,6 +279,14 @@ std::filesystem::path homeFolderOfUser();
 // (VirtualAlloc's MEM_LARGE_PAGES needs a privilege a user does not have).
 void adviseLargePages(void* data, std::size_t size);
 
+// A library of the system, opened by its file name ("librsvg-2.so.2") when a part of the
+// program that only some pictures need is first used: linked at start, its dependencies would
+// be loaded by every run. Null when it cannot be opened; it stays open until the program ends.
+// Windows: LoadLibrary of the same role's DLL.
+void* openSystemLibrary(const char* fileName);
+// The address of `name` in `library` or in the libraries it loaded; null when there is none.
+void* systemLibrarySymbol(void* library, const char* name);
+
 // Whether the process's standard error goes to a terminal that a person reads, rather than to
 // a file or a pipe.
 bool standardErrorIsTerminal();

@@ -1,5 +1,6 @@
 // POSIX side of the file-system seam: the project's only POSIX calls live here.
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -834,6 +835,16 @@ void adviseLargePages(void* data, std::size_t size) {
     (void)data;
     (void)size;
 #endif
+}
+
+void* openSystemLibrary(const char* fileName) {
+    if (gFaults.noSystemLibraries)
+        return nullptr;
+    return ::dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+}
+
+void* systemLibrarySymbol(void* library, const char* name) {
+    return ::dlsym(library, name);
 }
 
 #ifdef PLOTWICK_FAULT_INJECTION

@@ -615,6 +615,13 @@ std::string svgPitchUnusable() {
                 "the pitch to draw its SVG at is not a length above 0");
 }
 
+std::string decodingLibraryMissing(std::string_view format, std::string_view library) {
+    return pick(
+        std::string(format) + " を読むライブラリ " + std::string(library) + " を読み込めません",
+        "the library that reads " + std::string(format) + ", " + std::string(library) +
+            ", cannot be loaded");
+}
+
 // ---- The window ------------------------------------------------------------------------
 // The window speaks Japanese only, so these have no English.
 

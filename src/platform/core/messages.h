@@ -181,6 +181,9 @@ std::string svgSizeInFontUnits();
 std::string svgHasNoSize();
 // The pitch an SVG is drawn at is not a length above 0.
 std::string svgPitchUnusable();
+// The system library that reads `format`, loaded when the first such picture is read, cannot
+// be loaded (`library`, its file name) or lacks what is needed of it.
+std::string decodingLibraryMissing(std::string_view format, std::string_view library);
 
 // ---- The window (always Japanese) ------------------------------------------------------
 

@@ -3,6 +3,10 @@
 // drawing keeps its size on the board. Shapes are drawn with edges crisp rather than
 // smoothed, so that a pixel is the colour of what covers its centre; the picture is drawn a
 // band of rows at a time, so that no surface of the whole picture is needed.
+//
+// librsvg brings some forty libraries with it (cairo, pango, glib, ICU, fontconfig, X's),
+// whose loading would cost every start of the program about 17 ms: it is loaded when an SVG
+// is read, and its functions, cairo's and glib's are looked up in it then.
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/byte_buffer.h"
+#include "platform/core/file_system_seam.h"
 #include "platform/core/messages.h"
 #include "platform/decode/decode_failure.h"
 #include "platform/decode/format_decoders.h"
@@ -24,12 +29,62 @@ namespace plotwick::platform::decode {
 namespace {
 
 constexpr const char* kFormat = "SVG";
+constexpr const char* kLibrary = "librsvg-2.so.2";
 // The most a band's surface may take; less when the memory allowed is less.
 constexpr std::uint64_t kBandBytes = 16u << 20;
 
 // Every shape and text drawn without smoothing, over whatever the document asks.
 constexpr char kCrispEdges[] =
     "* { shape-rendering: crispEdges !important; text-rendering: optimizeSpeed !important; }";
+
+// What is used of librsvg, cairo and glib, looked up in the loaded librsvg.
+struct Librsvg {
+    decltype(&rsvg_handle_new_from_data) newFromData = nullptr;
+    decltype(&rsvg_handle_set_stylesheet) setStylesheet = nullptr;
+    decltype(&rsvg_handle_get_intrinsic_dimensions) intrinsicDimensions = nullptr;
+    decltype(&rsvg_handle_render_document) renderDocument = nullptr;
+    decltype(&g_object_unref) objectUnref = nullptr;
+    decltype(&g_error_free) errorFree = nullptr;
+    decltype(&cairo_format_stride_for_width) strideForWidth = nullptr;
+    decltype(&cairo_image_surface_create_for_data) surfaceForData = nullptr;
+    decltype(&cairo_create) create = nullptr;
+    decltype(&cairo_set_antialias) setAntialias = nullptr;
+    decltype(&cairo_translate) translate = nullptr;
+    decltype(&cairo_destroy) destroy = nullptr;
+    decltype(&cairo_surface_flush) surfaceFlush = nullptr;
+    decltype(&cairo_surface_destroy) surfaceDestroy = nullptr;
+};
+
+template <typename Function>
+bool lookUp(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(seam::systemLibrarySymbol(library, name));
+    return function != nullptr;
+}
+
+// The library's functions; refused where it is not installed or lacks one. Opening it again
+// once it is loaded costs a count and the look-ups, a few microseconds a picture.
+Librsvg loadLibrsvg() {
+    void* library = seam::openSystemLibrary(kLibrary);
+    Librsvg l;
+    const bool whole =
+        library != nullptr && lookUp(library, "rsvg_handle_new_from_data", l.newFromData) &&
+        lookUp(library, "rsvg_handle_set_stylesheet", l.setStylesheet) &&
+        lookUp(library, "rsvg_handle_get_intrinsic_dimensions", l.intrinsicDimensions) &&
+        lookUp(library, "rsvg_handle_render_document", l.renderDocument) &&
+        lookUp(library, "g_object_unref", l.objectUnref) &&
+        lookUp(library, "g_error_free", l.errorFree) &&
+        lookUp(library, "cairo_format_stride_for_width", l.strideForWidth) &&
+        lookUp(library, "cairo_image_surface_create_for_data", l.surfaceForData) &&
+        lookUp(library, "cairo_create", l.create) &&
+        lookUp(library, "cairo_set_antialias", l.setAntialias) &&
+        lookUp(library, "cairo_translate", l.translate) &&
+        lookUp(library, "cairo_destroy", l.destroy) &&
+        lookUp(library, "cairo_surface_flush", l.surfaceFlush) &&
+        lookUp(library, "cairo_surface_destroy", l.surfaceDestroy);
+    if (!whole)
+        refuse(messages::decodingLibraryMissing(kFormat, kLibrary));
+    return l;
+}
 
 // A length in millimetres, or a reason it is none: in %, or in a unit of the font.
 struct Millimetres {
@@ -64,19 +119,20 @@ Millimetres millimetresOf(const RsvgLength& length) {
 // librsvg's handle, released with whatever holds it.
 struct Handle {
     RsvgHandle* handle = nullptr;
+    decltype(&g_object_unref) unref = nullptr;
     Handle() = default;
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
     ~Handle() {
         if (handle)
-            g_object_unref(handle);
+            unref(handle);
     }
 };
 
-[[noreturn]] void refuseError(GError* error) {
+[[noreturn]] void refuseError(const Librsvg& rsvg, GError* error) {
     const std::string detail = error && error->message ? error->message : "";
     if (error)
-        g_error_free(error);
+        rsvg.errorFree(error);
     refuse(messages::pictureDamaged(kFormat, detail));
 }
 
@@ -91,12 +147,13 @@ class SvgRows final : public GreyRows {
         if (std::string why = file.readExactly(0, bytes); !why.empty())
             refuse(std::move(why));
         GError* error = nullptr;
-        svg_.handle = rsvg_handle_new_from_data(bytes.data(), bytes.size(), &error);
+        svg_.handle = rsvg_.newFromData(bytes.data(), bytes.size(), &error);
         if (!svg_.handle)
-            refuseError(error);
-        if (!rsvg_handle_set_stylesheet(svg_.handle, reinterpret_cast<const guint8*>(kCrispEdges),
-                                        std::strlen(kCrispEdges), &error))
-            refuseError(error);
+            refuseError(rsvg_, error);
+        svg_.unref = rsvg_.objectUnref;
+        if (!rsvg_.setStylesheet(svg_.handle, reinterpret_cast<const guint8*>(kCrispEdges),
+                                 std::strlen(kCrispEdges), &error))
+            refuseError(rsvg_, error);
         measure(pitch);
         const std::uint64_t rowBytes = 4 * width_;
         checkSize(kFormat, width_, height_, rowBytes + bytes.size(), memoryLimit);
@@ -136,8 +193,8 @@ class SvgRows final : public GreyRows {
         gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
         RsvgLength width{}, height{};
         RsvgRectangle viewBox{};
-        rsvg_handle_get_intrinsic_dimensions(svg_.handle, &hasWidth, &width, &hasHeight, &height,
-                                             &hasViewBox, &viewBox);
+        rsvg_.intrinsicDimensions(svg_.handle, &hasWidth, &width, &hasHeight, &height, &hasViewBox,
+                                  &viewBox);
         Millimetres w = millimetresOf(width);
         Millimetres h = millimetresOf(height);
         if (w.fontUnit || h.fontUnit)
@@ -177,25 +234,27 @@ class SvgRows final : public GreyRows {
         const std::uint32_t first = row_ / bandRows_ * bandRows_;
         const std::uint32_t count =
             std::min<std::uint32_t>(bandRows_, std::uint32_t(height_) - first);
-        stride_ = std::size_t(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, int(width_)));
+        const Librsvg& rsvg = rsvg_;
+        stride_ = std::size_t(rsvg.strideForWidth(CAIRO_FORMAT_ARGB32, int(width_)));
         band_.assign(stride_ * count, 0);
-        cairo_surface_t* surface = cairo_image_surface_create_for_data(
-            band_.data(), CAIRO_FORMAT_ARGB32, int(width_), int(count), int(stride_));
-        cairo_t* cr = cairo_create(surface);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-        cairo_translate(cr, 0, -double(first));
+        cairo_surface_t* surface = rsvg.surfaceForData(band_.data(), CAIRO_FORMAT_ARGB32,
+                                                       int(width_), int(count), int(stride_));
+        cairo_t* cr = rsvg.create(surface);
+        rsvg.setAntialias(cr, CAIRO_ANTIALIAS_NONE);
+        rsvg.translate(cr, 0, -double(first));
         const RsvgRectangle viewport{0, 0, double(width_), double(height_)};
         GError* error = nullptr;
-        const bool drawn = rsvg_handle_render_document(svg_.handle, cr, &viewport, &error);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-        cairo_surface_destroy(surface);
+        const bool drawn = rsvg.renderDocument(svg_.handle, cr, &viewport, &error);
+        rsvg.destroy(cr);
+        rsvg.surfaceFlush(surface);
+        rsvg.surfaceDestroy(surface);
         if (!drawn)
-            refuseError(error);
+            refuseError(rsvg, error);
         bandFirst_ = first;
         bandCount_ = count;
     }
 
+    Librsvg rsvg_ = loadLibrsvg();
     Handle svg_;
     PictureFacts facts_;
     std::uint64_t width_ = 0;
