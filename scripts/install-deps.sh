@@ -23,6 +23,8 @@ packages=(
     gerbv libpng-dev
     # MD5 of the Gerber file's own signature, and the tests' independent one (OpenSSL's)
     nettle-dev libssl-dev
+    # the final flushes of a file and its folder, waited for while the window answers
+    liburing-dev
     # the decoding libraries of every picture format the converter and the window read
     libjpeg62-turbo-dev libtiff-dev libwebp-dev libgif-dev librsvg2-dev libcairo2-dev
     libnetpbm-dev

@@ -66,10 +66,10 @@ TMainForm::WriteOutcome TMainForm::WriteGerberFile(const QString& FileName,
                                     maker,
                                     &watch,
                                     platform::spoolFolderFor(output)};
-    // A FIFO without a reader is waited for as the scan is: under the progress dialog.
-    const platform::KeepWaiting keepWaiting = [&watch, &rows] {
-        return watch.rowsRead(0, rows.height());
-    };
+    // A FIFO without a reader, and the flushes to the disk at the end, are waited for as the
+    // scan is: under the progress dialog. A Cancel during the flushes comes too late, as one
+    // after the last row does: the file is whole, and it is written.
+    const platform::KeepWaiting keepWaiting = [&watch] { return watch.look(); };
     const platform::CommitResult result = platform::commitFile(
         output, replacing,
         [&](platform::TextOutput& output) { writeJob_(form, viewOf(fileName), output, job); },

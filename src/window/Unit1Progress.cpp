@@ -44,6 +44,11 @@ TMainForm::ConversionWatch::~ConversionWatch() {
 }
 
 bool TMainForm::ConversionWatch::rowsRead(std::int32_t done, std::int32_t rows) {
+    percent_ = conversion::percentOf(done, rows);
+    return look();
+}
+
+bool TMainForm::ConversionWatch::look() {
     switch (pace_.at(conversion::ProgressPace::Clock::now())) {
         case conversion::ProgressPace::Step::wait:
             return true;  // a Cancel is seen only when events are handled
@@ -56,7 +61,7 @@ bool TMainForm::ConversionWatch::rowsRead(std::int32_t done, std::int32_t rows) 
     if (dialog_) {
         if (dialog_->isHidden() && !platform::frameExtentsAwaited(*dialog_))
             showDialog();
-        dialog_->setPercent(conversion::percentOf(done, rows));
+        dialog_->setPercent(percent_);
     }
     QCoreApplication::processEvents();
     return !(dialog_ && dialog_->cancelled());

@@ -30,6 +30,9 @@ class TMainForm::ConversionWatch final : public conversion::ConversionProgress {
     // One step of the scan: at the pace of ProgressPace, brings the dialog up, moves its
     // bar and lets the window handle its events. Returns false once Cancel has been chosen.
     bool rowsRead(std::int32_t done, std::int32_t rows) override;
+    // The same while the work waits on the system (a FIFO's reader, the disk's flush): the
+    // bar stays where the scan left it.
+    bool look();
 
   private:
     // Makes the dialog and asks for its frame; it is shown, by showDialog(), at the first
@@ -40,6 +43,7 @@ class TMainForm::ConversionWatch final : public conversion::ConversionProgress {
     TMainForm& window_;
     Work work_;
     conversion::ProgressPace pace_;
+    int percent_ = 0;
     QPointer<QWidget> focus_;
     std::unique_ptr<platform::TProgressDialog> dialog_;
 };

@@ -29,12 +29,30 @@
 
 #include "Unit1.h"
 #include "mono_bmp.h"
+#include "platform/core/file_system_faults.h"
 #include "platform/qt/progress_dialog.h"
 #include "scripted_modal_host.h"
+#include "support/kernel_ring.h"
 
 using namespace plotwick;
 using namespace std::chrono_literals;
 using plotwick::testing::ScriptedModalHost;
+
+namespace plotwick {
+
+struct TMainFormProbe {
+    // The writer then pauses longer than the window's interval between looks at its events.
+    static void pauseAfterWriting(TMainForm& form) {
+        form.writeJob_ = [engine = form.writeJob_](
+                             conversion::OutputForm outputForm, std::string_view fileName,
+                             platform::TextOutput& output, const conversion::GerberJob& job) {
+            engine(outputForm, fileName, output, job);
+            std::this_thread::sleep_for(10ms);
+        };
+    }
+};
+
+}  // namespace plotwick
 
 namespace {
 
@@ -109,6 +127,8 @@ class TestLongWork : public QObject {
     void noDialogWithinTheDelay();
     void aFifoWaitsForItsReaderUnderTheProgressDialog();
     void cancelStopsTheWaitForAFifosReader();
+    void theFlushesAtTheEndChangeNothingThatShows_data();
+    void theFlushesAtTheEndChangeNothingThatShows();
     void everythingComesBackBeforeAnyBox_data();
     void everythingComesBackBeforeAnyBox();
     void windowRepaintsWhileItRuns();
@@ -148,6 +168,7 @@ void TestLongWork::init() {
 }
 
 void TestLongWork::cleanup() {
+    platform::seam::setFaultInjectionForTesting({});
     form_.reset();
     dir_.reset();
     QCOMPARE(QApplication::overrideCursor(), nullptr);
@@ -354,6 +375,97 @@ void TestLongWork::cancelStopsTheWaitForAFifosReader() {
     QVERIFY(!form_->Converting());
     QVERIFY(form_->Button2->isEnabled());
     QVERIFY(QFileInfo(fifo).exists());
+}
+
+void TestLongWork::theFlushesAtTheEndChangeNothingThatShows_data() {
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("waited for") << false;
+    QTest::newRow("Cancel while the disk flushes") << true;
+}
+
+// The flushes of the file and its folder at the end are waited for through the kernel's ring
+// where the machine has one, the window looking at its events meanwhile, as deaf to the user
+// as while it scans. The file, the box and the status line are those of flushes that block,
+// and a Cancel while the disk flushes comes too late, as one after the last row does: the
+// file is whole, and it is written.
+void TestLongWork::theFlushesAtTheEndChangeNothingThatShows() {
+    QFETCH(bool, cancel);
+    openPicture(write("small.bmp", stripes(64, 64)));
+    const QString output = form_->Edit1->text();
+    form_->ProgressDelay = 0ms;
+    struct Shown {
+        QByteArray file;
+        QStringList boxes;
+        QString status;
+    };
+    const auto convert = [&](std::function<bool()> look) {
+        ScriptedModalHost host;
+        convertWhile(std::move(look), {testing::pressKey(Qt::Key_Return)}, host);
+        Shown shown{readAll(output), {}, form_->StatusBar1->message()};
+        for (const auto& box : host.seen())
+            shown.boxes << box.text;
+        QFile::remove(output);
+        return shown;
+    };
+    platform::seam::FaultInjection blocking;
+    blocking.noRing = true;
+    platform::seam::setFaultInjectionForTesting(blocking);
+    const Shown before = convert([] { return false; });
+    QCOMPARE(platform::seam::flushesSeenForTesting().throughRing, 0);
+
+    // A small file's flush is over within the first wait: the writer ends with a pause longer
+    // than the window's interval between looks, so that it looks at its events once the flush
+    // is on its way, as after the last rows of a large one.
+    TMainFormProbe::pauseAfterWriting(*form_);
+    platform::seam::setFaultInjectionForTesting({});
+    bool looked = false;
+    Seen seen;
+    bool closed = true;
+    bool dropTaken = true;
+    bool cancelled = false;
+    int percent = -1;
+    const Shown after = convert([&] {
+        if (!platform::seam::flushesSeenForTesting().waitingNow)
+            return false;
+        looked = true;
+        seen = seeNow();
+        closed = closes();
+        dropTaken = takesADrop();
+        if (progressDialog())
+            percent = progressDialog()->percent();
+        if (cancel && progressDialog()) {
+            progressDialog()->cancelButton()->click();
+            cancelled = progressDialog()->cancelled();
+        }
+        return true;
+    });
+    const platform::seam::FlushesSeen flushes = platform::seam::flushesSeenForTesting();
+
+    QVERIFY(before.file.endsWith("M02*\r\n"));
+    QCOMPARE(after.file, before.file);
+    QCOMPARE(after.boxes, before.boxes);
+    QCOMPARE(after.boxes, QStringList{QStringLiteral("変換完了！")});
+    QCOMPARE(after.status, before.status);
+    QCOMPARE(entriesOf(dir_->filePath("out")), QStringList());
+    QVERIFY(!form_->Converting());
+    QVERIFY(form_->Button2->isEnabled());
+    // Where the kernel gives a ring, both flushes went through it, under the window's looks.
+    const bool ring = testsupport::ringOnThisMachine();
+    QCOMPARE(flushes.throughRing, ring ? 2 : 0);
+    QCOMPARE(looked, ring);
+    QCOMPARE(cancelled, cancel && ring);
+    if (!ring)
+        return;
+    // The bar stays where the last rows left it, not back at its start.
+    QVERIFY2(percent >= 90, qPrintable(QString::number(percent)));
+    QVERIFY(seen.converting);
+    QVERIFY(!seen.panelEnabled);
+    QVERIFY(!seen.convertEnabled);
+    QVERIFY(!seen.openEnabled);
+    QVERIFY(!seen.editable);
+    QVERIFY(!seen.viewable);
+    QVERIFY(!closed);
+    QVERIFY(!dropTaken);
 }
 
 void TestLongWork::cancelLeavesTheFileAndTheWindowAsTheyWere_data() {

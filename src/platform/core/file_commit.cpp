@@ -213,10 +213,10 @@ class Temporary {
 
     // Flushes the file to the disk, closes it and puts it under the target's name. Returns
     // a refusal or a failure; the target is then as it was.
-    std::optional<std::variant<Refused, Failed>> putInPlace(const std::filesystem::path& target,
-                                                            Replacing replacing,
-                                                            const std::string& shownName) {
-        if (const std::error_code error = seam::flushToDisk(handle_))
+    std::optional<std::variant<Refused, Failed>> putInPlace(
+        const std::filesystem::path& target, Replacing replacing, const std::string& shownName,
+        const seam::WhileFlushing& whileFlushing) {
+        if (const std::error_code error = seam::flushToDisk(handle_, whileFlushing))
             return failure(shownName, error);
         const bool unnamed = name_.empty();
         if (unnamed && replacing == Replacing::refused)
@@ -318,6 +318,15 @@ Refused nameTooLong() {
     return Refused{Refused::Kind::nameTooLong, std::make_error_code(std::errc::filename_too_long)};
 }
 
+// The caller's looks, made while the file and its folder are flushed. A stop asked for
+// meanwhile is not heeded: the file is whole by then, as it is once the writer has written its
+// last, and it goes in place.
+seam::WhileFlushing whileFlushing(const KeepWaiting& keepWaiting) {
+    if (!keepWaiting)
+        return {};
+    return [&keepWaiting] { [[maybe_unused]] const bool heeded = keepWaiting(); };
+}
+
 }  // namespace
 
 std::size_t countCodePoints(std::string_view utf8) {
@@ -372,13 +381,14 @@ CommitResult commitFile(const std::filesystem::path& target, Replacing replacing
     HandleOutput output(temporary.handle(), shownName, WriteBack::onTheWay);
     if (auto failed = fill(output, writer))
         return *failed;
-    if (auto problem = temporary.putInPlace(info.path, replacing, shownName)) {
+    const seam::WhileFlushing looks = whileFlushing(keepWaiting);
+    if (auto problem = temporary.putInPlace(info.path, replacing, shownName, looks)) {
         if (auto* refused = std::get_if<Refused>(&*problem))
             return *refused;
         return std::get<Failed>(*problem);
     }
-    seam::flushFolder(info.path.has_parent_path() ? info.path.parent_path()
-                                                  : std::filesystem::path("."));
+    seam::flushFolder(
+        info.path.has_parent_path() ? info.path.parent_path() : std::filesystem::path("."), looks);
     return written;
 }
 

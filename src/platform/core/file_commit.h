@@ -69,7 +69,9 @@ struct Failed {
 
 using CommitResult = std::variant<Written, Refused, Failed>;
 
-// Asked now and then while a FIFO waits for its reader: false stops the wait.
+// Asked now and then while a FIFO waits for its reader: false stops the wait. Asked too
+// while a new file and its folder are flushed to the disk, where the system lets the flush be
+// waited for; a stop is not heeded there, since the file is whole by then.
 using KeepWaiting = std::function<bool()>;
 
 // Fills the output. An EInOutError it lets through (the output's own) becomes Failed; any
@@ -83,10 +85,11 @@ using Writer = std::function<void(TextOutput& output)>;
 //   unnamed file in the target's folder (a named temporary where the file system has no
 //   unnamed files or /proc is missing, removed by every catchable ending signal and by
 //   exit() too); it is flushed to the disk, then put in place by one rename, and the folder
-//   is flushed. A replaced file's owner, group, mode and extended attributes are kept as
-//   far as the runner may set them (Written says when the owner could not be); a new one
-//   gets the mode a plain creation gives. A symbolic link is followed and the file it names
-//   replaced. The replacement is a new file: other hard links keep the old content.
+//   is flushed, each flush under `keepWaiting`'s looks where the system allows. A replaced
+//   file's owner, group, mode and extended attributes are kept as far as the runner may set
+//   them (Written says when the owner could not be); a new one gets the mode a plain
+//   creation gives. A symbolic link is followed and the file it names replaced. The
+//   replacement is a new file: other hard links keep the old content.
 // - With Replacing::refused, the new file is put in place only if no file of the name exists
 //   at that moment; otherwise Refused (exists), however late the other file appeared.
 // - Where no new file can be made beside the target, Refused (noTemporary): the target is

@@ -32,9 +32,23 @@ struct FaultInjection {
     bool skipDiskFlush = false;
     // No library of the system can be opened, as where a picture's decoder is not installed.
     bool noSystemLibraries = false;
+    // As on a system without the kernel's submission ring (a kernel built without it, a
+    // container that forbids it): every flush blocks.
+    bool noRing = false;
 };
 
-// The default is no fault at all.
+// The default is no fault at all. It also starts the flushes seen afresh.
 void setFaultInjectionForTesting(const FaultInjection& faults);
+
+// The flushes that reached the disk since the last setFaultInjectionForTesting, and how.
+struct FlushesSeen {
+    int files = 0;        // flushToDisk's fsyncs that succeeded
+    int folders = 0;      // flushFolder's
+    int throughRing = 0;  // of both, those that went through the ring
+    // True while a flush through the ring calls its caller back.
+    bool waitingNow = false;
+};
+
+FlushesSeen flushesSeenForTesting();
 
 }  // namespace plotwick::platform::seam

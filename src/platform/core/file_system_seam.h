@@ -185,10 +185,18 @@ bool takesUnnamedFiles(const std::filesystem::path& folder);
 // Windows: WriteFile with the offset in an OVERLAPPED structure.
 std::error_code writeAt(Handle& handle, std::uint64_t offset, const void* data, std::size_t size);
 
+// Called between short waits while a flush is on its way to the disk, so that the window's
+// one thread goes on answering meanwhile.
+using WhileFlushing = std::function<void()>;
+
 // Makes what was written to `handle` durable: it is on the disk when this returns, so that
-// a power cut after the rename finds the new file whole.
-// Windows: FlushFileBuffers.
-std::error_code flushToDisk(Handle& handle);
+// a power cut after the rename finds the new file whole. The journal's commit may take a
+// fifth of a second: with `whileWaiting`, the flush is handed to the kernel's submission ring
+// (io_uring) and `whileWaiting` is called once it is on its way and then every couple of
+// milliseconds until it is done. Where the system has no ring to give, and without
+// `whileWaiting`, the call blocks instead. The result is the same either way.
+// Windows: FlushFileBuffers, which blocks: the system has no flush that can be waited for.
+std::error_code flushToDisk(Handle& handle, const WhileFlushing& whileWaiting = {});
 
 // Starts writing bytes [from, to) of the file to the disk and returns without waiting for them.
 // With awaitWriteBack on the slice before, a long file reaches the disk as it is written, and
@@ -202,10 +210,10 @@ std::error_code startWriteBack(Handle& handle, std::uint64_t from, std::uint64_t
 // Windows: nothing.
 std::error_code awaitWriteBack(Handle& handle, std::uint64_t from, std::uint64_t to);
 
-// Makes the folder's entries durable, after a rename into it. Best effort: a file system that
-// cannot flush a folder has done what it can.
+// Makes the folder's entries durable, after a rename into it, waiting as flushToDisk does.
+// Best effort: a file system that cannot flush a folder has done what it can.
 // Windows: FlushFileBuffers on the folder opened with FILE_FLAG_BACKUP_SEMANTICS.
-void flushFolder(const std::filesystem::path& folder);
+void flushFolder(const std::filesystem::path& folder, const WhileFlushing& whileWaiting = {});
 
 // Closes the handle, reporting a failed close (a deferred write error).
 // Windows: CloseHandle.

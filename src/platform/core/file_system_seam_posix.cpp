@@ -20,12 +20,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/file_system_faults.h"
 #include "platform/core/file_system_seam.h"
+#include "platform/core/ring_flush_posix.h"
 
 namespace plotwick::platform::seam {
 namespace {
@@ -34,6 +36,7 @@ namespace {
 // copy has no fault at all, and the compiler drops every check of one.
 #ifdef PLOTWICK_FAULT_INJECTION
 FaultInjection gFaults;
+FlushesSeen gFlushesSeen;
 #else
 constexpr FaultInjection gFaults{};
 #endif
@@ -521,16 +524,60 @@ std::error_code writeAt(Handle& handle, std::uint64_t offset, const void* data, 
     return {};
 }
 
-std::error_code flushToDisk(Handle& handle) {
-    if (gFaults.failFlush)
-        return std::make_error_code(std::errc::io_error);
-    if (gFaults.skipDiskFlush)
-        return {};
-    while (::fsync(fd(handle)) != 0) {
+namespace {
+
+enum class Flushed { file, folder };
+
+// Notes a flush that reached the disk, for the tests that ask how.
+void seeFlush([[maybe_unused]] Flushed what, [[maybe_unused]] bool throughRing) {
+#ifdef PLOTWICK_FAULT_INJECTION
+    ++(what == Flushed::file ? gFlushesSeen.files : gFlushesSeen.folders);
+    gFlushesSeen.throughRing += throughRing;
+#endif
+}
+
+// The caller's callback, with the tests told that a flush is waiting meanwhile.
+std::function<void()> watchedWhileWaiting(const WhileFlushing& whileWaiting) {
+#ifdef PLOTWICK_FAULT_INJECTION
+    return [&whileWaiting] {
+        gFlushesSeen.waitingNow = true;
+        whileWaiting();
+        gFlushesSeen.waitingNow = false;
+    };
+#else
+    return whileWaiting;
+#endif
+}
+
+// fsync of `descriptor`: through the ring when the caller waits there and the system has one,
+// blocking otherwise.
+std::error_code flushDescriptor(int descriptor, const WhileFlushing& whileWaiting, Flushed what) {
+    if (whileWaiting && !gFaults.noRing) {
+        if (const std::optional<std::error_code> flushed =
+                flushThroughRing(descriptor, watchedWhileWaiting(whileWaiting))) {
+            if (!*flushed)
+                seeFlush(what, true);
+            return *flushed;
+        }
+    }
+    while (::fsync(descriptor) != 0) {
         if (errno != EINTR)
             return lastError();
     }
+    seeFlush(what, false);
     return {};
+}
+
+}  // namespace
+
+std::error_code flushToDisk(Handle& handle, const WhileFlushing& whileWaiting) {
+    const std::error_code flushed = gFaults.skipDiskFlush
+                                        ? std::error_code()
+                                        : flushDescriptor(fd(handle), whileWaiting, Flushed::file);
+    // An injected failure comes at the end of the flush, as a disk's own does, by either road.
+    if (gFaults.failFlush)
+        return std::make_error_code(std::errc::io_error);
+    return flushed;
 }
 
 namespace {
@@ -573,14 +620,15 @@ std::error_code awaitWriteBack(Handle& handle, std::uint64_t from, std::uint64_t
         SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
 }
 
-void flushFolder(const std::filesystem::path& folder) {
+void flushFolder(const std::filesystem::path& folder, const WhileFlushing& whileWaiting) {
     if (gFaults.skipDiskFlush)
         return;
     const int opened = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (opened < 0)
         return;
-    [[maybe_unused]] const int flushed = ::fsync(opened);
-    ::close(opened);
+    Handle owned(opened);
+    [[maybe_unused]] const std::error_code flushed =
+        flushDescriptor(opened, whileWaiting, Flushed::folder);
 }
 
 std::error_code close(Handle& handle) {
@@ -850,6 +898,11 @@ void* systemLibrarySymbol(void* library, const char* name) {
 #ifdef PLOTWICK_FAULT_INJECTION
 void setFaultInjectionForTesting(const FaultInjection& faults) {
     gFaults = faults;
+    gFlushesSeen = {};
+}
+
+FlushesSeen flushesSeenForTesting() {
+    return gFlushesSeen;
 }
 #endif
 
