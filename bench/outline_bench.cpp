@@ -311,14 +311,11 @@ class Bench {
                 return ok;
             };
             const auto potraceTimed = [&, name](double& seconds) {
-                std::vector<std::string> args = {"/usr/bin/timeout", std::to_string(given)};
-                const auto command = potrace(name);
-                args.insert(args.end(), command.begin(), command.end());
-                const ProcessRun r = runProcess(args);
-                seconds = r.status == 124 ? given : r.seconds;
-                if (r.status == 124)
-                    ++stopped_;
-                return r.status == 0 || r.status == 124;
+                const ProcessRun r = runProcess(potrace(name), given);
+                const bool stopped = r.status == kStoppedStatus;
+                seconds = stopped ? given : r.seconds;
+                stopped_ += stopped;
+                return r.status == 0 || stopped;
             };
             stopped_ = 0;
             ok = ok && paired("5. X run / potrace, " + name, convertTimed, potraceTimed, 1.0, true);
