@@ -42,10 +42,11 @@ set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PLOTWICK_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
-# The libraries come from the programs' own links; the face, Qt's Japanese texts and librsvg
-# (opened when an SVG is read) are loaded by name at run time, which no link shows.
+# The libraries come from the programs' own links; the face, Qt's Japanese texts, libtiff and
+# librsvg (opened when a picture of theirs is read) are loaded by name at run time, which no
+# link shows.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, librsvg2-2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, libtiff6, librsvg2-2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 # Only the package is built here: no source package beside it.
 set(CPACK_SOURCE_GENERATOR "")

@@ -11,6 +11,7 @@
 
 #include "decode/grey_expectations.h"
 #include "platform/core/errors.h"
+#include "platform/core/file_system_faults.h"
 #include "platform/core/messages.h"
 #include "platform/decode/open_picture.h"
 #include "support/scratch_folder.h"
@@ -278,6 +279,20 @@ TEST_F(TiffFileTest, TheResolutionIsInItsUnitAndOneWithoutUnitIsNone) {
         EXPECT_NEAR(facts.xDpi, row.dpi, 1e-3);
         EXPECT_NEAR(facts.yDpi, row.dpi, 1e-3);
     }
+}
+
+// libtiff is opened when a TIFF is read: where the system has none, the picture is refused
+// with the library named, and read once it can be opened.
+TEST_F(TiffFileTest, WithoutTheLibraryThePictureIsRefusedNamingIt) {
+    const fs::path path = folder_ / "grey.tif";
+    writeTiff(path, {"grey8", PHOTOMETRIC_MINISBLACK, 8, COMPRESSION_NONE});
+    seam::FaultInjection faults;
+    faults.noSystemLibraries = true;
+    seam::setFaultInjectionForTesting(faults);
+    const std::string message = refusal(path);
+    seam::setFaultInjectionForTesting({});
+    EXPECT_EQ(message, messages::decodingLibraryMissing("TIFF", "libtiff.so.6"));
+    EXPECT_EQ(refusal(path), "(no refusal)");
 }
 
 TEST_F(TiffFileTest, AFileCutShortIsRefusedAsEndingInsideItsData) {

@@ -5,8 +5,8 @@
 // band of rows at a time, so that no surface of the whole picture is needed.
 //
 // librsvg brings some forty libraries with it (cairo, pango, glib, ICU, fontconfig, X's),
-// whose loading would cost every start of the program about 17 ms: it is loaded when an SVG
-// is read, and its functions, cairo's and glib's are looked up in it then.
+// whose loading would cost every start of the program about 17 ms: it is opened when an SVG
+// is read (SystemLibrary), and its functions, cairo's and glib's are looked up in it then.
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "platform/core/byte_buffer.h"
-#include "platform/core/file_system_seam.h"
 #include "platform/core/messages.h"
 #include "platform/decode/decode_failure.h"
 #include "platform/decode/format_decoders.h"
 #include "platform/decode/grey_levels.h"
+#include "platform/decode/system_library.h"
 
 namespace plotwick::platform::decode {
 
@@ -55,34 +55,24 @@ struct Librsvg {
     decltype(&cairo_surface_destroy) surfaceDestroy = nullptr;
 };
 
-template <typename Function>
-bool lookUp(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(seam::systemLibrarySymbol(library, name));
-    return function != nullptr;
-}
-
-// The library's functions; refused where it is not installed or lacks one. Opening it again
-// once it is loaded costs a count and the look-ups, a few microseconds a picture.
+// The functions, from the library opened; refused where it is not installed or lacks one.
 Librsvg loadLibrsvg() {
-    void* library = seam::openSystemLibrary(kLibrary);
+    const SystemLibrary library(kLibrary, kFormat);
     Librsvg l;
-    const bool whole =
-        library != nullptr && lookUp(library, "rsvg_handle_new_from_data", l.newFromData) &&
-        lookUp(library, "rsvg_handle_set_stylesheet", l.setStylesheet) &&
-        lookUp(library, "rsvg_handle_get_intrinsic_dimensions", l.intrinsicDimensions) &&
-        lookUp(library, "rsvg_handle_render_document", l.renderDocument) &&
-        lookUp(library, "g_object_unref", l.objectUnref) &&
-        lookUp(library, "g_error_free", l.errorFree) &&
-        lookUp(library, "cairo_format_stride_for_width", l.strideForWidth) &&
-        lookUp(library, "cairo_image_surface_create_for_data", l.surfaceForData) &&
-        lookUp(library, "cairo_create", l.create) &&
-        lookUp(library, "cairo_set_antialias", l.setAntialias) &&
-        lookUp(library, "cairo_translate", l.translate) &&
-        lookUp(library, "cairo_destroy", l.destroy) &&
-        lookUp(library, "cairo_surface_flush", l.surfaceFlush) &&
-        lookUp(library, "cairo_surface_destroy", l.surfaceDestroy);
-    if (!whole)
-        refuse(messages::decodingLibraryMissing(kFormat, kLibrary));
+    library.lookUp("rsvg_handle_new_from_data", l.newFromData);
+    library.lookUp("rsvg_handle_set_stylesheet", l.setStylesheet);
+    library.lookUp("rsvg_handle_get_intrinsic_dimensions", l.intrinsicDimensions);
+    library.lookUp("rsvg_handle_render_document", l.renderDocument);
+    library.lookUp("g_object_unref", l.objectUnref);
+    library.lookUp("g_error_free", l.errorFree);
+    library.lookUp("cairo_format_stride_for_width", l.strideForWidth);
+    library.lookUp("cairo_image_surface_create_for_data", l.surfaceForData);
+    library.lookUp("cairo_create", l.create);
+    library.lookUp("cairo_set_antialias", l.setAntialias);
+    library.lookUp("cairo_translate", l.translate);
+    library.lookUp("cairo_destroy", l.destroy);
+    library.lookUp("cairo_surface_flush", l.surfaceFlush);
+    library.lookUp("cairo_surface_destroy", l.surfaceDestroy);
     return l;
 }
 

@@ -21,12 +21,60 @@
 #include "platform/decode/format_decoders.h"
 #include "platform/decode/grey_levels.h"
 #include "platform/decode/sample_rows.h"
+#include "platform/decode/system_library.h"
 
 namespace plotwick::platform::decode {
 
 namespace {
 
 constexpr const char* kFormat = "TIFF";
+constexpr const char* kLibrary = "libtiff.so.6";
+
+// What is used of libtiff, looked up in it when a TIFF is read: the library brings its
+// codecs' libraries with it (zstd, lzma, LERC, JBIG, libdeflate), whose loading would slow
+// every start of the programs.
+struct TiffFunctions {
+    decltype(&TIFFClose) close = nullptr;
+    decltype(&TIFFOpenOptionsAlloc) openOptionsAlloc = nullptr;
+    decltype(&TIFFOpenOptionsSetErrorHandlerExtR) openOptionsSetErrorHandlerExtR = nullptr;
+    decltype(&TIFFOpenOptionsSetWarningHandlerExtR) openOptionsSetWarningHandlerExtR = nullptr;
+    decltype(&TIFFOpenOptionsSetMaxSingleMemAlloc) openOptionsSetMaxSingleMemAlloc = nullptr;
+    decltype(&TIFFClientOpenExt) clientOpenExt = nullptr;
+    decltype(&TIFFOpenOptionsFree) openOptionsFree = nullptr;
+    decltype(&TIFFGetFieldDefaulted) getFieldDefaulted = nullptr;
+    decltype(&TIFFGetField) getField = nullptr;
+    decltype(&TIFFIsTiled) isTiled = nullptr;
+    decltype(&TIFFRGBAImageOK) rgbaImageOK = nullptr;
+    decltype(&TIFFReadScanline) readScanline = nullptr;
+    decltype(&TIFFReadTile) readTile = nullptr;
+    decltype(&TIFFReadRGBAStripExt) readRgbaStripExt = nullptr;
+    decltype(&TIFFReadRGBATileExt) readRgbaTileExt = nullptr;
+    decltype(&TIFFScanlineSize64) scanlineSize64 = nullptr;
+    decltype(&TIFFTileSize64) tileSize64 = nullptr;
+};
+
+TiffFunctions loadLibtiff() {
+    const SystemLibrary library(kLibrary, kFormat);
+    TiffFunctions f;
+    library.lookUp("TIFFClose", f.close);
+    library.lookUp("TIFFOpenOptionsAlloc", f.openOptionsAlloc);
+    library.lookUp("TIFFOpenOptionsSetErrorHandlerExtR", f.openOptionsSetErrorHandlerExtR);
+    library.lookUp("TIFFOpenOptionsSetWarningHandlerExtR", f.openOptionsSetWarningHandlerExtR);
+    library.lookUp("TIFFOpenOptionsSetMaxSingleMemAlloc", f.openOptionsSetMaxSingleMemAlloc);
+    library.lookUp("TIFFClientOpenExt", f.clientOpenExt);
+    library.lookUp("TIFFOpenOptionsFree", f.openOptionsFree);
+    library.lookUp("TIFFGetFieldDefaulted", f.getFieldDefaulted);
+    library.lookUp("TIFFGetField", f.getField);
+    library.lookUp("TIFFIsTiled", f.isTiled);
+    library.lookUp("TIFFRGBAImageOK", f.rgbaImageOK);
+    library.lookUp("TIFFReadScanline", f.readScanline);
+    library.lookUp("TIFFReadTile", f.readTile);
+    library.lookUp("TIFFReadRGBAStripExt", f.readRgbaStripExt);
+    library.lookUp("TIFFReadRGBATileExt", f.readRgbaTileExt);
+    library.lookUp("TIFFScanlineSize64", f.scanlineSize64);
+    library.lookUp("TIFFTileSize64", f.tileSize64);
+    return f;
+}
 
 using TiffContext = ReaderWithComplaint;  // what the library's callbacks reach
 
@@ -87,13 +135,14 @@ struct Layout {
 // libtiff's handle, closed with whatever holds it, even a half-built reader.
 struct Libtiff {
     TIFF* tiff = nullptr;
+    decltype(&TIFFClose) close = nullptr;
     Libtiff() = default;
     Libtiff(const Libtiff&) = delete;
     Libtiff& operator=(const Libtiff&) = delete;
     ~Libtiff() { reset(); }
     void reset() {
         if (tiff)
-            TIFFClose(tiff);
+            close(tiff);
         tiff = nullptr;
     }
 };
@@ -143,16 +192,17 @@ class TiffRows final : public GreyRows {
 
   private:
     void start() {
-        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-        TIFFOpenOptionsSetErrorHandlerExtR(options, onError, &context_);
-        TIFFOpenOptionsSetWarningHandlerExtR(options, onWarning, &context_);
+        TIFFOpenOptions* options = libtiff_.openOptionsAlloc();
+        libtiff_.openOptionsSetErrorHandlerExtR(options, onError, &context_);
+        libtiff_.openOptionsSetWarningHandlerExtR(options, onWarning, &context_);
         // No single allocation past what may be used: a strip or a tag that claims more is
         // refused by libtiff before it takes the memory.
-        TIFFOpenOptionsSetMaxSingleMemAlloc(
+        libtiff_.openOptionsSetMaxSingleMemAlloc(
             options, tmsize_t(std::min<std::uint64_t>(memoryLimit_, 1ull << 62)));
-        lib_.tiff = TIFFClientOpenExt("picture", "rm", &context_, onRead, onWrite, onSeek, onClose,
-                                      onSize, nullptr, nullptr, options);
-        TIFFOpenOptionsFree(options);
+        lib_.close = libtiff_.close;
+        lib_.tiff = libtiff_.clientOpenExt("picture", "rm", &context_, onRead, onWrite, onSeek,
+                                           onClose, onSize, nullptr, nullptr, options);
+        libtiff_.openOptionsFree(options);
         if (!lib_.tiff) {
             if (directoryPastTheEnd())
                 refuse(messages::pictureTruncated(kFormat));
@@ -183,25 +233,25 @@ class TiffRows final : public GreyRows {
 
     void readLayout() {
         Layout& l = layout_;
-        if (!TIFFGetField(tiff_, TIFFTAG_IMAGEWIDTH, &l.width) ||
-            !TIFFGetField(tiff_, TIFFTAG_IMAGELENGTH, &l.height))
+        if (!libtiff_.getField(tiff_, TIFFTAG_IMAGEWIDTH, &l.width) ||
+            !libtiff_.getField(tiff_, TIFFTAG_IMAGELENGTH, &l.height))
             refuse(messages::pictureDamaged(kFormat, "no image width or length"));
-        TIFFGetFieldDefaulted(tiff_, TIFFTAG_BITSPERSAMPLE, &l.bits);
-        TIFFGetFieldDefaulted(tiff_, TIFFTAG_SAMPLESPERPIXEL, &l.samples);
-        TIFFGetFieldDefaulted(tiff_, TIFFTAG_PLANARCONFIG, &l.planar);
-        TIFFGetFieldDefaulted(tiff_, TIFFTAG_SAMPLEFORMAT, &l.sampleFormat);
+        libtiff_.getFieldDefaulted(tiff_, TIFFTAG_BITSPERSAMPLE, &l.bits);
+        libtiff_.getFieldDefaulted(tiff_, TIFFTAG_SAMPLESPERPIXEL, &l.samples);
+        libtiff_.getFieldDefaulted(tiff_, TIFFTAG_PLANARCONFIG, &l.planar);
+        libtiff_.getFieldDefaulted(tiff_, TIFFTAG_SAMPLEFORMAT, &l.sampleFormat);
         std::uint16_t extraCount = 0;
         const std::uint16_t* extras = nullptr;
-        if (TIFFGetFieldDefaulted(tiff_, TIFFTAG_EXTRASAMPLES, &extraCount, &extras) && extras)
+        if (libtiff_.getFieldDefaulted(tiff_, TIFFTAG_EXTRASAMPLES, &extraCount, &extras) && extras)
             l.extras.assign(extras, extras + extraCount);
-        TIFFGetFieldDefaulted(tiff_, TIFFTAG_ROWSPERSTRIP, &l.rowsPerStrip);
+        libtiff_.getFieldDefaulted(tiff_, TIFFTAG_ROWSPERSTRIP, &l.rowsPerStrip);
         // A file without the photometric tag is taken as most readers take it.
-        if (!TIFFGetField(tiff_, TIFFTAG_PHOTOMETRIC, &l.photometric))
+        if (!libtiff_.getField(tiff_, TIFFTAG_PHOTOMETRIC, &l.photometric))
             l.photometric = l.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE;
-        l.tiled = TIFFIsTiled(tiff_) != 0;
+        l.tiled = libtiff_.isTiled(tiff_) != 0;
         if (l.tiled) {
-            TIFFGetField(tiff_, TIFFTAG_TILEWIDTH, &l.tileWidth);
-            TIFFGetField(tiff_, TIFFTAG_TILELENGTH, &l.tileHeight);
+            libtiff_.getField(tiff_, TIFFTAG_TILEWIDTH, &l.tileWidth);
+            libtiff_.getField(tiff_, TIFFTAG_TILELENGTH, &l.tileHeight);
         }
         l.rowsPerStrip = std::clamp<std::uint32_t>(l.rowsPerStrip, 1, std::max(1u, l.height));
     }
@@ -239,7 +289,7 @@ class TiffRows final : public GreyRows {
         if (plain && l.tiled && l.bits >= 8 && l.tileWidth > 0 && l.tileHeight > 0)
             return Road::sampleTiles;
         char why[1024] = {};
-        if (!TIFFRGBAImageOK(tiff_, why))
+        if (!libtiff_.rgbaImageOK(tiff_, why))
             refuse(messages::pictureKindUnsupported(kFormat, why));
         return l.tiled ? Road::rgbaTiles : Road::rgbaStrips;
     }
@@ -264,10 +314,10 @@ class TiffRows final : public GreyRows {
         float x = 0;
         float y = 0;
         std::uint16_t unit = RESUNIT_INCH;
-        if (!TIFFGetField(tiff_, TIFFTAG_XRESOLUTION, &x) ||
-            !TIFFGetField(tiff_, TIFFTAG_YRESOLUTION, &y) || !(x > 0) || !(y > 0))
+        if (!libtiff_.getField(tiff_, TIFFTAG_XRESOLUTION, &x) ||
+            !libtiff_.getField(tiff_, TIFFTAG_YRESOLUTION, &y) || !(x > 0) || !(y > 0))
             return;
-        TIFFGetFieldDefaulted(tiff_, TIFFTAG_RESOLUTIONUNIT, &unit);
+        libtiff_.getFieldDefaulted(tiff_, TIFFTAG_RESOLUTIONUNIT, &unit);
         const double perInch = unit == RESUNIT_INCH ? 1.0 : unit == RESUNIT_CENTIMETER ? 2.54 : 0;
         facts_.xDpi = x * perInch;
         facts_.yDpi = y * perInch;
@@ -280,12 +330,12 @@ class TiffRows final : public GreyRows {
                 // libtiff's row is never shorter than the samples read from it.
                 const std::uint64_t bits =
                     std::uint64_t(layout_.width) * layout_.samples * layout_.bits;
-                const std::uint64_t size = TIFFScanlineSize64(tiff_);
+                const std::uint64_t size = libtiff_.scanlineSize64(tiff_);
                 if (size < (bits + 7) / 8)
                     refuse(messages::pictureDamaged(kFormat, "rows shorter than their samples"));
                 scanline_.resize(std::size_t(size));
             }
-            if (TIFFReadScanline(tiff_, scanline_.data(), row_, 0) < 0)
+            if (libtiff_.readScanline(tiff_, scanline_.data(), row_, 0) < 0)
                 refuseDecoding(context_.reader, kFormat, context_.complaint);
             return scanline_.data();
         }
@@ -301,11 +351,11 @@ class TiffRows final : public GreyRows {
         const std::uint32_t first = row_ / th * th;
         const std::uint32_t count = std::min(th, layout_.height - first);
         scanline_.resize(rowBytes * th);
-        std::vector<std::uint8_t> tile(std::size_t(TIFFTileSize64(tiff_)));
+        std::vector<std::uint8_t> tile(std::size_t(libtiff_.tileSize64(tiff_)));
         const std::size_t tileRowBytes = pixelBytes * tw;
         for (std::uint32_t left = 0; left < layout_.width; left += tw) {
             if (tile.size() < tileRowBytes * th ||
-                TIFFReadTile(tiff_, tile.data(), left, first, 0, 0) < 0)
+                libtiff_.readTile(tiff_, tile.data(), left, first, 0, 0) < 0)
                 refuseDecoding(context_.reader, kFormat, context_.complaint);
             const std::size_t used = pixelBytes * std::min(tw, layout_.width - left);
             for (std::uint32_t i = 0; i < count; ++i)
@@ -367,7 +417,7 @@ class TiffRows final : public GreyRows {
         std::uint16_t* red = nullptr;
         std::uint16_t* green = nullptr;
         std::uint16_t* blue = nullptr;
-        if (!TIFFGetField(tiff_, TIFFTAG_COLORMAP, &red, &green, &blue))
+        if (!libtiff_.getField(tiff_, TIFFTAG_COLORMAP, &red, &green, &blue))
             refuse(messages::pictureDamaged(kFormat, "a palette picture without a colour map"));
         palette_.resize(std::size_t(1) << layout_.bits);
         for (std::size_t i = 0; i < palette_.size(); ++i)
@@ -397,7 +447,7 @@ class TiffRows final : public GreyRows {
             const std::uint32_t first = row_ / layout_.rowsPerStrip * layout_.rowsPerStrip;
             const std::uint32_t count = std::min(layout_.rowsPerStrip, layout_.height - first);
             band_.resize(std::size_t(width) * layout_.rowsPerStrip);
-            if (!TIFFReadRGBAStripExt(tiff_, first, band_.data(), 1))
+            if (!libtiff_.readRgbaStripExt(tiff_, first, band_.data(), 1))
                 refuseDecoding(context_.reader, kFormat, context_.complaint);
             bandFirst_ = first;
             bandCount_ = count;
@@ -411,7 +461,7 @@ class TiffRows final : public GreyRows {
         band_.resize(std::size_t(width) * count);
         tile_.resize(std::size_t(tw) * th);
         for (std::uint32_t left = 0; left < width; left += tw) {
-            if (!TIFFReadRGBATileExt(tiff_, left, first, tile_.data(), 1))
+            if (!libtiff_.readRgbaTileExt(tiff_, left, first, tile_.data(), 1))
                 refuseDecoding(context_.reader, kFormat, context_.complaint);
             const std::uint32_t columns = std::min(tw, width - left);
             // The tile's image row `first + i` is its raster row th - 1 - i.
@@ -424,6 +474,7 @@ class TiffRows final : public GreyRows {
         bandCount_ = count;
     }
 
+    const TiffFunctions libtiff_ = loadLibtiff();
     TiffContext context_;
     std::uint64_t memoryLimit_;
     Libtiff lib_;
