@@ -37,44 +37,29 @@ constexpr std::uint64_t kBandBytes = 16u << 20;
 constexpr char kCrispEdges[] =
     "* { shape-rendering: crispEdges !important; text-rendering: optimizeSpeed !important; }";
 
-// What is used of librsvg, cairo and glib, looked up in the loaded librsvg.
+// What is used of librsvg, cairo and glib, looked up in librsvg once it is opened.
 struct Librsvg {
-    decltype(&rsvg_handle_new_from_data) newFromData = nullptr;
-    decltype(&rsvg_handle_set_stylesheet) setStylesheet = nullptr;
-    decltype(&rsvg_handle_get_intrinsic_dimensions) intrinsicDimensions = nullptr;
-    decltype(&rsvg_handle_render_document) renderDocument = nullptr;
-    decltype(&g_object_unref) objectUnref = nullptr;
-    decltype(&g_error_free) errorFree = nullptr;
-    decltype(&cairo_format_stride_for_width) strideForWidth = nullptr;
-    decltype(&cairo_image_surface_create_for_data) surfaceForData = nullptr;
-    decltype(&cairo_create) create = nullptr;
-    decltype(&cairo_set_antialias) setAntialias = nullptr;
-    decltype(&cairo_translate) translate = nullptr;
-    decltype(&cairo_destroy) destroy = nullptr;
-    decltype(&cairo_surface_flush) surfaceFlush = nullptr;
-    decltype(&cairo_surface_destroy) surfaceDestroy = nullptr;
+    SystemLibrary library{kLibrary, kFormat};
+    decltype(&rsvg_handle_new_from_data) newFromData = library.find("rsvg_handle_new_from_data");
+    decltype(&rsvg_handle_set_stylesheet) setStylesheet =
+        library.find("rsvg_handle_set_stylesheet");
+    decltype(&rsvg_handle_get_intrinsic_dimensions) intrinsicDimensions =
+        library.find("rsvg_handle_get_intrinsic_dimensions");
+    decltype(&rsvg_handle_render_document) renderDocument =
+        library.find("rsvg_handle_render_document");
+    decltype(&g_object_unref) objectUnref = library.find("g_object_unref");
+    decltype(&g_error_free) errorFree = library.find("g_error_free");
+    decltype(&cairo_format_stride_for_width) strideForWidth =
+        library.find("cairo_format_stride_for_width");
+    decltype(&cairo_image_surface_create_for_data) surfaceForData =
+        library.find("cairo_image_surface_create_for_data");
+    decltype(&cairo_create) create = library.find("cairo_create");
+    decltype(&cairo_set_antialias) setAntialias = library.find("cairo_set_antialias");
+    decltype(&cairo_translate) translate = library.find("cairo_translate");
+    decltype(&cairo_destroy) destroy = library.find("cairo_destroy");
+    decltype(&cairo_surface_flush) surfaceFlush = library.find("cairo_surface_flush");
+    decltype(&cairo_surface_destroy) surfaceDestroy = library.find("cairo_surface_destroy");
 };
-
-// The functions, from the library opened; refused where it is not installed or lacks one.
-Librsvg loadLibrsvg() {
-    const SystemLibrary library(kLibrary, kFormat);
-    Librsvg l;
-    library.lookUp("rsvg_handle_new_from_data", l.newFromData);
-    library.lookUp("rsvg_handle_set_stylesheet", l.setStylesheet);
-    library.lookUp("rsvg_handle_get_intrinsic_dimensions", l.intrinsicDimensions);
-    library.lookUp("rsvg_handle_render_document", l.renderDocument);
-    library.lookUp("g_object_unref", l.objectUnref);
-    library.lookUp("g_error_free", l.errorFree);
-    library.lookUp("cairo_format_stride_for_width", l.strideForWidth);
-    library.lookUp("cairo_image_surface_create_for_data", l.surfaceForData);
-    library.lookUp("cairo_create", l.create);
-    library.lookUp("cairo_set_antialias", l.setAntialias);
-    library.lookUp("cairo_translate", l.translate);
-    library.lookUp("cairo_destroy", l.destroy);
-    library.lookUp("cairo_surface_flush", l.surfaceFlush);
-    library.lookUp("cairo_surface_destroy", l.surfaceDestroy);
-    return l;
-}
 
 // A length in millimetres, or a reason it is none: in %, or in a unit of the font.
 struct Millimetres {
@@ -244,7 +229,7 @@ class SvgRows final : public GreyRows {
         bandCount_ = count;
     }
 
-    Librsvg rsvg_ = loadLibrsvg();
+    Librsvg rsvg_;
     Handle svg_;
     PictureFacts facts_;
     std::uint64_t width_ = 0;

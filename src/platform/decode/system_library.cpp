@@ -1,6 +1,8 @@
 #include "platform/decode/system_library.h"
 
+#include "platform/core/file_system_seam.h"
 #include "platform/core/messages.h"
+#include "platform/decode/decode_failure.h"
 
 namespace plotwick::platform::decode {
 
@@ -10,11 +12,11 @@ SystemLibrary::SystemLibrary(const char* fileName, std::string_view format)
         refuse(messages::decodingLibraryMissing(format_, fileName_));
 }
 
-void* SystemLibrary::address(const char* name) const {
+SystemLibrary::Function SystemLibrary::find(const char* name) const {
     void* found = seam::systemLibrarySymbol(library_, name);
     if (found == nullptr)
         refuse(messages::decodingLibraryMissing(format_, fileName_));
-    return found;
+    return Function(found);
 }
 
 }  // namespace plotwick::platform::decode

@@ -6,9 +6,7 @@
 // look-ups, a few microseconds a picture.
 
 #include <string_view>
-
-#include "platform/core/file_system_seam.h"
-#include "platform/decode/decode_failure.h"
+#include <type_traits>
 
 namespace plotwick::platform::decode {
 
@@ -17,16 +15,25 @@ class SystemLibrary {
     // Opens `fileName` ("libtiff.so.6"); refuses the picture of `format` where it cannot be.
     SystemLibrary(const char* fileName, std::string_view format);
 
-    // Sets `function` to the library's function `name`, found in it or in what it loaded;
-    // refuses the picture where there is none.
-    template <typename Function>
-    void lookUp(const char* name, Function& function) const {
-        function = reinterpret_cast<Function>(address(name));
-    }
+    // A function of the library, as whatever type of function pointer it is given to.
+    class Function {
+      public:
+        template <typename Pointer>
+        requires std::is_function_v<std::remove_pointer_t<Pointer>>
+        operator Pointer() const { return reinterpret_cast<Pointer>(address_); }
+
+      private:
+        friend SystemLibrary;
+        explicit Function(void* address) : address_(address) {}
+        void* address_;
+    };
+
+    // The function `name`, found in the library or in what it loaded; refuses the picture
+    // where there is none. A struct of a library's functions thus names each once:
+    //   decltype(&TIFFClose) close = library.find("TIFFClose");
+    Function find(const char* name) const;
 
   private:
-    void* address(const char* name) const;
-
     void* library_;
     const char* fileName_;
     std::string_view format_;

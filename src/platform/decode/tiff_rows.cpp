@@ -34,47 +34,28 @@ constexpr const char* kLibrary = "libtiff.so.6";
 // codecs' libraries with it (zstd, lzma, LERC, JBIG, libdeflate), whose loading would slow
 // every start of the programs.
 struct TiffFunctions {
-    decltype(&TIFFClose) close = nullptr;
-    decltype(&TIFFOpenOptionsAlloc) openOptionsAlloc = nullptr;
-    decltype(&TIFFOpenOptionsSetErrorHandlerExtR) openOptionsSetErrorHandlerExtR = nullptr;
-    decltype(&TIFFOpenOptionsSetWarningHandlerExtR) openOptionsSetWarningHandlerExtR = nullptr;
-    decltype(&TIFFOpenOptionsSetMaxSingleMemAlloc) openOptionsSetMaxSingleMemAlloc = nullptr;
-    decltype(&TIFFClientOpenExt) clientOpenExt = nullptr;
-    decltype(&TIFFOpenOptionsFree) openOptionsFree = nullptr;
-    decltype(&TIFFGetFieldDefaulted) getFieldDefaulted = nullptr;
-    decltype(&TIFFGetField) getField = nullptr;
-    decltype(&TIFFIsTiled) isTiled = nullptr;
-    decltype(&TIFFRGBAImageOK) rgbaImageOK = nullptr;
-    decltype(&TIFFReadScanline) readScanline = nullptr;
-    decltype(&TIFFReadTile) readTile = nullptr;
-    decltype(&TIFFReadRGBAStripExt) readRgbaStripExt = nullptr;
-    decltype(&TIFFReadRGBATileExt) readRgbaTileExt = nullptr;
-    decltype(&TIFFScanlineSize64) scanlineSize64 = nullptr;
-    decltype(&TIFFTileSize64) tileSize64 = nullptr;
+    SystemLibrary library{kLibrary, kFormat};
+    decltype(&TIFFClose) close = library.find("TIFFClose");
+    decltype(&TIFFOpenOptionsAlloc) openOptionsAlloc = library.find("TIFFOpenOptionsAlloc");
+    decltype(&TIFFOpenOptionsSetErrorHandlerExtR) openOptionsSetErrorHandlerExtR =
+        library.find("TIFFOpenOptionsSetErrorHandlerExtR");
+    decltype(&TIFFOpenOptionsSetWarningHandlerExtR) openOptionsSetWarningHandlerExtR =
+        library.find("TIFFOpenOptionsSetWarningHandlerExtR");
+    decltype(&TIFFOpenOptionsSetMaxSingleMemAlloc) openOptionsSetMaxSingleMemAlloc =
+        library.find("TIFFOpenOptionsSetMaxSingleMemAlloc");
+    decltype(&TIFFClientOpenExt) clientOpenExt = library.find("TIFFClientOpenExt");
+    decltype(&TIFFOpenOptionsFree) openOptionsFree = library.find("TIFFOpenOptionsFree");
+    decltype(&TIFFGetFieldDefaulted) getFieldDefaulted = library.find("TIFFGetFieldDefaulted");
+    decltype(&TIFFGetField) getField = library.find("TIFFGetField");
+    decltype(&TIFFIsTiled) isTiled = library.find("TIFFIsTiled");
+    decltype(&TIFFRGBAImageOK) rgbaImageOK = library.find("TIFFRGBAImageOK");
+    decltype(&TIFFReadScanline) readScanline = library.find("TIFFReadScanline");
+    decltype(&TIFFReadTile) readTile = library.find("TIFFReadTile");
+    decltype(&TIFFReadRGBAStripExt) readRgbaStripExt = library.find("TIFFReadRGBAStripExt");
+    decltype(&TIFFReadRGBATileExt) readRgbaTileExt = library.find("TIFFReadRGBATileExt");
+    decltype(&TIFFScanlineSize64) scanlineSize64 = library.find("TIFFScanlineSize64");
+    decltype(&TIFFTileSize64) tileSize64 = library.find("TIFFTileSize64");
 };
-
-TiffFunctions loadLibtiff() {
-    const SystemLibrary library(kLibrary, kFormat);
-    TiffFunctions f;
-    library.lookUp("TIFFClose", f.close);
-    library.lookUp("TIFFOpenOptionsAlloc", f.openOptionsAlloc);
-    library.lookUp("TIFFOpenOptionsSetErrorHandlerExtR", f.openOptionsSetErrorHandlerExtR);
-    library.lookUp("TIFFOpenOptionsSetWarningHandlerExtR", f.openOptionsSetWarningHandlerExtR);
-    library.lookUp("TIFFOpenOptionsSetMaxSingleMemAlloc", f.openOptionsSetMaxSingleMemAlloc);
-    library.lookUp("TIFFClientOpenExt", f.clientOpenExt);
-    library.lookUp("TIFFOpenOptionsFree", f.openOptionsFree);
-    library.lookUp("TIFFGetFieldDefaulted", f.getFieldDefaulted);
-    library.lookUp("TIFFGetField", f.getField);
-    library.lookUp("TIFFIsTiled", f.isTiled);
-    library.lookUp("TIFFRGBAImageOK", f.rgbaImageOK);
-    library.lookUp("TIFFReadScanline", f.readScanline);
-    library.lookUp("TIFFReadTile", f.readTile);
-    library.lookUp("TIFFReadRGBAStripExt", f.readRgbaStripExt);
-    library.lookUp("TIFFReadRGBATileExt", f.readRgbaTileExt);
-    library.lookUp("TIFFScanlineSize64", f.scanlineSize64);
-    library.lookUp("TIFFTileSize64", f.tileSize64);
-    return f;
-}
 
 using TiffContext = ReaderWithComplaint;  // what the library's callbacks reach
 
@@ -474,7 +455,7 @@ class TiffRows final : public GreyRows {
         bandCount_ = count;
     }
 
-    const TiffFunctions libtiff_ = loadLibtiff();
+    const TiffFunctions libtiff_;
     TiffContext context_;
     std::uint64_t memoryLimit_;
     Libtiff lib_;
