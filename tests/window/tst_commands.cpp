@@ -1258,7 +1258,10 @@ void TestCommands::convertNamesTheWindowAsMaker() {
                                    QRegularExpression::escape(offset) + QStringLiteral("$"));
     QVERIFY2(local.match(written).hasMatch(), qPrintable(written));
     const qint64 moment = QDateTime::fromString(written, Qt::ISODate).toSecsSinceEpoch();
-    QVERIFY2(moment >= before && moment <= after, qPrintable(written));
+    // The program's clock is std::time, which the C library reads from the kernel's coarse
+    // clock: it may lag the precise one read here by a tick, and so by a second just after
+    // one begins.
+    QVERIFY2(moment >= before - 1 && moment <= after, qPrintable(written));
 }
 
 void TestCommands::folderPartOfTheName_data() {
