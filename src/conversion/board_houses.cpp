@@ -14,15 +14,15 @@ constexpr double mil(double mils) {
 // Each value as the house's page gave it, read on 2026-12-17 from the stored copy of the
 // page at the address above the entry.
 constexpr BoardHouse kHouses[] = {
-    // Silkscreen: https://jlcpcb.com/blog/character-design-specifications ("standard font:
-    // character stroke width >= 0.15 mm, character height >= 1 mm"; "a gap of more than
-    // 0.15mm between character lines").
+    // Silkscreen: JLCPCB's blog page on character design at https://jlcpcb.com/blog
+    // ("standard font: character stroke width >= 0.15 mm, character height >= 1 mm"; "a gap
+    // of more than 0.15mm between character lines").
     // Copper: https://jlcpcb.com/capabilities/Capabilities ("for single & double layer PCB,
     // the minimum trace width is 5 mil", "the minimum spacing is 5 mil").
     {"jlcpcb", "JLCPCB (standard)", {0.15, 0.15}, {mil(5), mil(5)}, 1.0, std::nullopt},
-    // Silkscreen: https://jlcpcb.com/blog/character-design-specifications ("high-precision
-    // characters support a minimum character stroke width of 0.1 mm and a minimum character
-    // height of 0.8 mm"); it gives no gap for them.
+    // Silkscreen: JLCPCB's blog page on character design at https://jlcpcb.com/blog
+    // ("high-precision characters support a minimum character stroke width of 0.1 mm and a
+    // minimum character height of 0.8 mm"); it gives no gap for them.
     // Copper: https://jlcpcb.com/capabilities/Capabilities ("for multi layer PCB, the minimum
     // trace width is 3.5 mil", "the minimum spacing is 3.5 mil").
     {"jlcpcb-fine", "JLCPCB (fine)", {0.10, std::nullopt}, {mil(3.5), mil(3.5)}, 0.8, std::nullopt},
@@ -34,7 +34,7 @@ constexpr BoardHouse kHouses[] = {
     // spacing") as quoted from its page at https://forum.kicad.info/t/oshpark-pcb-rules/121;
     // no silkscreen value was found.
     {"oshpark", "OSH Park", {}, {mil(6), mil(6)}, std::nullopt, std::nullopt},
-    // Silkscreen: https://community.aisler.net/t/silkscreen-specification/2192 ("the minimum
+    // Silkscreen: https://community.aisler.net/t/2192, AISLER's silkscreen rules ("the minimum
     // width is 0.15mm and we recommend a minimum height of 0.8mm for text"; "designs which
     // cover more than 25% per PCB side will be rejected").
     // Copper: https://community.aisler.net/t/pcb-design-rules/41 (updated 13/05/2024: "min.
@@ -47,10 +47,9 @@ constexpr BoardHouse kHouses[] = {
     // https://www.scribd.com/document/638678358/EC-classification-ENGLISH-9-2018-V2 (class 6:
     // track-to-track 0.150 mm).
     {"eurocircuits", "Eurocircuits", {0.10, std::nullopt}, {0.15, 0.15}, 1.0, std::nullopt},
-    // Silkscreen:
-    // https://support.seeedstudio.com/knowledgebase/articles/447362-fusion-pcb-specification
-    // ("minimum silkscreen height / trace width: height >= 0.5842mm / 23mil, trace width >=
-    // 0.1016mm / 4mil"); the stored copy cut off its copper values.
+    // Silkscreen: https://support.seeedstudio.com/knowledgebase/articles/447362, Seeed's page on
+    // what Fusion makes ("minimum silkscreen height / trace width: height >= 0.5842mm / 23mil,
+    // trace width >= 0.1016mm / 4mil"); the stored copy cut off its copper values.
     {"seeed", "Seeed Fusion", {mil(4), std::nullopt}, {}, 0.5842, std::nullopt},
 };
 

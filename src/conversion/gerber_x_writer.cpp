@@ -63,6 +63,15 @@ void checkFrameFits(const ExactPitch& pitch, std::int32_t width, std::int32_t he
 
 }  // namespace
 
+namespace {
+
+// The steps of the sweep itself: only a sweep along the columns comes after the rows.
+std::int32_t columnSweepSteps(std::int32_t width, std::int32_t height) {
+    return sweepsAlongColumns(width, height) ? kColumnSweepSteps : 0;
+}
+
+}  // namespace
+
 RegionSummary writeGerberX(platform::TextOutput& output, const GerberJob& job) {
     const ExactPitch pitch = ExactPitch::fromFieldText(job.pitchFieldText);
     DarkRows rows(job.picture, job.x.mirror, job.x.negative);
@@ -90,8 +99,7 @@ RegionSummary writeGerberX(platform::TextOutput& output, const GerberJob& job) {
     // the deeper levels, as the steps after the rows; the last step once everything is written.
     const std::int32_t height = rows.height();
     const std::int32_t steps = regionStepsAfterRows(rows.width(), height);
-    const std::int32_t sweepSteps =
-        sweepsAlongColumns(rows.width(), height) ? kColumnSweepSteps : 0;
+    const std::int32_t sweepSteps = columnSweepSteps(rows.width(), height);
     const auto reportStep = [&](std::int32_t step) {
         if (job.progress != nullptr && !job.progress->rowsRead(height + step, height + steps))
             throw ConversionCancelled();
@@ -117,7 +125,7 @@ RegionSummary writeGerberX(platform::TextOutput& output, const GerberJob& job) {
 }
 
 std::int32_t regionStepsAfterRows(std::int32_t width, std::int32_t height) {
-    return (sweepsAlongColumns(width, height) ? kColumnSweepSteps : 0) + height / 16 + 1;
+    return columnSweepSteps(width, height) + height / 16 + 1;
 }
 
 RegionSummary writeGerberX(platform::TextOutput& output, const platform::MonoBitmap& picture,
